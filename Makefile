@@ -1,0 +1,28 @@
+# The two commands of the README. Both install what is missing first (scripts/install-deps).
+JOBS ?= $(shell nproc)
+RUN_BUILD := build/release
+TEST_BUILD := build/test
+
+.PHONY: run test deps build-run build-test bench
+
+deps:
+	./scripts/install-deps
+
+build-run: deps
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_TESTS=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+
+run: build-run
+	./$(RUN_BUILD)/app/kestrel
+
+build-test: deps
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+
+test: build-test
+	ctest --test-dir $(TEST_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKESTREL_TESTS=OFF -DKESTREL_BENCHMARKS=ON
+	cmake --build build/bench -j $(JOBS)
+	for b in build/bench/bench/bench_*; do $$b; done

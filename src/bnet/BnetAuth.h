@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+// The password hashes the chat server checks, filling hash areas the caller makes (all zero bytes of the
+// stated size). Passwords are lower-cased byte by byte (ASCII only) before hashing, as servers expect.
+namespace BnetAuth {
+
+// 28 bytes: client token, server token (both little-endian) and the 20-byte double hash of the password.
+qint32 A(QByteArray& hashArea, quint32 serverToken, const QByteArray& password);
+// 20 bytes: the realm logon hash that belongs to client token 1.
+qint32 A2(QByteArray& hashArea, quint32 serverToken);
+// 20 bytes: the single hash of the password. Non-zero when the area was filled.
+qint32 X(QByteArray& hashArea, const QByteArray& password);
+
+} // namespace BnetAuth

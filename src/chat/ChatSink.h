@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Where everything the user is told goes: the chat view, or a test's recording sink.
+// Callers end their lines with "\r\n" themselves.
+class ChatSink {
+public:
+    virtual ~ChatSink() = default;
+    // The time stamp in white, the first text in its colour, then the second text when it is not empty.
+    virtual void AddChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
+                             quint32 colour2 = 0) = 0;
+    // The same without the time stamp, to continue a line.
+    virtual void AppendChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
+                                quint32 colour2 = 0) = 0;
+    // Empties the view and the input line, then prints "Every buffer cleared.".
+    virtual void ClearBuffers() = 0;
+    // Length of the view's plain text, "\r\n" counting as two.
+    virtual qsizetype length() const = 0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+class MessageBox;
+
+// A read past the end of a received message, or another failed field read. It ends the handling of
+// that one message; the receive loop catches it.
+class FieldReadError : public std::runtime_error {
+public:
+    FieldReadError(int number, const QString& source, const QString& description);
+    int number() const { return m_number; }
+    QString source() const { return m_source; }
+    QString description() const { return m_description; }
+
+private:
+    int m_number;
+    QString m_source;
+    QString m_description;
+};
+
+// Signed 32-bit from the first 4 bytes; fewer: tells "CVL(): String too short" and yields 0.
+qint32 CVL(const QByteArray& data, MessageBox& messageBox);
+// Signed 32-bit from the first 4 bytes; fewer: 0, silently.
+qint32 CVLQuiet(const QByteArray& data);
+// Signed 32-bit from the first 4 bytes; fewer: throws FieldReadError.
+qint32 CVLRaw(const QByteArray& data);
+// Signed 16-bit from the first 2 bytes; fewer: tells "CVI(): String too short" and throws FieldReadError.
+qint16 CVI(const QByteArray& data, MessageBox& messageBox);
+// " FF 0F 00": a blank and two upper-case hex digits per byte.
+QString StrToHex(const QByteArray& data);
