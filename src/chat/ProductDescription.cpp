@@ -1,0 +1,198 @@
+#include "chat/ProductDescription.h"
+
+#include <optional>
+
+namespace {
+
+// Wire text to screen text, in the one place that decides how.
+QString WireText(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes);
+}
+
+// Byte `index` of `data`, or nothing when the data is too short.
+std::optional<uchar> ByteAt(const QByteArray& data, qsizetype index) {
+    if (index < 0 || index >= data.size())
+        return std::nullopt;
+    return static_cast<uchar>(data.at(index));
+}
+
+// The number a text starts with (optional sign, digits, optional fraction); 0 when it starts with none.
+double LeadingNumber(const QByteArray& text) {
+    qsizetype end = 0;
+    if (end < text.size() && (text.at(end) == '+' || text.at(end) == '-'))
+        ++end;
+    const auto skipDigits = [&] {
+        while (end < text.size() && text.at(end) >= '0' && text.at(end) <= '9')
+            ++end;
+    };
+    skipDigits();
+    if (end < text.size() && text.at(end) == '.') {
+        ++end;
+        skipDigits();
+    }
+    bool ok = false;
+    const double value = text.left(end).toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+// The blank-separated fields after the code and its separator character.
+QList<QByteArray> Fields(const QByteArray& statstring) {
+    return statstring.mid(5).split(' ');
+}
+
+// Wording of the products whose statstring holds a win record.
+struct WinRecordProduct {
+    const char* full; // spawn marker, wins
+    const char* bot;  // spawn marker
+};
+
+QString WinRecordDescription(const QByteArray& statstring, const WinRecordProduct& product) {
+    const QList<QByteArray> fields = Fields(statstring);
+    const bool spawn = fields.size() > 3 && LeadingNumber(fields.at(3)) == 1.0;
+    const QString marker = spawn ? QStringLiteral(" (spawn) ") : QString();
+    QString text;
+    if (fields.size() == 9)
+        AppendFormat(text, QString::fromLatin1(product.full), marker, WireText(fields.at(2)));
+    else
+        AppendFormat(text, QString::fromLatin1(product.bot), marker);
+    return text;
+}
+
+QString DiabloDescription(const QByteArray& statstring, const char* full, const char* bot) {
+    const QList<QByteArray> fields = Fields(statstring);
+    if (fields.size() != 9)
+        return QString::fromLatin1(bot) + QStringLiteral("[Statstring=") + WireText(statstring) + u']';
+    QString classWord;
+    if (fields.at(2) == "0")
+        classWord = QStringLiteral("warrior");
+    else if (fields.at(2) == "1")
+        classWord = QStringLiteral("rogue");
+    else if (fields.at(2) == "2")
+        classWord = QStringLiteral("sorceror");
+    QString text;
+    AppendFormat(text, QString::fromLatin1(full), WireText(fields.at(0)), classWord, WireText(fields.at(1)),
+                 WireText(fields.at(3)), WireText(fields.at(4)), WireText(fields.at(5)),
+                 WireText(fields.at(6)), WireText(fields.at(7)));
+    return text;
+}
+
+const char* const DiabloIIClasses[] = {"amazon",    "sorceress", "necromancer", "paladin",
+                                       "barbarian", "druid",     "assassin"};
+
+// Titles by rank 1 to 3.
+struct TitleRow {
+    const char* male;
+    const char* female;
+};
+const TitleRow ExpansionSoftcore[] = {
+    {"Slayer ", "Slayer "}, {"Champion ", "Champion "}, {"Patriarch ", "Matriarch "}};
+const TitleRow ExpansionHardcore[] = {
+    {"Destroyer ", "Destroyer "}, {"Conquerer ", "Conquerer "}, {"Guardian ", "Guardian "}};
+const TitleRow ClassicSoftcore[] = {{"Sir ", "Dame "}, {"Lord ", "Lady "}, {"Baron ", "Baroness "}};
+const TitleRow ClassicHardcore[] = {{"Count ", "Countess "}, {"Duke ", "Duchess "}, {"King ", "Queen "}};
+
+} // namespace
+
+void AppendFormatValues(QString& output, QString format, const QList<FormatValue>& values) {
+    format.replace(QLatin1String("%S"), QLatin1String("%s"));
+    for (const FormatValue& value : values) {
+        const qsizetype at = format.indexOf(QLatin1String("%s"));
+        if (at < 0)
+            break;
+        format.replace(at, 2, value.text());
+    }
+    output += format;
+}
+
+QString DiabloIIDescription(const QByteArray& statstring) {
+    const bool classic = statstring.startsWith("VD2D");
+    QString text =
+        classic ? QStringLiteral("Diablo II (") : QStringLiteral("Diablo II: Lord of Destruction (");
+    if (statstring.size() == 4) {
+        text += QStringLiteral("Open character).");
+        return text;
+    }
+
+    // Realm, name and data; a missing comma leaves what follows it empty.
+    QByteArray realm = statstring.mid(4);
+    QByteArray name;
+    QByteArray data;
+    const qsizetype firstComma = realm.indexOf(',');
+    if (firstComma >= 0) {
+        name = realm.mid(firstComma + 1);
+        realm.truncate(firstComma);
+        const qsizetype secondComma = name.indexOf(',');
+        if (secondComma >= 0) {
+            data = name.mid(secondComma + 1);
+            name.truncate(secondComma);
+        }
+    }
+
+    const std::optional<uchar> classCode = ByteAt(data, 13);
+    const std::optional<uchar> level = ByteAt(data, 25);
+    const uchar flags = ByteAt(data, 26).value_or(0);
+    const uchar rank = (ByteAt(data, 27).value_or(0) & 0x18) >> 3;
+    const bool hardcore = flags & 0x04;
+    const bool dead = flags & 0x08;
+    const bool expansion = statstring.startsWith("PX2D") && (flags & 0x20);
+
+    const int classIndex = classCode ? *classCode - 1 : -1;
+    const bool knownClass = classIndex >= 0 && classIndex < int(std::size(DiabloIIClasses));
+    const QString className =
+        knownClass ? QString::fromLatin1(DiabloIIClasses[classIndex]) : QStringLiteral("unknown class");
+    const bool female = classIndex == 0 || classIndex == 1 || classIndex == 6;
+
+    if (rank > 0) {
+        const TitleRow* titles = expansion ? (hardcore ? ExpansionHardcore : ExpansionSoftcore)
+                                           : (hardcore ? ClassicHardcore : ClassicSoftcore);
+        const TitleRow& row = titles[rank - 1];
+        text += QString::fromLatin1(female ? row.female : row.male);
+    }
+    AppendFormat(text, QStringLiteral("%s, a "), WireText(name));
+    if (hardcore) {
+        if (dead)
+            text += QStringLiteral("dead ");
+        // Byte 26 is there, so the level byte before it is too.
+        AppendFormat(text, QStringLiteral("hardcore level %s "), int(level.value_or(0)));
+    } else if (level) {
+        AppendFormat(text, QStringLiteral("level %s "), int(*level));
+    }
+    AppendFormat(text, QStringLiteral("%s on realm %s)."), className, WireText(realm));
+    return text;
+}
+
+QString ProductDescription(const QByteArray& statstring) {
+    if (statstring.size() < 4)
+        return QString();
+    const QByteArray code = statstring.left(4);
+    if (code == "RATS")
+        return WinRecordDescription(statstring, {"Starcraft%s (%s wins).", "a Starcraft %sbot."});
+    if (code == "PXES")
+        return WinRecordDescription(statstring,
+                                    {"Starcraft: Brood War%s (%s wins).", "a Starcraft Brood War %sbot."});
+    if (code == "RTSJ")
+        return WinRecordDescription(statstring,
+                                    {"Japan Starcraft%s (%s wins).", "a Starcraft Japanese %sbot."});
+    if (code == "NB2W")
+        return WinRecordDescription(statstring,
+                                    {"Warcraft II: Battle.net Edition%s (%s wins).", "a Warcraft II %sbot."});
+    if (code == "RHSS")
+        return QStringLiteral("Starcraft Shareware.");
+    if (code == "LTRD")
+        return DiabloDescription(statstring,
+                                 "Diablo (Level %s %s with %s dots, %s strength, %s magic, %s dexterity, %s "
+                                 "vitality, and %s gold)",
+                                 "a Diablo Bot. ");
+    if (code == "RHSD")
+        return DiabloDescription(statstring,
+                                 "Diablo shareware: Level %s %s with %s dots, %s strength, %s magic, %s "
+                                 "dexterity, %s vitality, and %s gold.",
+                                 "a Diablo Shareware Bot. ");
+    if (code == "PX2D" || code == "VD2D")
+        return DiabloIIDescription(statstring);
+    if (code == "TAHC")
+        return QStringLiteral("a Chat bot.");
+    if (code == "3RAW")
+        return QStringLiteral("WarCraft III: Reign of Chaos.");
+    return QString();
+}
