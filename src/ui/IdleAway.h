@@ -1,0 +1,36 @@
+#pragma once
+
+class ChatSender;
+class TickSource;
+struct Settings;
+struct SharedValues;
+
+// The automatic messages that keep the user visible while nobody types: the idle message every
+// 300 idle-timer ticks, the away notice once the user has been idle for two minutes, and the idle
+// message again after every thirtieth line of channel talk. All go out through the chat sender, so
+// they are dropped while the chat server is not connected.
+class IdleAway {
+public:
+    // Timer intervals in milliseconds; the main window owns the timers.
+    static constexpr int IdleInterval = 1000;
+    static constexpr int AwayInterval = 45000;
+
+    IdleAway(const Settings& settings, const SharedValues& shared, const TickSource& ticks, ChatSender& chat);
+
+    // Tick of the one-second idle timer.
+    void TimerIdle();
+    // Tick of the 45-second away timer.
+    void TimerAway();
+    // One line of channel talk shown; call only while TalksMessageOn() holds.
+    void CountTalk();
+    // Whether shown talk is to be counted ("30 talks msg" on).
+    bool TalksMessageOn() const;
+
+private:
+    const Settings& m_settings;
+    const SharedValues& m_shared;
+    const TickSource& m_ticks;
+    ChatSender& m_chat;
+    int m_IdleTicks = 0;
+    int m_TalkCount = 0;
+};
