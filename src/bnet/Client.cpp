@@ -1,0 +1,35 @@
+#include "bnet/Client.h"
+
+#include "chat/ChatSink.h"
+#include "chat/Colours.h"
+#include "net/Socket.h"
+
+Client::Client(const Seams& seams)
+    : m_seams(seams)
+    , m_recvBuffer(*this)
+    , m_chatSender(seams.WSbnet, settings, seams.chat)
+    , m_logon(*this) {
+    connect(&WSbnet(), &Socket::dataArrived, this, &Client::onBnetData);
+}
+
+void Client::onBnetData() {
+    Socket& socket = WSbnet();
+    const bool lengthsGood = m_cutter.append(socket.readAll(), [this, &socket](const QByteArray& message) {
+        // A handler may have closed the connection; what the old connection still had is not read.
+        if (socket.state() == Socket::Connected)
+            m_recvBuffer.OnRecieve(message, socket);
+    });
+    if (!lengthsGood)
+        m_logon.dropConnection(
+            QStringLiteral("The Battle.net server sent a message with the impossible length %1; "
+                           "the connection was closed.")
+                .arg(m_cutter.badLength()));
+}
+
+// The parts below come with their own features; until then their messages are received and ignored.
+void Client::HandleChatEvent(const QByteArray&) {}
+void Client::ShowProfile(const QByteArray&) {}
+void Client::CreateAccount(const QString&, const QString&) {}
+void Client::AccountCreationReply(const QByteArray&) {}
+void Client::RealmLogonReply(const QByteArray&) {}
+void Client::RequestRealmLogon(const QString&) {}

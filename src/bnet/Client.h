@@ -1,0 +1,79 @@
+#pragma once
+
+#include "bnet/Logon.h"
+#include "bnet/RecvBuffer.h"
+#include "bnet/SessionState.h"
+#include "net/MessageCutter.h"
+#include "net/PacketBuffer.h"
+#include "net/udp.h"
+#include "settings/Settings.h"
+#include "ui/ChatSender.h"
+#include "ui/SharedValues.h"
+
+#include <QObject>
+
+class ChatSink;
+class MessageBox;
+class Shell;
+class Socket;
+class TickSource;
+
+// The program's one long-lived object: it owns the settings, the session and shared values, the two
+// shared message builders and the session logic, and it wires the chat-server socket to the receive
+// loop. The seams (chat view, windows, clock, message boxes, sockets) are handed in by the main window,
+// or by a test.
+class Client : public QObject {
+    Q_OBJECT
+public:
+    struct Seams {
+        ChatSink& chat;
+        Shell& shell;
+        const TickSource& ticks;
+        MessageBox& messageBox;
+        Socket& WSbnet;
+        Socket& WSmcp;
+    };
+
+    explicit Client(const Seams& seams);
+
+    Settings settings;
+    SharedValues shared;
+    SessionState session;
+
+    ChatSink& chat() const { return m_seams.chat; }
+    Shell& shell() const { return m_seams.shell; }
+    const TickSource& ticks() const { return m_seams.ticks; }
+    MessageBox& messageBox() const { return m_seams.messageBox; }
+    Socket& WSbnet() const { return m_seams.WSbnet; }
+    Socket& WSmcp() const { return m_seams.WSmcp; }
+
+    // The program-wide builders; every other message is built on a fresh builder.
+    PacketBuffer& sharedPacketBuffer() { return m_sharedPacketBuffer; }
+    udp& sharedUdp() { return m_sharedUdp; }
+
+    Logon& logon() { return m_logon; }
+    ChatSender& chatSender() { return m_chatSender; }
+    void SendChat(const QString& text) { m_chatSender.SendChat(text); }
+
+    // Forgets bytes left over from an earlier connection.
+    void clearReceiveBuffer() { m_cutter.clear(); }
+
+    // Entry points of the parts the dispatcher hands messages to.
+    void HandleChatEvent(const QByteArray& message);
+    void ShowProfile(const QByteArray& message);
+    void CreateAccount(const QString& account, const QString& password);
+    void AccountCreationReply(const QByteArray& message);
+    void RealmLogonReply(const QByteArray& message);
+    void RequestRealmLogon(const QString& realm);
+
+private:
+    void onBnetData();
+
+    Seams m_seams;
+    PacketBuffer m_sharedPacketBuffer;
+    udp m_sharedUdp;
+    MessageCutter m_cutter;
+    RecvBuffer m_recvBuffer;
+    ChatSender m_chatSender;
+    Logon m_logon;
+};

@@ -1,0 +1,151 @@
+#include "bnet/RecvBuffer.h"
+
+#include "bnet/Client.h"
+#include "chat/ChatSink.h"
+#include "chat/Colours.h"
+#include "net/FieldReaders.h"
+#include "net/PacketBuffer.h"
+#include "net/Socket.h"
+#include "net/WireText.h"
+#include "ui/Shell.h"
+
+#include <QStringList>
+
+namespace {
+const QString LineEnd = QStringLiteral("\r\n");
+
+QByteArray bytesAt(const QByteArray& data, qsizetype start, qsizetype count) {
+    if (start < 0 || start > data.size())
+        return QByteArray();
+    return data.mid(start, count);
+}
+} // namespace
+
+RecvBuffer::RecvBuffer(Client& client)
+    : m_client(client) {}
+
+QByteArray RecvBuffer::ExtractNTString(const QByteArray& data, qsizetype start) const {
+    const qsizetype end = start >= 0 ? data.indexOf('\0', start) : -1;
+    if (end < 0)
+        throw FieldReadError(5, QStringLiteral("ExtractNTString"), QStringLiteral("String not terminated"));
+    return data.mid(start, end - start);
+}
+
+qint32 RecvBuffer::ExtractDWORD(const QByteArray& data, qsizetype start) const {
+    return CVL(bytesAt(data, start, 4), m_client.messageBox());
+}
+
+qint16 RecvBuffer::ExtractWORD(const QByteArray& data, qsizetype start) const {
+    return CVI(bytesAt(data, start, 2), m_client.messageBox());
+}
+
+QVariant RecvBuffer::Extract(int typeCode, const QByteArray& data, qsizetype start) const {
+    switch (typeCode) {
+    case 2:
+        return ExtractWORD(data, start);
+    case 3:
+        return ExtractDWORD(data, start);
+    case 8:
+        return ExtractNTString(data, start);
+    default:
+        throw FieldReadError(3, QStringLiteral("Extract"),
+                             QStringLiteral("No definition for VarType ") + QString::number(typeCode));
+    }
+}
+
+void RecvBuffer::OnRecieve(const QByteArray& message, Socket&) {
+    if (message.isEmpty() || quint8(message.at(0)) != 0xFF)
+        return;
+    ChatSink& chat = m_client.chat();
+    const quint8 id = message.size() > 1 ? quint8(message.at(1)) : 0;
+    switch (id) {
+    case 0x00:
+        m_client.sharedPacketBuffer().SendPacket(m_client.WSbnet(), 0x00);
+        break;
+    case 0x0A:
+        chat.AddChatText(QStringLiteral("Logged on as ") + TextFromWire(ExtractNTString(message, 4)) +
+                             LineEnd,
+                         Colour::Grey);
+        break;
+    case 0x0B:
+        onChannelList(message);
+        break;
+    case 0x0F:
+        m_client.HandleChatEvent(message);
+        break;
+    case 0x25:
+        onPing(message);
+        break;
+    case 0x26:
+        m_client.ShowProfile(message);
+        break;
+    case 0x2D:
+        break;
+    case 0x34:
+        m_client.shell().showRealmWindow();
+        break;
+    case 0x3A:
+        onLogonResponse(message);
+        break;
+    case 0x3D:
+        m_client.AccountCreationReply(message);
+        break;
+    case 0x3E:
+        m_client.RealmLogonReply(message);
+        break;
+    case 0x46:
+        onNews(message);
+        break;
+    case 0x50:
+        onAuthInfo(message);
+        break;
+    default:
+        chat.AddChatText(QStringLiteral("Unidentified Packet(hex): "), Colour::Grey,
+                         StrToHex(message) + LineEnd, Colour::Red);
+        break;
+    }
+}
+
+void RecvBuffer::onChannelList(const QByteArray& message) {
+    // The list ends with an empty string, which leaves two empty pieces after the last 0 byte.
+    QList<QByteArray> pieces = bytesAt(message, 4, -1).split('\0');
+    QStringList channels;
+    for (qsizetype i = 0; i + 2 < pieces.size(); ++i)
+        channels.append(TextFromWire(pieces.at(i)));
+    m_client.shell().setChannelList(channels);
+}
+
+void RecvBuffer::onPing(const QByteArray& message) {
+    if (isYes(m_client.settings.LagPlugIcon))
+        return;
+    PacketBuffer answer;
+    answer.InsertNonNTString(bytesAt(message, 4, 4));
+    answer.SendPacket(m_client.WSbnet(), 0x25);
+}
+
+void RecvBuffer::onLogonResponse(const QByteArray& message) {
+    if (message.size() < 5)
+        throw FieldReadError(9, QStringLiteral("OnRecieve"), QStringLiteral("Logon reply without a status"));
+    if (message.at(4) == 0) {
+        m_client.chat().AddChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
+        m_client.logon().EnterChat();
+    } else {
+        m_client.chat().AddChatText(QStringLiteral("Battle.net login failed.") + LineEnd, Colour::Red);
+        m_client.CreateAccount(m_client.settings.Username, m_client.settings.Password);
+    }
+}
+
+void RecvBuffer::onNews(const QByteArray& message) {
+    const QList<QByteArray> pieces = bytesAt(message, 21, -1).split('\n');
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        m_client.chat().AddChatText(QStringLiteral("News: ") + TextFromWire(pieces.at(i)) + LineEnd,
+                                    Colour::Yellow);
+}
+
+void RecvBuffer::onAuthInfo(const QByteArray& message) {
+    m_client.session.ServerToken = quint32(ExtractDWORD(message, 8));
+    if (isYes(m_client.settings.AccountManager))
+        m_client.shell().showAccountManager();
+    else
+        m_client.logon().SendLogon();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui/Shell.h"
+
+// Records what the session logic asked of the windows.
+class FakeShell : public Shell {
+public:
+    void setCaption(const QString& text) override { captions.append(text); }
+    void setChatFontSize(double points) override { fontSize = points; }
+    void setIdleTimerRunning(bool running) override { idleTimerRunning = running; }
+    void showAccountManager() override { ++accountManagerShown; }
+    void showRealmWindow() override { ++realmWindowShown; }
+    void setChannelList(const QStringList& list) override {
+        channels = list;
+        ++channelListSet;
+    }
+
+    QString caption() const { return captions.isEmpty() ? QString() : captions.last(); }
+
+    QStringList captions;
+    double fontSize = 0;
+    bool idleTimerRunning = false;
+    int accountManagerShown = 0;
+    int realmWindowShown = 0;
+    int channelListSet = 0;
+    QStringList channels;
+};

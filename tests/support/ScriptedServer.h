@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A chat or realm server on a loopback address that plays a script: it expects the client's bytes step by
+// step and sends its answers between them. Any byte the script does not expect is a failure.
+class ScriptedServer : public QObject {
+    Q_OBJECT
+public:
+    // Returns an empty text when the message is as expected, otherwise what is wrong with it.
+    using Check = std::function<QString(const QByteArray& message)>;
+
+    explicit ScriptedServer(const QHostAddress& address, quint16 port = 6112, QObject* parent = nullptr);
+    ~ScriptedServer() override;
+
+    bool isListening() const;
+
+    // Exactly these bytes from the client.
+    ScriptedServer& expect(const QByteArray& bytes);
+    // One chat-server frame (FF, id, 16-bit length) with this id; `check` looks at the whole frame.
+    ScriptedServer& expectChatMessage(quint8 id, const Check& check = Check());
+    // Exactly this chat-server frame.
+    ScriptedServer& expectChatMessage(quint8 id, const QByteArray& payload);
+    ScriptedServer& send(const QByteArray& bytes);
+    ScriptedServer& sendChatMessage(quint8 id, const QByteArray& payload);
+    // Runs code of the test's own at this point of the script (to read what came so far, say).
+    ScriptedServer& call(const std::function<void()>& action);
+    ScriptedServer& closeConnection();
+
+    // Every step has been played and nothing unexpected came.
+    bool isDone() const { return m_next == m_steps.size() && m_failure.isEmpty(); }
+    QString failure() const { return m_failure; }
+    // The messages matched so far, in order.
+    const QList<QByteArray>& received() const { return m_received; }
+    int connectionCount() const { return m_connectionCount; }
+
+    static QByteArray chatFrame(quint8 id, const QByteArray& payload);
+
+private:
+    enum class Kind { Expect, ExpectChat, Send, Call, Close };
+    struct Step {
+        Kind kind;
+        QByteArray bytes;
+        quint8 id = 0;
+        Check check;
+        std::function<void()> action;
+    };
+
+    ScriptedServer& add(Step step);
+    void onNewConnection();
+    void run();
+    void fail(const QString& why);
+
+    QTcpServer* m_server;
+    QTcpSocket* m_client = nullptr;
+    QList<Step> m_steps;
+    qsizetype m_next = 0;
+    QByteArray m_inbound;
+    QList<QByteArray> m_received;
+    QString m_failure;
+    int m_connectionCount = 0;
+    bool m_running = false;
+};
