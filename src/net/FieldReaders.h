@@ -11,6 +11,9 @@ class MessageBox;
 // that one message; the receive loop catches it.
 class FieldReadError : public std::runtime_error {
 public:
+    // The number of a read that needs more bytes than the message holds.
+    static constexpr int SubscriptOutOfRange = 9;
+
     FieldReadError(int number, const QString& source, const QString& description);
     int number() const { return m_number; }
     QString source() const { return m_source; }

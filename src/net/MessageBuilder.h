@@ -35,5 +35,8 @@ public:
     const QByteArray& payload() const { return m_payload; }
 
 protected:
+    // The length field of a frame of that many bytes; throws FrameTooLong past the signed 16-bit limit.
+    static QByteArray FrameLength(qsizetype frameLength);
+
     QByteArray m_payload;
 };

@@ -1,0 +1,111 @@
+#include "net/FieldReaders.h"
+#include "support/FakeMessageBox.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray Hex(const char* text) {
+    return QByteArray::fromHex(QByteArray(text));
+}
+
+} // namespace
+
+class TestFieldReaders : public QObject {
+    Q_OBJECT
+private slots:
+    void dwords_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("enough");
+        QTest::newRow("one") << Hex("01000000") << 1 << true;
+        QTest::newRow("little-endian") << Hex("04030201") << 0x01020304 << true;
+        QTest::newRow("signed") << Hex("FFFFFFFF") << -1 << true;
+        QTest::newRow("lowest") << Hex("00000080") << int(0x80000000) << true;
+        QTest::newRow("only the first four bytes") << Hex("0D F0 AD BA 99") << int(0xBAADF00D) << true;
+        QTest::newRow("three bytes") << Hex("010203") << 0 << false;
+        QTest::newRow("empty") << QByteArray() << 0 << false;
+    }
+    void dwords() {
+        QFETCH(QByteArray, data);
+        QFETCH(int, value);
+        QFETCH(bool, enough);
+
+        FakeMessageBox box;
+        QCOMPARE(CVL(data, box), value);
+        QCOMPARE(box.informed,
+                 enough ? QStringList() : QStringList{QStringLiteral("CVL(): String too short")});
+        QCOMPARE(CVLQuiet(data), value);
+        if (enough) {
+            QCOMPARE(CVLRaw(data), value);
+        } else {
+            try {
+                CVLRaw(data);
+                QFAIL("CVLRaw read too few bytes");
+            } catch (const FieldReadError& error) {
+                QCOMPARE(error.number(), FieldReadError::SubscriptOutOfRange);
+                QCOMPARE(error.source(), QStringLiteral("CVLRaw"));
+                QCOMPARE(error.description(), QStringLiteral("Subscript out of range"));
+            }
+        }
+    }
+
+    void words_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("value");
+        QTest::newRow("6112") << Hex("E017") << 6112;
+        QTest::newRow("signed") << Hex("FFFF") << -1;
+        QTest::newRow("only the first two bytes") << Hex("0100 FF") << 1;
+    }
+    void words() {
+        QFETCH(QByteArray, data);
+        QFETCH(int, value);
+        FakeMessageBox box;
+        QCOMPARE(int(CVI(data, box)), value);
+        QVERIFY(box.informed.isEmpty());
+    }
+
+    void wordTooShortTellsAndThrows_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("one byte") << Hex("01");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void wordTooShortTellsAndThrows() {
+        QFETCH(QByteArray, data);
+        FakeMessageBox box;
+        try {
+            CVI(data, box);
+            QFAIL("CVI read too few bytes");
+        } catch (const FieldReadError& error) {
+            QCOMPARE(error.number(), FieldReadError::SubscriptOutOfRange);
+            QCOMPARE(error.source(), QStringLiteral("CVI"));
+        }
+        QCOMPARE(box.informed, QStringList{QStringLiteral("CVI(): String too short")});
+    }
+
+    void hex_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("one byte below 0x10") << Hex("0A") << QStringLiteral(" 0A");
+        QTest::newRow("three bytes") << Hex("FF0F00") << QStringLiteral(" FF 0F 00");
+        QTest::newRow("upper case") << Hex("abcdef") << QStringLiteral(" AB CD EF");
+    }
+    void hex() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, text);
+        QCOMPARE(StrToHex(data), text);
+    }
+
+    void errorCarriesItsFields() {
+        const FieldReadError error(3, QStringLiteral("Extract"),
+                                   QStringLiteral("No definition for VarType 5"));
+        QCOMPARE(error.number(), 3);
+        QCOMPARE(error.source(), QStringLiteral("Extract"));
+        QCOMPARE(error.description(), QStringLiteral("No definition for VarType 5"));
+        QCOMPARE(QByteArray(error.what()), QByteArray("Extract: No definition for VarType 5"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFieldReaders)
+#include "tst_FieldReaders.moc"
