@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The permanent filters: accounts and keywords whose chat events are hidden. They live in the text file
+// Filters.txt in one folder (found there under any letter case of that name), one entry per line, each
+// entry its text, a colon and a kind letter ("A" account, "K" keyword).
+class Filters {
+public:
+    explicit Filters(const QString& folder);
+
+    // The entries as read from the file, in file order.
+    QStringList FilterList;
+
+    // Fills FilterList from the file, creating a missing file empty. Lines end at CR LF, at a CR alone
+    // or at a LF alone; the file is UTF-8.
+    void LoadFilters();
+
+    // Stores one line read by LoadFilters: it replaces an empty first entry, otherwise it is appended, so
+    // empty lines at the top of the file are passed over while an empty line further down is kept.
+    void AddFilterLine(const QString& line);
+
+    // True when a chat event from the account with the message must not be shown: some entry's text is
+    // a case-sensitive substring of the message, or the account matches some entry's text as a pattern.
+    // Every entry takes part in both tests, whatever its kind; entries with an empty text take part in
+    // neither, since an empty text would otherwise hide every message.
+    bool IsFiltered(const QString& account, const QString& message) const;
+
+    // Rewrites the whole file, never half-written: the account texts each followed by ":A", then the
+    // keyword texts each followed by ":K", every line ending in CR LF. Returns false when the file could
+    // not be written; the old file is then left as it was.
+    bool SaveFilters(const QStringList& accounts, const QStringList& keywords) const;
+
+    // The file that LoadFilters and SaveFilters use: the folder's file named Filters.txt in any letter
+    // case (the exact name first when several exist), or Filters.txt when there is none yet.
+    QString filePath() const;
+
+    // The entry up to its first colon; a line without a colon is its own text.
+    static QString FilterText(const QString& entry);
+    // The entry after its first colon; empty for a line without a colon.
+    static QString FilterKind(const QString& entry);
+
+    // True when the name matches the filter text taken as a pattern: the text is escaped so that only
+    // "*" and "?" stay wildcards, both sides are lower-cased and the whole name must match.
+    static bool WildcardMatch(const QString& name, const QString& pattern);
+
+    // Rewrites a filter text so that "[", "]", "#" and "-" match only themselves, as do "§" (a "[") and
+    // "¨" (a "]").
+    static QString EscapePattern(const QString& text);
+
+    // The pattern match itself, without escaping or lower-casing; anchored at both ends. In the pattern
+    // "*" is any run of characters, "?" one character, "#" one decimal digit, "[list]" one character of
+    // the list ("!" first inverts it, "x-y" is a range, a "-" first or last is itself, "[]" stands for
+    // no character at all), anything else itself. A "[" without its "]" is itself, and a
+    // range whose ends are the wrong way round holds no character. Characters are compared by their
+    // codes, one code point each. Runs in time proportional to name length times pattern length.
+    static bool matchPattern(const QString& name, const QString& pattern);
+
+private:
+    QString m_folder;
+};
