@@ -4,12 +4,19 @@
 #include "chat/Colours.h"
 #include "net/Socket.h"
 
-Client::Client(const Seams& seams)
+Client::Client(const Seams& seams, const QString& folder)
     : m_seams(seams)
+    , m_folder(folder)
     , m_recvBuffer(*this)
     , m_chatSender(seams.WSbnet, settings, seams.chat)
-    , m_logon(*this) {
+    , m_logon(*this)
+    , m_filters(folder)
+    , m_idleAway(settings, shared, seams.ticks, m_chatSender) {
     connect(&WSbnet(), &Socket::dataArrived, this, &Client::onBnetData);
+}
+
+QString Client::settingsPath() const {
+    return m_folder + QStringLiteral("/kestrel.ini");
 }
 
 void Client::onBnetData() {

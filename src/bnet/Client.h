@@ -6,8 +6,10 @@
 #include "net/MessageCutter.h"
 #include "net/PacketBuffer.h"
 #include "net/udp.h"
+#include "settings/Filters.h"
 #include "settings/Settings.h"
 #include "ui/ChatSender.h"
+#include "ui/IdleAway.h"
 #include "ui/SharedValues.h"
 
 #include <QObject>
@@ -34,7 +36,8 @@ public:
         Socket& WSmcp;
     };
 
-    explicit Client(const Seams& seams);
+    // `folder` holds the settings file and the filters file.
+    Client(const Seams& seams, const QString& folder);
 
     Settings settings;
     SharedValues shared;
@@ -51,6 +54,17 @@ public:
     PacketBuffer& sharedPacketBuffer() { return m_sharedPacketBuffer; }
     udp& sharedUdp() { return m_sharedUdp; }
 
+    const QString& folder() const { return m_folder; }
+    QString settingsPath() const;
+
+    // Reads the settings file into `settings`, then applies what it sets at start-up: whether the idle
+    // timer runs, the not-connected caption, AppStartTime and the chat view's font size.
+    void LoadSettings();
+    // Writes `settings` back to the settings file.
+    void SaveSettings();
+
+    Filters& filters() { return m_filters; }
+    IdleAway& idleAway() { return m_idleAway; }
     Logon& logon() { return m_logon; }
     ChatSender& chatSender() { return m_chatSender; }
     void SendChat(const QString& text) { m_chatSender.SendChat(text); }
@@ -70,10 +84,13 @@ private:
     void onBnetData();
 
     Seams m_seams;
+    QString m_folder;
     PacketBuffer m_sharedPacketBuffer;
     udp m_sharedUdp;
     MessageCutter m_cutter;
     RecvBuffer m_recvBuffer;
     ChatSender m_chatSender;
     Logon m_logon;
+    Filters m_filters;
+    IdleAway m_idleAway;
 };

@@ -45,7 +45,8 @@ class TestLogon : public QObject {
         FakeMessageBox messageBox;
         TcpSocket WSbnet;
         TcpSocket WSmcp;
-        Client client{{chat, shell, clock, messageBox, WSbnet, WSmcp}};
+        QTemporaryDir folder;
+        Client client{{chat, shell, clock, messageBox, WSbnet, WSmcp}, folder.path()};
 
         explicit Program(const QString& server) {
             client.settings.Server = server;

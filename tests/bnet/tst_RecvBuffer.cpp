@@ -27,7 +27,8 @@ class TestRecvBuffer : public QObject {
         FakeMessageBox messageBox;
         FakeSocket WSbnet;
         FakeSocket WSmcp;
-        Client client{{chat, shell, clock, messageBox, WSbnet, WSmcp}};
+        QTemporaryDir folder;
+        Client client{{chat, shell, clock, messageBox, WSbnet, WSmcp}, folder.path()};
 
         Program() {
             client.settings.Username = QStringLiteral("abc");
