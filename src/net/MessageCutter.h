@@ -15,10 +15,12 @@ public:
     // are dropped then and badLength() tells the length found.
     bool append(const QByteArray& bytes, const Deliver& deliver);
     void clear();
-    qsizetype buffered() const { return m_buffer.size(); }
+    qsizetype buffered() const { return m_buffer.size() - m_offset; }
     int badLength() const { return m_badLength; }
 
 private:
     QByteArray m_buffer;
+    // Start of the bytes not yet handed on; the handed-on ones are removed once per append.
+    qsizetype m_offset = 0;
     int m_badLength = 0;
 };
