@@ -1,13 +1,10 @@
 #include "chat/ProductDescription.h"
 
+#include "net/WireText.h"
+
 #include <optional>
 
 namespace {
-
-// Wire text to screen text, in the one place that decides how.
-QString WireText(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes);
-}
 
 // Byte `index` of `data`, or nothing when the data is too short.
 std::optional<uchar> ByteAt(const QByteArray& data, qsizetype index) {
@@ -52,7 +49,7 @@ QString WinRecordDescription(const QByteArray& statstring, const WinRecordProduc
     const QString marker = spawn ? QStringLiteral(" (spawn) ") : QString();
     QString text;
     if (fields.size() == 9)
-        AppendFormat(text, QString::fromLatin1(product.full), marker, WireText(fields.at(2)));
+        AppendFormat(text, QString::fromLatin1(product.full), marker, TextFromWire(fields.at(2)));
     else
         AppendFormat(text, QString::fromLatin1(product.bot), marker);
     return text;
@@ -61,7 +58,7 @@ QString WinRecordDescription(const QByteArray& statstring, const WinRecordProduc
 QString DiabloDescription(const QByteArray& statstring, const char* full, const char* bot) {
     const QList<QByteArray> fields = Fields(statstring);
     if (fields.size() != 9)
-        return QString::fromLatin1(bot) + QStringLiteral("[Statstring=") + WireText(statstring) + u']';
+        return QString::fromLatin1(bot) + QStringLiteral("[Statstring=") + TextFromWire(statstring) + u']';
     QString classWord;
     if (fields.at(2) == "0")
         classWord = QStringLiteral("warrior");
@@ -70,9 +67,9 @@ QString DiabloDescription(const QByteArray& statstring, const char* full, const 
     else if (fields.at(2) == "2")
         classWord = QStringLiteral("sorceror");
     QString text;
-    AppendFormat(text, QString::fromLatin1(full), WireText(fields.at(0)), classWord, WireText(fields.at(1)),
-                 WireText(fields.at(3)), WireText(fields.at(4)), WireText(fields.at(5)),
-                 WireText(fields.at(6)), WireText(fields.at(7)));
+    AppendFormat(text, QString::fromLatin1(full), TextFromWire(fields.at(0)), classWord,
+                 TextFromWire(fields.at(1)), TextFromWire(fields.at(3)), TextFromWire(fields.at(4)),
+                 TextFromWire(fields.at(5)), TextFromWire(fields.at(6)), TextFromWire(fields.at(7)));
     return text;
 }
 
@@ -148,7 +145,7 @@ QString DiabloIIDescription(const QByteArray& statstring) {
         const TitleRow& row = titles[rank - 1];
         text += QString::fromLatin1(female ? row.female : row.male);
     }
-    AppendFormat(text, QStringLiteral("%s, a "), WireText(name));
+    AppendFormat(text, QStringLiteral("%s, a "), TextFromWire(name));
     if (hardcore) {
         if (dead)
             text += QStringLiteral("dead ");
@@ -157,7 +154,7 @@ QString DiabloIIDescription(const QByteArray& statstring) {
     } else if (level) {
         AppendFormat(text, QStringLiteral("level %s "), int(*level));
     }
-    AppendFormat(text, QStringLiteral("%s on realm %s)."), className, WireText(realm));
+    AppendFormat(text, QStringLiteral("%s on realm %s)."), className, TextFromWire(realm));
     return text;
 }
 

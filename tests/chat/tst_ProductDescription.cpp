@@ -339,12 +339,36 @@ private slots:
         QCOMPARE(DiabloIIDescription(statstring), expected);
     }
 
-    void nonAsciiNames() {
-        const QByteArray statstring = Character("PX2D", "USEast", "M\xefra", 2, 85, Expansion, Rank(1));
-        QCOMPARE(
-            ProductDescription(statstring),
-            QStringLiteral("Diablo II: Lord of Destruction (Slayer M\u00efra, a level 85 sorceress on realm "
-                           "USEast)."));
+    // Names and realm are read each on its own, as UTF-8 when valid and otherwise as Windows-1252, so
+    // the binary character data does not decide how a name reads.
+    void wireTextOfNames_data() {
+        QTest::addColumn<QByteArray>("realm");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("UTF-8") << QByteArray("USEast") << QByteArray("M\xc3\xafra")
+                               << QStringLiteral("Slayer M\u00efra, a level 85 sorceress on realm USEast).");
+        QTest::newRow("Windows-1252")
+            << QByteArray("USEast") << QByteArray("M\xefra\x80")
+            << QStringLiteral("Slayer M\u00efra\u20ac, a level 85 sorceress on realm USEast).");
+        QTest::newRow("one of each") << QByteArray("\x80uro") << QByteArray("M\xc3\xafra")
+                                     << QStringLiteral(
+                                            "Slayer M\u00efra, a level 85 sorceress on realm \u20acuro).");
+    }
+    void wireTextOfNames() {
+        QFETCH(QByteArray, realm);
+        QFETCH(QByteArray, name);
+        QFETCH(QString, expected);
+        const QByteArray statstring =
+            Character("PX2D", realm.constData(), name.constData(), 2, 85, Expansion, Rank(1));
+        QCOMPARE(ProductDescription(statstring),
+                 QStringLiteral("Diablo II: Lord of Destruction (") + expected);
+    }
+
+    void wireTextOfOtherProducts() {
+        QCOMPARE(ProductDescription("RATS 0 0 \xe9 0 0 0 0 0 RATS"),
+                 QStringLiteral("Starcraft (\u00e9 wins)."));
+        QCOMPARE(ProductDescription("LTRD \xc3\xa9"),
+                 QStringLiteral("a Diablo Bot. [Statstring=LTRD \u00e9]"));
     }
 
     // Statstrings as a real server sent them, in the chat events of recorded streams: the distinct
