@@ -1,0 +1,63 @@
+#include "settings/ConfigFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString AppFolder = QStringLiteral("kestrel");
+
+// An XDG base folder: the variable when it holds an absolute path, otherwise `fallback` under home.
+QString baseFolder(const char* variable, const QString& fallback) {
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + fallback);
+}
+
+} // namespace
+
+namespace ConfigFolder {
+
+QString path(const QString& programFolder) {
+    if (!programFolder.isEmpty()) {
+        const QString portable = QDir::cleanPath(programFolder + QStringLiteral("/libraries"));
+        if (QFileInfo(portable).isDir())
+            return portable;
+    }
+    return baseFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QLatin1Char('/') + AppFolder;
+}
+
+QString path() {
+    return path(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
+}
+
+QString filePath(const QString& name) {
+    return path() + QLatin1Char('/') + name;
+}
+
+bool ensureExists() {
+    return ensureFolder(path());
+}
+
+QString secretsFolder() {
+    return baseFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QLatin1Char('/') + AppFolder;
+}
+
+bool ensureFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (info.exists())
+        return false;
+    const QString absolute = info.absoluteFilePath();
+    const QString parent = QFileInfo(absolute).absolutePath();
+    if (!QDir().mkpath(parent))
+        return false;
+    QDir().mkdir(absolute, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Someone else may have made it in the meantime; what counts is that it is there.
+    return QFileInfo(absolute).isDir();
+}
+
+} // namespace ConfigFolder

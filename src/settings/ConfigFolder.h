@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Where Kestrel keeps its files. A folder `libraries` beside the program makes a portable install that
+// keeps everything there; otherwise the settings live in the user's configuration folder. Secrets (the
+// key that protects the saved password) live in the user's data folder, never beside the settings.
+namespace ConfigFolder {
+
+// The folder of the settings and filters files for a program in `programFolder`.
+QString path(const QString& programFolder);
+// The same for this program (QCoreApplication::applicationDirPath()).
+QString path();
+// A file in path().
+QString filePath(const QString& name);
+// Creates path() when it is missing.
+bool ensureExists();
+
+// $XDG_DATA_HOME/kestrel, by default ~/.local/share/kestrel.
+QString secretsFolder();
+
+// Creates `folder` (and its parents) when it is missing; a folder created here is private to the user
+// (mode 0700). True when the folder exists afterwards.
+bool ensureFolder(const QString& folder);
+
+} // namespace ConfigFolder
