@@ -2,6 +2,7 @@
 
 #include "net/WireText.h"
 
+#include <iterator>
 #include <optional>
 
 namespace {
