@@ -13,4 +13,11 @@ qint32 A2(QByteArray& hashArea, quint32 serverToken);
 // 20 bytes: the single hash of the password. Non-zero when the area was filled.
 qint32 X(QByteArray& hashArea, const QByteArray& password);
 
+// The pieces the operations are made of. The single hash, of the password lower-cased:
+QByteArray PasswordHash(const QByteArray& password);
+// The hash of client token, server token (little-endian) and a 20-byte single hash.
+QByteArray DoubleHash(quint32 clientToken, quint32 serverToken, const QByteArray& passwordHash);
+// What A fills in, for a client token of the caller's choice.
+QByteArray LogonArea(quint32 clientToken, quint32 serverToken, const QByteArray& password);
+
 } // namespace BnetAuth
