@@ -1,0 +1,8 @@
+#include "chat/AutoClear.h"
+
+#include "chat/ChatSink.h"
+
+void CheckAutoClear(ChatSink& chat) {
+    if (chat.length() >= AutoClearLimit)
+        chat.ClearBuffers();
+}
