@@ -1,0 +1,54 @@
+#pragma once
+
+#include "chat/ChatSink.h"
+#include "chat/Colours.h"
+
+#include <QLoggingCategory>
+#include <QPlainTextEdit>
+
+struct Settings;
+
+// Every piece the chat view appends, at debug level (off unless switched on, for instance with
+// QT_LOGGING_RULES="kestrel.chatview.debug=true"). Each message is one line in one of two forms:
+//   "<colour> <text>"  a piece was appended: the colour value as given by the caller, eight lower-case hex
+//                      digits (00ffffff for the white time stamp, 80000000 for a notice), one blank, then
+//                      the text with "\\" written as "\\\\", CR as "\\r", LF as "\\n", any other control
+//                      character as "\\xHH" and U+0085, U+2028, U+2029 as "\\uHHHH";
+//   "cleared"          the view was emptied.
+Q_DECLARE_LOGGING_CATEGORY(lcChatView)
+
+// The chat view rtbChat: read-only coloured text on black, only ever appended to at the end. It follows
+// the newest line unless the user has scrolled up to read. Appending costs the same however long the
+// view has grown.
+class ChatView : public QPlainTextEdit, public ChatSink {
+    Q_OBJECT
+public:
+    // The colour of text that carries none of its own: the text restored after a font-size change.
+    static constexpr quint32 NormalColour = Colour::White;
+
+    explicit ChatView(QWidget* parent = nullptr);
+
+    void AddChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
+                     quint32 colour2 = 0) override;
+    void AppendChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
+                        quint32 colour2 = 0) override;
+    void ClearBuffers() override;
+    // The length of the view's text with each line break counted as two characters ("\r\n").
+    qsizetype length() const override;
+
+    // Sets the font size only (at start, from the settings).
+    void setFontPointSize(double points);
+    // The "Font Size" menu items: the kept text is shown again in the new size, all in NormalColour;
+    // the size is stored in settings.FontSize and every buffer is cleared on the way.
+    void SetChatFontSize(int points, Settings& settings);
+
+signals:
+    // Asked by ClearBuffers: the input line's text and its list of sent lines are to be emptied.
+    void inputLineClearRequested();
+
+private:
+    bool isAtBottom() const;
+    void scrollToBottom();
+    // Inserts one piece at the end of the text in its colour, leaving the text before it as it was.
+    void insertPiece(const QString& text, quint32 colour);
+};
