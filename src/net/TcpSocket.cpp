@@ -1,0 +1,132 @@
+#include "net/TcpSocket.h"
+
+namespace {
+
+Socket::Failure FailureOf(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return Socket::Failure::Refused;
+    case QAbstractSocket::HostNotFoundError:
+        return Socket::Failure::HostNotFound;
+    case QAbstractSocket::NetworkError:
+        return Socket::Failure::Unreachable;
+    case QAbstractSocket::SocketTimeoutError:
+        return Socket::Failure::TimedOut;
+    default:
+        return Socket::Failure::Other;
+    }
+}
+
+} // namespace
+
+TcpSocket::TcpSocket(QObject* parent)
+    : Socket(parent)
+    , m_socket(this)
+    , m_connectTimer(this) {
+    m_connectTimer.setSingleShot(true);
+    m_connectTimer.setInterval(ConnectTimeoutMs);
+    connect(&m_connectTimer, &QTimer::timeout, this, &TcpSocket::onConnectTimeout);
+    connect(&m_socket, &QTcpSocket::connected, this, &TcpSocket::onConnected);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &TcpSocket::onReadyRead);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, &TcpSocket::onErrorOccurred);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &TcpSocket::onDisconnected);
+}
+
+TcpSocket::~TcpSocket() {
+    // The socket's own destructor would abort the connection and signal into this half-destroyed object.
+    m_live = false;
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
+void TcpSocket::connectToHost(const QString& host, quint16 port) {
+    m_live = false;
+    m_connectTimer.stop();
+    m_socket.abort();
+    m_live = true;
+    m_wasConnected = false;
+    m_connectTimer.start();
+    m_socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+}
+
+int TcpSocket::state() const {
+    switch (m_socket.state()) {
+    case QAbstractSocket::UnconnectedState:
+        return Closed;
+    case QAbstractSocket::HostLookupState:
+        return ResolvingHost;
+    case QAbstractSocket::ConnectingState:
+        return Connecting;
+    case QAbstractSocket::ConnectedState:
+        return Connected;
+    case QAbstractSocket::BoundState:
+        return Open;
+    case QAbstractSocket::ListeningState:
+        return Listening;
+    case QAbstractSocket::ClosingState:
+        return Closing;
+    }
+    return Error;
+}
+
+void TcpSocket::send(const QByteArray& bytes) {
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        m_socket.write(bytes);
+}
+
+QByteArray TcpSocket::readAll() {
+    return m_socket.readAll();
+}
+
+void TcpSocket::close() {
+    m_live = false;
+    m_connectTimer.stop();
+    m_socket.close();
+}
+
+bool TcpSocket::end() {
+    if (!m_live)
+        return false;
+    m_live = false;
+    m_connectTimer.stop();
+    return true;
+}
+
+void TcpSocket::onConnected() {
+    if (!m_live)
+        return;
+    m_connectTimer.stop();
+    m_wasConnected = true;
+    emit connected();
+}
+
+void TcpSocket::onReadyRead() {
+    if (m_live)
+        emit dataArrived(m_socket.bytesAvailable());
+}
+
+void TcpSocket::onErrorOccurred(QAbstractSocket::SocketError error) {
+    if (error == QAbstractSocket::RemoteHostClosedError && m_wasConnected) {
+        if (end())
+            emit closedByPeer();
+        return;
+    }
+    if (end())
+        emit failed(FailureOf(error), m_socket.errorString());
+}
+
+void TcpSocket::onDisconnected() {
+    if (!end())
+        return;
+    if (m_wasConnected)
+        emit closedByPeer();
+    else
+        emit failed(Failure::Other, m_socket.errorString());
+}
+
+void TcpSocket::onConnectTimeout() {
+    if (m_socket.state() == QAbstractSocket::ConnectedState || !end())
+        return;
+    m_socket.abort();
+    emit failed(Failure::TimedOut, QStringLiteral("Connection timed out"));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "net/Socket.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+// The chat and realm connections over QTcpSocket (IPv4). Each connection ends in at most one notice:
+// failed (the connect did not succeed, or the connection broke) or closedByPeer; a close() of our own
+// ends it with none.
+class TcpSocket : public Socket {
+    Q_OBJECT
+public:
+    explicit TcpSocket(QObject* parent = nullptr);
+    ~TcpSocket() override;
+
+    // Closes any earlier connection first; a connect that has not succeeded after the connect timeout
+    // fails with TimedOut.
+    void connectToHost(const QString& host, quint16 port) override;
+    int state() const override;
+    void send(const QByteArray& bytes) override;
+    QByteArray readAll() override;
+    void close() override;
+
+    static constexpr int ConnectTimeoutMs = 15000;
+
+private:
+    void onConnected();
+    void onReadyRead();
+    void onErrorOccurred(QAbstractSocket::SocketError error);
+    void onDisconnected();
+    void onConnectTimeout();
+    // Ends the connection's notices: nothing more is reported until the next connectToHost.
+    bool end();
+
+    QTcpSocket m_socket;
+    QTimer m_connectTimer;
+    bool m_live = false;
+    bool m_wasConnected = false;
+};
