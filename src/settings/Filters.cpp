@@ -128,7 +128,7 @@ void Filters::LoadFilters() {
     QDir().mkpath(m_folder);
     QFile file(filePath());
     // Opening for appending creates a missing file empty and leaves an existing one as it is.
-    if (file.open(QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (file.open(QIODevice::Append))
         file.close();
 
     if (file.open(QIODevice::ReadOnly)) {
@@ -175,11 +175,16 @@ bool Filters::IsFiltered(const QString& account, const QString& message) const {
 }
 
 bool Filters::SaveFilters(const QStringList& accounts, const QStringList& keywords) const {
+    // A line break inside a text would split its entry in two when read back: it is written as a space.
+    const auto line = [](QString text, QLatin1String kind) {
+        text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return text + kind;
+    };
     QString text;
     for (const QString& account : accounts)
-        text += account + QLatin1String(":A\r\n");
+        text += line(account, QLatin1String(":A\r\n"));
     for (const QString& keyword : keywords)
-        text += keyword + QLatin1String(":K\r\n");
+        text += line(keyword, QLatin1String(":K\r\n"));
 
     QDir().mkpath(m_folder);
     QSaveFile file(filePath());

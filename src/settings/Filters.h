@@ -28,8 +28,9 @@ public:
     bool IsFiltered(const QString& account, const QString& message) const;
 
     // Rewrites the whole file, never half-written: the account texts each followed by ":A", then the
-    // keyword texts each followed by ":K", every line ending in CR LF. Returns false when the file could
-    // not be written; the old file is then left as it was.
+    // keyword texts each followed by ":K", every line ending in CR LF; a CR or LF inside a text is
+    // written as a space. Returns false when the file could not be written; the old file is then left
+    // as it was.
     bool SaveFilters(const QStringList& accounts, const QStringList& keywords) const;
 
     // The file that LoadFilters and SaveFilters use: the folder's file named Filters.txt in any letter

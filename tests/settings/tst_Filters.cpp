@@ -416,6 +416,16 @@ private slots:
                  (QStringList{"Bob:A", "a:b:A", QStringLiteral("§:A"), "spam:K", "eggs:K"}));
     }
 
+    void saveKeepsOneEntryPerLine() {
+        QTemporaryDir dir;
+        Filters filters(dir.path());
+        QVERIFY(filters.SaveFilters({"two\r\nlines", "cr\ronly"}, {"lf\nonly"}));
+        QCOMPARE(readAll(dir.filePath("Filters.txt")),
+                 QByteArray("two  lines:A\r\ncr only:A\r\nlf only:K\r\n"));
+        filters.LoadFilters();
+        QCOMPARE(filters.FilterList, (QStringList{"two  lines:A", "cr only:A", "lf only:K"}));
+    }
+
     void saveEmptyListsLeavesEmptyFile() {
         QTemporaryDir dir;
         writeFile(dir.filePath("Filters.txt"), "Bob:A\r\n");

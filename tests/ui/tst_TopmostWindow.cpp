@@ -1,0 +1,62 @@
+#include "ui/TopmostWindow.h"
+
+#include <QWidget>
+#include <QtTest>
+
+class TestTopmostWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void showingWindowKeepsPlaceAndSize() {
+        QWidget window;
+        window.setGeometry(120, 90, 300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect before = window.geometry();
+
+        PlaceOnTop(&window);
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.geometry(), before);
+
+        PlaceOnTop(&window); // a second call changes nothing
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.geometry(), before);
+    }
+
+    void hiddenWindowStaysHidden() {
+        QWidget window;
+        window.setGeometry(40, 50, 210, 160);
+        PlaceOnTop(&window);
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!window.isVisible());
+        window.show();
+        QCOMPARE(window.geometry(), QRect(40, 50, 210, 160));
+    }
+
+    void windowShownBeforeKeepsPlace() {
+        QWidget window;
+        window.setGeometry(70, 80, 250, 140);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect before = window.geometry();
+        window.hide();
+        PlaceOnTop(&window);
+        QVERIFY(!window.isVisible());
+        window.show();
+        QCOMPARE(window.geometry(), before);
+    }
+
+    void keepsOtherFlags() {
+        QWidget window(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        PlaceOnTop(&window);
+        const Qt::WindowFlags flags = window.windowFlags();
+        QVERIFY(flags.testFlag(Qt::Tool));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    }
+
+    void noWindowIsNoFault() { PlaceOnTop(nullptr); }
+};
+
+QTEST_MAIN(TestTopmostWindow)
+#include "tst_TopmostWindow.moc"
