@@ -1,0 +1,438 @@
+#include "settings/SettingsFile.h"
+
+#include "chat/Colours.h"
+#include "settings/ConfigFolder.h"
+#include "settings/PasswordProtector.h"
+#include "support/FakeMessageBox.h"
+#include "support/RecordingChatSink.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+const QString UnreadableLine =
+    QStringLiteral("The saved password could not be read and must be entered again.\r\n");
+
+// Every field filled with a value of its own.
+Settings filled() {
+    Settings s;
+    s.Username = QStringLiteral("alice");
+    s.Password = QStringLiteral("hunter2");
+    s.Server = QStringLiteral("chat.example.net");
+    s.Home = QStringLiteral("Op Kestrel");
+    s.IdleUse = QStringLiteral("True");
+    s.IdleType = QStringLiteral("custom");
+    s.IdleMessage = QStringLiteral("back soon");
+    s.LagPlugIcon = QStringLiteral("no");
+    s.AutoRealm = QStringLiteral("yes");
+    s.AutoBnet = QStringLiteral("no");
+    s.AutoClear = QStringLiteral("yes");
+    s.TalksMessage = QStringLiteral("no");
+    s.FontSize = QStringLiteral("10");
+    s.AccountManager = QStringLiteral("no");
+    s.AutoChar = QStringLiteral("yes");
+    s.Realm = QStringLiteral("Europe");
+    s.CharName = QStringLiteral("Zarra");
+    return s;
+}
+
+QStringList fields(const Settings& s) {
+    return {s.Username,    s.Password,       s.Server,    s.Home,     s.IdleUse,   s.IdleType,
+            s.IdleMessage, s.LagPlugIcon,    s.AutoRealm, s.AutoBnet, s.AutoClear, s.TalksMessage,
+            s.FontSize,    s.AccountManager, s.AutoChar,  s.Realm,    s.CharName};
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_keys;
+    FakeMessageBox m_box;
+    RecordingChatSink m_chat;
+
+    void put(const QByteArray& bytes) {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    QByteArray contents() const {
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QByteArray passwordLine() const {
+        const QList<QByteArray> lines = contents().split('\n');
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("Password="))
+                return line.chopped(1); // without the CR
+        }
+        return QByteArray();
+    }
+    QList<RecordingChatSink::Run> redRuns() const {
+        QList<RecordingChatSink::Run> red;
+        for (const auto& run : m_chat.runs) {
+            if (run.colour == Colour::Red)
+                red.append(run);
+        }
+        return red;
+    }
+
+private slots:
+    void init() {
+        static int round = 0;
+        ++round;
+        m_path = m_dir.filePath(QStringLiteral("cfg%1/kestrel.ini").arg(round));
+        m_keys = m_dir.filePath(QStringLiteral("keys%1").arg(round));
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).absolutePath()));
+        m_box = FakeMessageBox();
+        m_chat.reset();
+    }
+
+    void savingWritesEveryKeyInTableOrder() {
+        PasswordProtector protector(m_keys);
+        SettingsFile file(m_path, protector, m_box, m_chat);
+        file.SaveSettings(filled());
+
+        QString text = QString::fromUtf8(contents());
+        text.replace(QRegularExpression(QStringLiteral("Password=kp1:[A-Za-z0-9+/=]+\r\n")),
+                     QStringLiteral("Password=<protected>\r\n"));
+        QCOMPARE(text,
+                 QStringLiteral("[Main]\r\nUsername=alice\r\nPassword=<protected>\r\n"
+                                "Server=chat.example.net\r\nHome=Op Kestrel\r\n"
+                                "[Idle]\r\nUse=True\r\nType=custom\r\nMessage=back soon\r\n"
+                                "[Other]\r\nLagPlugIcon=no\r\nAutoRealm=yes\r\nAutoBnet=no\r\n"
+                                "AutoClear=yes\r\nTalksMessage=no\r\nFontSize=10\r\nAccountManager=no\r\n"
+                                "[AutoChar]\r\nAutoChar=yes\r\nRealm=Europe\r\nCharName=Zarra\r\n"));
+        QCOMPARE(modeOf(m_path), 0600);
+        QVERIFY(m_chat.runs.isEmpty());
+        QVERIFY(m_box.informed.isEmpty());
+    }
+
+    void whatIsSavedLoadsBack() {
+        PasswordProtector protector(m_keys);
+        const Settings saved = filled();
+        SettingsFile(m_path, protector, m_box, m_chat).SaveSettings(saved);
+
+        Settings loaded;
+        PasswordProtector nextRun(m_keys);
+        SettingsFile(m_path, nextRun, m_box, m_chat).LoadSettings(loaded);
+        QCOMPARE(fields(loaded), fields(saved));
+        QVERIFY(m_chat.runs.isEmpty());
+    }
+
+    void loadingReadsWhatTheFileHolds() {
+        put("[main]\nUSERNAME=bob\nserver = host.example \n[Other]\nAutoBnet=Yes\nFontSize=12\n"
+            "[Idle]\nMessage=" +
+            QByteArray(200, 'm') + "\n");
+        PasswordProtector protector(m_keys);
+        Settings s = filled();
+        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(s);
+        QCOMPARE(s.Username, QStringLiteral("bob"));
+        QCOMPARE(s.Server, QStringLiteral("host.example"));
+        QCOMPARE(s.Password, QString());
+        QCOMPARE(s.IdleMessage, QString(127, QLatin1Char('m')));
+        QCOMPARE(s.FontSize, QStringLiteral("12"));
+        QCOMPARE(s.AutoBnet, QStringLiteral("Yes"));
+        QVERIFY2(!isYes(s.AutoBnet), "only the lower-case yes is on");
+        // Keys the file does not have are empty, whatever the struct held before.
+        QCOMPARE(s.Home, QString());
+        QCOMPARE(s.IdleUse, QString());
+        QVERIFY(m_chat.runs.isEmpty());
+    }
+
+    void aFileWithoutAutoCharGivesNoAutomaticRealmLogon() {
+        put("[Main]\r\nUsername=alice\r\n[Other]\r\nAutoRealm=yes\r\n");
+        PasswordProtector protector(m_keys);
+        Settings s = filled();
+        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(s);
+        QCOMPARE(s.AutoChar, QString());
+        QCOMPARE(s.Realm, QString());
+        QCOMPARE(s.CharName, QString());
+        QVERIFY(!isYes(s.AutoChar));
+    }
+
+    void aMissingFileLoadsEmpty() {
+        PasswordProtector protector(m_keys);
+        Settings s = filled();
+        SettingsFile(m_dir.filePath(QStringLiteral("nowhere/kestrel.ini")), protector, m_box, m_chat)
+            .LoadSettings(s);
+        QCOMPARE(fields(s), QStringList(17, QString()));
+        QVERIFY(m_chat.runs.isEmpty());
+    }
+
+    void yesNoValues_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("yes") << "yes" << true;
+        QTest::newRow("Yes") << "Yes" << false;
+        QTest::newRow("YES") << "YES" << false;
+        QTest::newRow("no") << "no" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("True") << "True" << false;
+        QTest::newRow("1") << "1" << false;
+        QTest::newRow("yes with a blank") << "yes " << false;
+        QTest::newRow("yesno") << "yesno" << false;
+    }
+    void yesNoValues() {
+        QFETCH(QString, value);
+        QFETCH(bool, on);
+        QCOMPARE(::isYes(value), on);
+    }
+
+    void savingKeepsForeignLinesAndAddsMissingSections() {
+        const QByteArray foreign = "; my settings\r\n[Main]\r\nUsername=old\r\nNickname=kept\r\n\r\n"
+                                   "[Plugins]\r\nWinamp=on\r\n";
+        put(foreign);
+        PasswordProtector protector(m_keys);
+        Settings s = filled();
+        s.Password.clear();
+        SettingsFile(m_path, protector, m_box, m_chat).SaveSettings(s);
+        QCOMPARE(QString::fromUtf8(contents()),
+                 QStringLiteral("; my settings\r\n[Main]\r\nUsername=alice\r\nNickname=kept\r\nPassword=\r\n"
+                                "Server=chat.example.net\r\nHome=Op Kestrel\r\n\r\n[Plugins]\r\nWinamp=on\r\n"
+                                "[Idle]\r\nUse=True\r\nType=custom\r\nMessage=back soon\r\n"
+                                "[Other]\r\nLagPlugIcon=no\r\nAutoRealm=yes\r\nAutoBnet=no\r\n"
+                                "AutoClear=yes\r\nTalksMessage=no\r\nFontSize=10\r\nAccountManager=no\r\n"
+                                "[AutoChar]\r\nAutoChar=yes\r\nRealm=Europe\r\nCharName=Zarra\r\n"));
+    }
+
+    void thePasswordIsOnlyWrittenProtected_data() {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("short") << QStringLiteral("hunter2");
+        QTest::newRow("not ASCII") << QStringLiteral("s\u00E9same \u00FCber");
+        // Its protected form is far longer than 127 characters.
+        QTest::newRow("200 characters") << QString(200, QLatin1Char('p'));
+    }
+    void thePasswordIsOnlyWrittenProtected() {
+        QFETCH(QString, password);
+        PasswordProtector protector(m_keys);
+        Settings s = filled();
+        s.Password = password;
+        SettingsFile(m_path, protector, m_box, m_chat).SaveSettings(s);
+
+        QVERIFY(passwordLine().startsWith("Password=kp1:"));
+        QVERIFY(!contents().contains(password.toUtf8()));
+
+        Settings loaded;
+        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(loaded);
+        QCOMPARE(loaded.Password, password);
+        QVERIFY(m_chat.runs.isEmpty());
+    }
+
+    void anUnchangedPasswordLeavesTheFileAsItWas() {
+        PasswordProtector protector(m_keys);
+        SettingsFile file(m_path, protector, m_box, m_chat);
+        Settings s = filled();
+        file.SaveSettings(s);
+        const QByteArray first = contents();
+        file.SaveSettings(s);
+        QCOMPARE(contents(), first);
+
+        Settings loaded;
+        SettingsFile again(m_path, protector, m_box, m_chat);
+        again.LoadSettings(loaded);
+        again.SaveSettings(loaded);
+        QCOMPARE(contents(), first);
+
+        loaded.Password = QStringLiteral("changed");
+        again.SaveSettings(loaded);
+        QVERIFY(contents() != first);
+        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(loaded);
+        QCOMPARE(loaded.Password, QStringLiteral("changed"));
+    }
+
+    void aClearPasswordIsTakenAndWrittenBackProtected() {
+        put("[Main]\r\nUsername=alice\r\nPassword=hunter2\r\n");
+        PasswordProtector protector(m_keys);
+        SettingsFile file(m_path, protector, m_box, m_chat);
+        Settings s;
+        file.LoadSettings(s);
+        QCOMPARE(s.Password, QStringLiteral("hunter2"));
+        QVERIFY(m_chat.runs.isEmpty());
+
+        file.SaveSettings(s);
+        QVERIFY(passwordLine().startsWith("Password=kp1:"));
+        QVERIFY(!contents().contains("hunter2"));
+
+        Settings loaded;
+        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(loaded);
+        QCOMPARE(loaded.Password, QStringLiteral("hunter2"));
+    }
+
+    void aClearPasswordIsCutLikeAnyValue() {
+        put("[Main]\r\nPassword=" + QByteArray(150, 'c') + "\r\n");
+        PasswordProtector protector(m_keys);
+        Settings s;
+        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(s);
+        QCOMPARE(s.Password, QString(127, QLatin1Char('c')));
+    }
+
+    void anUnopenablePasswordIsEmptyAndToldOnce_data() {
+        QTest::addColumn<bool>("otherUsersKey");
+        QTest::newRow("damaged text") << false;
+        QTest::newRow("another user's key") << true;
+    }
+    void anUnopenablePasswordIsEmptyAndToldOnce() {
+        QFETCH(bool, otherUsersKey);
+        QByteArray stored;
+        {
+            PasswordProtector theirs(otherUsersKey ? m_keys + QStringLiteral("-other") : m_keys);
+            stored = theirs.protect(QStringLiteral("hunter2")).toUtf8();
+        }
+        if (!otherUsersKey)
+            stored.chop(6);
+        put("[Main]\r\nUsername=alice\r\nPassword=" + stored + "\r\nServer=s\r\n");
+
+        PasswordProtector mine(m_keys);
+        SettingsFile file(m_path, mine, m_box, m_chat);
+        Settings s;
+        file.LoadSettings(s);
+        QCOMPARE(s.Password, QString());
+        QCOMPARE(s.Username, QStringLiteral("alice"));
+        QCOMPARE(s.Server, QStringLiteral("s"));
+        QCOMPARE(redRuns(), (QList<RecordingChatSink::Run>{{UnreadableLine, Colour::Red}}));
+        QCOMPARE(m_chat.lines(), QStringList{UnreadableLine.chopped(2)});
+        QVERIFY(m_box.informed.isEmpty());
+
+        // Saving without a new password keeps the unreadable value as it was.
+        file.SaveSettings(s);
+        QCOMPARE(passwordLine(), "Password=" + stored);
+        QCOMPARE(redRuns().size(), 1);
+
+        // A password entered again replaces it.
+        s.Password = QStringLiteral("entered again");
+        file.SaveSettings(s);
+        Settings loaded;
+        SettingsFile(m_path, mine, m_box, m_chat).LoadSettings(loaded);
+        QCOMPARE(loaded.Password, QStringLiteral("entered again"));
+        QCOMPARE(redRuns().size(), 1);
+    }
+
+    void aPasswordThatCannotBeProtectedIsNotWritten() {
+        put("[Main]\r\nPassword=hunter2\r\n");
+        QVERIFY(QDir().mkpath(m_keys));
+        QFile key(m_keys + QStringLiteral("/password.key"));
+        QVERIFY(key.open(QIODevice::WriteOnly));
+        key.write("too short");
+        key.close();
+
+        PasswordProtector protector(m_keys);
+        SettingsFile file(m_path, protector, m_box, m_chat);
+        Settings s;
+        file.LoadSettings(s);
+        QCOMPARE(s.Password, QStringLiteral("hunter2"));
+        s.Password = QStringLiteral("a new one");
+        file.SaveSettings(s);
+        QVERIFY(!contents().contains("a new one"));
+        QCOMPARE(passwordLine(), QByteArray("Password=hunter2"));
+        QVERIFY(contents().contains("[AutoChar]"));
+        const auto red = redRuns();
+        QCOMPARE(red.size(), 1);
+        QVERIFY(red[0].text.contains(protector.keyFilePath()));
+        QVERIFY(red[0].text.contains(QStringLiteral("not saved")));
+    }
+
+    void aFailedSaveIsToldOnceNamingTheFile() {
+        // The settings folder's place is taken by a file, so no key can be written.
+        const QString blocked = m_dir.filePath(QStringLiteral("blocked"));
+        QFile blocker(blocked);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString path = blocked + QStringLiteral("/kestrel.ini");
+
+        PasswordProtector protector(m_keys);
+        SettingsFile file(path, protector, m_box, m_chat);
+        QVERIFY(!file.WriteSetting(QStringLiteral("Main"), QStringLiteral("Username"), QStringLiteral("a")));
+        file.SaveSettings(filled());
+        const auto red = redRuns();
+        QCOMPARE(red.size(), 1);
+        QCOMPARE(red[0].text,
+                 QStringLiteral("The settings could not be saved to ") + path + QStringLiteral(".\r\n"));
+        QVERIFY(m_box.informed.isEmpty());
+
+        file.SaveSettings(filled());
+        QCOMPARE(redRuns().size(), 2);
+    }
+
+    void theFolderIsMadeOnFirstWrite() {
+        const QString folder = m_dir.filePath(QStringLiteral("first/kestrel"));
+        PasswordProtector protector(m_keys);
+        SettingsFile file(folder + QStringLiteral("/kestrel.ini"), protector, m_box, m_chat);
+        QVERIFY(
+            file.WriteSetting(QStringLiteral("Main"), QStringLiteral("Username"), QStringLiteral("alice")));
+        QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(modeOf(file.path()), 0600);
+        QCOMPARE(file.ReadSetting(QStringLiteral("main"), QStringLiteral("username")),
+                 QStringLiteral("alice"));
+    }
+
+    void theDefaultPathIsInTheConfigFolder() {
+        QCOMPARE(SettingsFile::defaultPath(), ConfigFolder::filePath(QStringLiteral("kestrel.ini")));
+    }
+
+    void idleUse_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("True") << "True" << true;
+        QTest::newRow("False") << "False" << false;
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("FALSE") << "FALSE" << false;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("-1") << "-1" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("2.5") << "2.5" << true;
+        QTest::newRow("0.0") << "0.0" << false;
+        QTest::newRow("blanks") << " True " << true;
+        QTest::newRow("empty, as in a new file") << "" << false;
+        QTest::newRow("yes") << "yes" << false;
+        QTest::newRow("text") << "on" << false;
+        QTest::newRow("nan") << "nan" << false;
+        QTest::newRow("inf") << "inf" << false;
+    }
+    void idleUse() {
+        QFETCH(QString, value);
+        QFETCH(bool, on);
+        QCOMPARE(IdleUseIsOn(value), on);
+    }
+
+    void fontSize_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<double>("points");
+        QTest::newRow("8") << "8" << 8.0;
+        QTest::newRow("10") << "10" << 10.0;
+        QTest::newRow("12") << "12" << 12.0;
+        QTest::newRow("fraction") << "8.25" << 8.25;
+        QTest::newRow("blanks") << " 10 " << 10.0;
+        QTest::newRow("smallest") << "4" << 4.0;
+        QTest::newRow("largest") << "72" << 72.0;
+        QTest::newRow("empty") << "" << 8.25;
+        QTest::newRow("text") << "big" << 8.25;
+        QTest::newRow("comma") << "10,5" << 8.25;
+        QTest::newRow("zero") << "0" << 8.25;
+        QTest::newRow("negative") << "-10" << 8.25;
+        QTest::newRow("too small") << "3.9" << 8.25;
+        QTest::newRow("too large") << "1000" << 8.25;
+        QTest::newRow("nan") << "nan" << 8.25;
+        QTest::newRow("inf") << "inf" << 8.25;
+    }
+    void fontSize() {
+        QFETCH(QString, value);
+        QFETCH(double, points);
+        QCOMPARE(FontSizePoints(value), points);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_SettingsFile.moc"
