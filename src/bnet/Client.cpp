@@ -3,10 +3,14 @@
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
 #include "net/Socket.h"
+#include "platform/TickSource.h"
+#include "ui/Shell.h"
 
 Client::Client(const Seams& seams, const QString& folder)
     : m_seams(seams)
     , m_folder(folder)
+    , m_settingsFile(folder + QStringLiteral("/kestrel.ini"), m_passwordProtector, seams.messageBox,
+                     seams.chat)
     , m_recvBuffer(*this)
     , m_chatSender(seams.WSbnet, settings, seams.chat)
     , m_logon(*this)
@@ -16,7 +20,19 @@ Client::Client(const Seams& seams, const QString& folder)
 }
 
 QString Client::settingsPath() const {
-    return m_folder + QStringLiteral("/kestrel.ini");
+    return m_settingsFile.path();
+}
+
+void Client::LoadSettings() {
+    m_settingsFile.LoadSettings(settings);
+    shell().setIdleTimerRunning(IdleUseIsOn(settings.IdleUse));
+    shell().setCaption(Logon::notConnectedCaption());
+    shared.AppStartTime = ticks().now();
+    shell().setChatFontSize(FontSizePoints(settings.FontSize));
+}
+
+void Client::SaveSettings() {
+    m_settingsFile.SaveSettings(settings);
 }
 
 void Client::onBnetData() {

@@ -7,7 +7,9 @@
 #include "net/PacketBuffer.h"
 #include "net/udp.h"
 #include "settings/Filters.h"
+#include "settings/PasswordProtector.h"
 #include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 #include "ui/ChatSender.h"
 #include "ui/IdleAway.h"
 #include "ui/SharedValues.h"
@@ -85,6 +87,8 @@ private:
 
     Seams m_seams;
     QString m_folder;
+    PasswordProtector m_passwordProtector;
+    SettingsFile m_settingsFile;
     PacketBuffer m_sharedPacketBuffer;
     udp m_sharedUdp;
     MessageCutter m_cutter;

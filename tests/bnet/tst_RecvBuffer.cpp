@@ -61,8 +61,8 @@ private slots:
         QTest::newRow("no") << QStringLiteral("no") << ping << ping;
         QTest::newRow("Yes is not yes") << QStringLiteral("Yes") << ping << ping;
         QTest::newRow("yes") << QStringLiteral("yes") << ping << QByteArray();
-        QTest::newRow("short ping") << QString() << QByteArray::fromHex("FF25060001")
-                                    << QByteArray::fromHex("FF25060001");
+        QTest::newRow("short ping") << QString() << QByteArray::fromHex("FF2506000102")
+                                    << QByteArray::fromHex("FF2506000102");
     }
     void pingIsAnsweredUnlessLagPlugIcon() {
         QFETCH(QString, lagPlugIcon);
@@ -116,7 +116,7 @@ private slots:
             QCOMPARE(program.chat.lines().first(), QStringLiteral("Battle.net login accepted."));
             QCOMPARE(program.chat.runs.at(1).colour, Colour::Grey);
             // The enter-chat messages on the shared builder, then the home channel.
-            QCOMPARE(program.WSbnet.sent, (QList<QByteArray>{QByteArray::fromHex("FF0A0900616263000000"),
+            QCOMPARE(program.WSbnet.sent, (QList<QByteArray>{QByteArray::fromHex("FF0A09006162630000"),
                                                              frame(0x0B, QByteArray("PX2D")),
                                                              QByteArray::fromHex("FF0C0A00010000004C00"),
                                                              frame(0x0E, QByteArray("/join Home\0", 11))}));
