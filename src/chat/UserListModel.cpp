@@ -1,0 +1,262 @@
+#include "chat/UserListModel.h"
+
+#include "chat/UserListIcons.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+#include <algorithm>
+
+namespace {
+
+// Flag bits of a chat user.
+constexpr quint32 FlagBlizzard = 0x01;
+constexpr quint32 FlagOperator = 0x02;
+constexpr quint32 FlagAdmin = 0x08;
+constexpr quint32 FlagNoUdp = 0x10;
+constexpr quint32 FlagSquelched = 0x20;
+constexpr quint32 FlagSpeaker = 0x40;
+constexpr quint32 FlagGFPlayer = 0x200000;
+
+constexpr quint32 Blue = 0xFF0000;
+
+QColor ToQColor(quint32 bgr) {
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+} // namespace
+
+UserListModel::UserListModel(QObject* parent)
+    : QAbstractTableModel(parent) {}
+
+UserListModel::~UserListModel() = default;
+
+int UserListModel::ProductIcon(const QByteArray& statstring, quint32 flags) {
+    using namespace UserListIcons;
+    if (flags & FlagBlizzard)
+        return Blizzard;
+    if (flags & FlagOperator)
+        return Gavel;
+    if (flags & FlagAdmin)
+        return Blizzard;
+    if (flags & FlagSquelched)
+        return Squelched;
+    if (flags & FlagSpeaker)
+        return Megaphone;
+    if (flags & FlagGFPlayer)
+        return GFPlayer;
+
+    static const QHash<QByteArray, int> products = {
+        {"PXES", BroodWar},   {"RATS", Starcraft}, {"RTSJ", StarcraftJapan},  {"RHSS", StarcraftShareware},
+        {"NB2W", WarcraftII}, {"VD2D", DiabloII},  {"PX2D", DiabloExpansion}, {"LTRD", Diablo},
+        {"RHSD", Diablo},     {"TAHC", Chat},      {"3RAW", WarcraftIII},
+    };
+    if (statstring.size() < 4)
+        return Blizzard;
+    return products.value(statstring.left(4), Blizzard);
+}
+
+QString UserListModel::LagBars(qint32 ping) {
+    if (ping < 0)
+        return QStringLiteral("lllll");
+    int bars = 1;
+    for (qint32 limit = 200; bars < 6 && ping > limit; limit += 100)
+        ++bars;
+    return QString(bars, QLatin1Char('l'));
+}
+
+void UserListModel::ShowLag(const QString& account, quint32 flags, qint32 ping) {
+    Row* row = Find(account);
+    if (!row)
+        return;
+    UserEntry& entry = row->entry;
+    if (flags & FlagNoUdp) {
+        entry.lagText = QStringLiteral("plug");
+        entry.lagColour = Blue;
+        EntryChanged(row, {Qt::DisplayRole, Qt::ForegroundRole, LagTextRole, LagColourRole});
+        return;
+    }
+    if (ping < 0 || ping > 500)
+        entry.lagColour = Colour::Red;
+    else if (ping > 300)
+        entry.lagColour = Colour::Yellow;
+    else
+        entry.lagColour = Colour::Green;
+    entry.lagBold = true;
+    EntryChanged(row, {Qt::ForegroundRole, Qt::FontRole, LagColourRole, LagBoldRole});
+}
+
+void UserListModel::AddUserEntry(const QString& account, int icon, const QString& lagText, quint32 flags,
+                                 qint32 ping, Place place) {
+    auto row = std::make_unique<Row>();
+    row->entry.name = account;
+    row->entry.icon = icon;
+    row->entry.lagText = lagText;
+    row->entry.toolTip = QStringLiteral("fl ") + QString::number(flags) + QStringLiteral(", ") +
+                         QString::number(ping) + QStringLiteral("ms");
+
+    std::vector<Row*>& sameKey = m_byKey[Key(account)];
+    if (place == Place::Top) {
+        row->place = m_nextTop--;
+        beginInsertRows(QModelIndex(), 0, 0);
+        sameKey.insert(sameKey.begin(), row.get());
+        m_rows.push_front(std::move(row));
+    } else {
+        row->place = m_nextEnd++;
+        const int last = static_cast<int>(m_rows.size());
+        beginInsertRows(QModelIndex(), last, last);
+        sameKey.push_back(row.get());
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+}
+
+bool UserListModel::RemoveUserEntry(const QString& account) {
+    const auto group = m_byKey.find(Key(account));
+    if (group == m_byKey.end())
+        return false;
+    const qsizetype index = RowIndex(group->front());
+    beginRemoveRows(QModelIndex(), int(index), int(index));
+    group->erase(group->begin());
+    if (group->empty())
+        m_byKey.erase(group);
+    m_rows.erase(m_rows.begin() + index);
+    endRemoveRows();
+    return true;
+}
+
+bool UserListModel::IsListed(const QString& account) const {
+    const auto group = m_byKey.constFind(Key(account));
+    if (group == m_byKey.cend())
+        return false;
+    return std::any_of(group->begin(), group->end(),
+                       [&](const Row* row) { return row->entry.name == account; });
+}
+
+void UserListModel::UpdateChannelBox(const QString& channel, qsizetype count) {
+    const QString text = channel + QStringLiteral(" [") + QString::number(count) + QStringLiteral("]");
+    if (text == m_channelBox)
+        return;
+    m_channelBox = text;
+    emit channelBoxChanged(m_channelBox);
+}
+
+void UserListModel::Clear() {
+    beginResetModel();
+    m_byKey.clear();
+    m_rows.clear();
+    m_nextTop = -1;
+    m_nextEnd = 0;
+    endResetModel();
+}
+
+bool UserListModel::SetNameColour(const QString& account, quint32 colour) {
+    Row* row = Find(account);
+    if (!row)
+        return false;
+    row->entry.nameColour = colour;
+    EntryChanged(row, {Qt::ForegroundRole, NameColourRole});
+    return true;
+}
+
+bool UserListModel::SetToolTip(const QString& account, const QString& toolTip) {
+    Row* row = Find(account);
+    if (!row)
+        return false;
+    row->entry.toolTip = toolTip;
+    EntryChanged(row, {Qt::ToolTipRole});
+    return true;
+}
+
+qsizetype UserListModel::rowOf(const QString& account) const {
+    const Row* row = Find(account);
+    return row ? RowIndex(row) : -1;
+}
+
+int UserListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int UserListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant UserListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    const UserEntry& entry = m_rows[static_cast<size_t>(index.row())]->entry;
+    const bool user = index.column() == UserColumn;
+    switch (role) {
+    case Qt::DisplayRole:
+        return user ? entry.name : entry.lagText;
+    case Qt::DecorationRole:
+        return user ? QVariant(UserListIcons::ImgLst(entry.icon)) : QVariant();
+    case Qt::ForegroundRole:
+        return QBrush(ToQColor(user ? entry.nameColour : entry.lagColour));
+    case Qt::FontRole:
+        if (user || !entry.lagBold)
+            return QVariant();
+        else {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+    case Qt::ToolTipRole:
+        return entry.toolTip;
+    case IconRole:
+        return entry.icon;
+    case NameRole:
+        return entry.name;
+    case LagTextRole:
+        return entry.lagText;
+    case LagColourRole:
+        return entry.lagColour;
+    case LagBoldRole:
+        return entry.lagBold;
+    case NameColourRole:
+        return entry.nameColour;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant UserListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case UserColumn:
+        return QStringLiteral("User");
+    case LagColumn:
+        return QStringLiteral("Lag");
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags UserListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+QString UserListModel::Key(const QString& account) {
+    return account.toCaseFolded();
+}
+
+UserListModel::Row* UserListModel::Find(const QString& account) const {
+    const auto group = m_byKey.constFind(Key(account));
+    return group == m_byKey.cend() ? nullptr : group->front();
+}
+
+qsizetype UserListModel::RowIndex(const Row* row) const {
+    const auto found =
+        std::lower_bound(m_rows.begin(), m_rows.end(), row->place,
+                         [](const std::unique_ptr<Row>& r, qint64 place) { return r->place < place; });
+    return found - m_rows.begin();
+}
+
+void UserListModel::EntryChanged(const Row* row, const QList<int>& roles) {
+    const int index = static_cast<int>(RowIndex(row));
+    emit dataChanged(this->index(index, UserColumn), this->index(index, LagColumn), roles);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "chat/Colours.h"
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+// One user of the channel user list.
+struct UserEntry {
+    QString name; // the account name
+    int icon = 1; // picture number of the list's image list
+    QString lagText;
+    quint32 lagColour = Colour::White;
+    bool lagBold = false;
+    quint32 nameColour = Colour::White;
+    QString toolTip;
+};
+
+// The channel user list: who is in the current channel, top to bottom, with the columns "User" (icon
+// and account name) and "Lag". Entries are kept in the order they were put in, each at the top or the
+// end. An account's entry is the first from the top whose name equals the account name without regard
+// to case; finding it goes through an index, never a scan of the list, so big channels stay fast.
+// The model also holds the text of the channel box shown above the list.
+class UserListModel : public QAbstractTableModel {
+    Q_OBJECT
+    Q_PROPERTY(QString channelBox READ channelBox NOTIFY channelBoxChanged)
+
+public:
+    enum Column { UserColumn = 0, LagColumn = 1, ColumnCount = 2 };
+    // Plain values of an entry, the same for both columns.
+    enum Role {
+        IconRole = Qt::UserRole + 1, // int, picture number
+        NameRole,                    // QString
+        LagTextRole,                 // QString
+        LagColourRole,               // quint32, 0x00BBGGRR
+        LagBoldRole,                 // bool
+        NameColourRole,              // quint32, 0x00BBGGRR
+    };
+    enum class Place { Top, End };
+
+    explicit UserListModel(QObject* parent = nullptr);
+    ~UserListModel() override;
+
+    // The picture for a user's product or status: the flags first, then the statstring's product code.
+    static int ProductIcon(const QByteArray& statstring, quint32 flags);
+    // The lag column's bars for a ping: "l" up to 200 ms, one more per 100 ms up to six; "lllll" for
+    // a negative ping.
+    static QString LagBars(qint32 ping);
+
+    // Colours the account's entry's lag column by the ping and makes it bold, or shows "plug" in blue
+    // for a client without UDP (flag 0x10). Nothing when the account has no entry.
+    void ShowLag(const QString& account, quint32 flags, qint32 ping);
+    // Adds an entry at the top or the end, its tool tip "fl <flags>, <ping>ms".
+    void AddUserEntry(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping,
+                      Place place);
+    // Removes the account's entry; false when there is none.
+    bool RemoveUserEntry(const QString& account);
+    // Whether an entry's name equals the account name exactly, letter case included.
+    bool IsListed(const QString& account) const;
+    // Sets the channel box to "<channel> [<count>]".
+    void UpdateChannelBox(const QString& channel, qsizetype count);
+    // Removes every entry.
+    void Clear();
+
+    // Set the account's entry's name colour or tool tip; false when the account has no entry.
+    bool SetNameColour(const QString& account, quint32 colour);
+    bool SetToolTip(const QString& account, const QString& toolTip);
+
+    qsizetype count() const { return static_cast<qsizetype>(m_rows.size()); }
+    const UserEntry& entryAt(qsizetype row) const { return m_rows[static_cast<size_t>(row)]->entry; }
+    // Row of the account's entry, or -1.
+    qsizetype rowOf(const QString& account) const;
+    QString channelBox() const { return m_channelBox; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    void channelBoxChanged(const QString& text);
+
+private:
+    // An entry with its place in the list's order. Places only grow at the end and shrink at the
+    // top, so the rows are sorted by place and an entry's row is found by binary search.
+    struct Row {
+        UserEntry entry;
+        qint64 place;
+    };
+
+    static QString Key(const QString& account);
+    Row* Find(const QString& account) const;
+    qsizetype RowIndex(const Row* row) const;
+    void EntryChanged(const Row* row, const QList<int>& roles);
+
+    std::deque<std::unique_ptr<Row>> m_rows;
+    // Case-folded name -> its entries, top first.
+    QHash<QString, std::vector<Row*>> m_byKey;
+    qint64 m_nextTop = -1;
+    qint64 m_nextEnd = 0;
+    QString m_channelBox;
+};
