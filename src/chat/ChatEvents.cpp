@@ -1,0 +1,295 @@
+#include "chat/ChatEvents.h"
+
+#include "chat/AutoClear.h"
+#include "chat/ChatSink.h"
+#include "chat/Colours.h"
+#include "chat/ProductDescription.h"
+#include "chat/UserListModel.h"
+#include "net/FieldReaders.h"
+#include "net/WireText.h"
+#include "settings/Filters.h"
+#include "settings/Settings.h"
+#include "ui/IdleAway.h"
+#include "ui/SharedValues.h"
+
+namespace {
+
+const QString LineEnd = QStringLiteral("\r\n");
+
+// Colours of this view that no other part uses.
+constexpr quint32 WhisperGrey = 0x969696;    // whispered text, both directions
+constexpr quint32 JoinLeaveGreen = 0x008000; // join and leave lines
+
+// Event ids.
+enum : quint8 {
+    ShowUserEvent = 0x01,
+    JoinEvent = 0x02,
+    LeaveEvent = 0x03,
+    WhisperEvent = 0x04,
+    TalkEvent = 0x05,
+    ChannelEvent = 0x07,
+    UserFlagsEvent = 0x09,
+    WhisperSentEvent = 0x0A,
+    InfoEvent = 0x12,
+    ErrorEvent = 0x13,
+    EmoteEvent = 0x17,
+};
+
+// Flag values compared whole.
+constexpr quint32 OperatorOnly = 0x02;
+constexpr quint32 SquelchedOnly = 0x20;
+
+// Channel flag bits.
+constexpr quint32 ChannelPublic = 0x01;
+constexpr quint32 ChannelModerated = 0x02;
+constexpr quint32 ChannelProductSpecific = 0x04;
+constexpr quint32 ChannelChatless = 0x08;
+
+// Offsets from the start of the message, header included.
+constexpr qsizetype IdOffset = 4;
+constexpr qsizetype FlagsOffset = 8;
+constexpr qsizetype PingOffset = 12;
+constexpr qsizetype NameOffset = 28; // after the address, account number and registration authority
+
+constexpr qsizetype HeaderSize = 4;
+
+// The bytes from `start` up to the next 0 byte or the end; empty when `start` is past the end.
+QByteArray ZeroTerminated(const QByteArray& message, qsizetype start) {
+    if (start >= message.size())
+        return QByteArray();
+    const qsizetype end = message.indexOf('\0', start);
+    return message.mid(start, (end < 0 ? message.size() : end) - start);
+}
+
+QString ChannelKind(quint32 flags) {
+    if (flags & ChannelChatless)
+        return QStringLiteral("chatless channel");
+    if (flags & ChannelModerated)
+        return QStringLiteral("moderated channel");
+    if (flags & ChannelProductSpecific)
+        return QStringLiteral("product-specific channel");
+    if (flags & ChannelPublic)
+        return QStringLiteral("public channel");
+    return QStringLiteral("private channel");
+}
+
+} // namespace
+
+ChatEvent ParseChatEvent(const QByteArray& message, MessageBox& messageBox) {
+    ChatEvent event;
+    event.id = static_cast<quint8>(CVLQuiet(message.mid(IdOffset, 4)) & 0xFF);
+    event.flags = static_cast<quint32>(CVL(message.mid(FlagsOffset, 4), messageBox));
+    event.ping = CVLQuiet(message.mid(PingOffset, 4));
+    const QByteArray name = ZeroTerminated(message, NameOffset);
+    event.userName = TextFromWire(name);
+    event.textBytes = ZeroTerminated(message, NameOffset + name.size() + 1);
+    event.text = TextFromWire(event.textBytes);
+    return event;
+}
+
+QString AccountName(const QString& userName) {
+    const qsizetype star = userName.indexOf(QLatin1Char('*'));
+    if (star < 0)
+        return userName;
+    const qsizetype next = userName.indexOf(QLatin1Char('*'), star + 1);
+    return userName.mid(star + 1, next < 0 ? -1 : next - star - 1);
+}
+
+ChatEvents::ChatEvents(ChatSink& chat, const Settings& settings, SharedValues& shared, const Filters& filters,
+                       UserListModel& users, IdleAway& idleAway, MessageBox& messageBox)
+    : m_chat(chat)
+    , m_settings(settings)
+    , m_shared(shared)
+    , m_filters(filters)
+    , m_users(users)
+    , m_idleAway(idleAway)
+    , m_messageBox(messageBox) {}
+
+void ChatEvents::HandleChatEvent(const QByteArray& message) {
+    if (message.size() < HeaderSize)
+        return;
+    const ChatEvent event = ParseChatEvent(message, m_messageBox);
+    const QString account = AccountName(event.userName);
+    switch (event.id) {
+    case ShowUserEvent:
+        ShowUser(event, account);
+        break;
+    case JoinEvent:
+        if (m_shared.JoinLeaveNotices == 1)
+            Join(event, account);
+        break;
+    case LeaveEvent:
+        if (m_shared.JoinLeaveNotices == 1)
+            Leave(account);
+        break;
+    case WhisperEvent:
+        Whisper(event, account);
+        break;
+    case TalkEvent:
+        Talk(event, account);
+        break;
+    case ChannelEvent:
+        Channel(event);
+        break;
+    case UserFlagsEvent:
+        FlagsChanged(event, account);
+        break;
+    case WhisperSentEvent:
+        WhisperSent(event, account);
+        break;
+    case InfoEvent:
+        Info(event);
+        break;
+    case ErrorEvent:
+        Error(event);
+        break;
+    case EmoteEvent:
+        Emote(event, account);
+        break;
+    default:
+        // Broadcasts, full, missing or restricted channels and anything newer are not shown.
+        break;
+    }
+}
+
+void ChatEvents::ShowUser(const ChatEvent& event, const QString& account) {
+    const QString description = ProductDescription(event.textBytes);
+    // Users present on entry to such channels are neither listed nor printed.
+    if (m_currentChannel.toLower().contains(QLatin1String("lod usa")))
+        return;
+
+    if (m_users.IsListed(account)) {
+        // A listed user's new statstring: only the tool tip changes.
+        m_users.SetToolTip(account, description + QStringLiteral(" [Ping: ") + QString::number(event.ping) +
+                                        QLatin1Char(']'));
+        m_chat.AddChatText(QStringLiteral("Stats Update: ") + account + QStringLiteral(" is here using ") +
+                               description + LineEnd,
+                           Colour::Grey);
+        return;
+    }
+
+    const int icon = UserListModel::ProductIcon(event.textBytes, event.flags);
+    const QString lag = UserListModel::LagBars(event.ping);
+    QString line;
+    if (event.flags == OperatorOnly) {
+        m_users.AddUserEntry(account, icon, lag, event.flags, event.ping, UserListModel::Place::Top);
+        m_users.UpdateChannelBox(m_currentChannel, m_users.count());
+        m_users.SetNameColour(account, Colour::Grey);
+        line = account + QStringLiteral(" is moderating the channel using ") + description + LineEnd;
+    } else if (account == m_settings.Username) {
+        m_users.AddUserEntry(account, icon, lag, event.flags, event.ping, UserListModel::Place::End);
+        m_users.UpdateChannelBox(m_currentChannel, m_users.count());
+        m_users.SetNameColour(account, Colour::Grey);
+        line = QStringLiteral("You are in the channel using ") + description + LineEnd;
+    } else {
+        m_users.AddUserEntry(account, icon, lag, event.flags, event.ping, UserListModel::Place::End);
+        m_users.UpdateChannelBox(m_currentChannel, m_users.count());
+        line = account + QStringLiteral(" is in the channel using ") + description + LineEnd;
+    }
+    m_chat.AddChatText(line, Colour::Grey);
+    m_users.ShowLag(account, event.flags, event.ping);
+}
+
+void ChatEvents::Join(const ChatEvent& event, const QString& account) {
+    const QString description = ProductDescription(event.textBytes);
+    m_users.UpdateChannelBox(m_currentChannel, m_users.count() + 1);
+    m_users.AddUserEntry(account, UserListModel::ProductIcon(event.textBytes, event.flags),
+                         UserListModel::LagBars(event.ping), event.flags, event.ping,
+                         UserListModel::Place::End);
+    m_users.ShowLag(account, event.flags, event.ping);
+    ClearCheck();
+    m_chat.AddChatText(account + QStringLiteral(" joined the channel using ") + description + LineEnd,
+                       JoinLeaveGreen);
+}
+
+void ChatEvents::Leave(const QString& account) {
+    if (!m_users.RemoveUserEntry(account))
+        return;
+    m_users.UpdateChannelBox(m_currentChannel, m_users.count());
+    ClearCheck();
+    m_chat.AddChatText(account + QStringLiteral(" left the channel.") + LineEnd, JoinLeaveGreen);
+}
+
+void ChatEvents::Whisper(const ChatEvent& event, const QString& account) {
+    if (m_filters.IsFiltered(account, event.text))
+        return;
+    ClearCheck();
+    m_chat.AddChatText(QStringLiteral("<from "), Colour::White);
+    m_chat.AppendChatText(account, Colour::Yellow);
+    m_chat.AppendChatText(QStringLiteral("> "), Colour::White, event.text + LineEnd, WhisperGrey);
+    m_shared.LastWhisperFrom = account;
+}
+
+void ChatEvents::Talk(const ChatEvent& event, const QString& account) {
+    if (m_filters.IsFiltered(account, event.text))
+        return;
+    ClearCheck();
+    m_chat.AddChatText(QStringLiteral("<"), Colour::White);
+    m_chat.AppendChatText(account, Colour::Yellow);
+    m_chat.AppendChatText(QStringLiteral("> ") + event.text + LineEnd, Colour::White);
+    if (m_idleAway.TalksMessageOn())
+        m_idleAway.CountTalk();
+}
+
+void ChatEvents::Channel(const ChatEvent& event) {
+    const QString& channel = event.text;
+    m_users.Clear();
+    const QString kind = ChannelKind(event.flags);
+    // A chatless channel is passed through; the channel box and the show-user rule keep the last one.
+    if (!(event.flags & ChannelChatless))
+        m_currentChannel = channel;
+    m_chat.AddChatText(QStringLiteral("Joining ") + kind + QLatin1Char(' ') + channel + LineEnd, Colour::Red);
+    m_users.UpdateChannelBox(channel, m_users.count());
+}
+
+void ChatEvents::FlagsChanged(const ChatEvent& event, const QString& account) {
+    if (event.flags == OperatorOnly) {
+        if (!m_users.RemoveUserEntry(account))
+            return;
+        // The new operator goes to the top with the ping written out.
+        m_users.AddUserEntry(account, UserListModel::ProductIcon(QByteArray(), event.flags),
+                             QString::number(event.ping), event.flags, event.ping, UserListModel::Place::Top);
+        m_users.ShowLag(account, event.flags, event.ping);
+    } else if (event.flags == SquelchedOnly) {
+        if (!m_users.RemoveUserEntry(account))
+            return;
+        m_users.AddUserEntry(account, UserListModel::ProductIcon(QByteArray(), event.flags),
+                             UserListModel::LagBars(event.ping), event.flags, event.ping,
+                             UserListModel::Place::End);
+        m_users.ShowLag(account, event.flags, event.ping);
+    }
+}
+
+void ChatEvents::WhisperSent(const ChatEvent& event, const QString& account) {
+    ClearCheck();
+    m_shared.LastWhisperTo = account;
+    m_chat.AddChatText(QStringLiteral("<to "), Colour::White);
+    m_chat.AppendChatText(account, Colour::Yellow);
+    m_chat.AppendChatText(QStringLiteral("> "), Colour::White, event.text + LineEnd, WhisperGrey);
+}
+
+void ChatEvents::Info(const ChatEvent& event) {
+    // The server's notes that someone is away are not shown.
+    if (event.text.contains(QLatin1String("as being away")))
+        return;
+    ClearCheck();
+    m_chat.AddChatText(event.text + LineEnd, Colour::Yellow);
+}
+
+void ChatEvents::Error(const ChatEvent& event) {
+    m_chat.AddChatText(event.text + LineEnd, Colour::Red);
+}
+
+void ChatEvents::Emote(const ChatEvent& event, const QString& account) {
+    if (m_filters.IsFiltered(account, event.text))
+        return;
+    ClearCheck();
+    m_chat.AddChatText(QLatin1Char('*') + account + QLatin1Char(' ') + event.text + QLatin1Char('*') +
+                           LineEnd,
+                       Colour::Yellow);
+}
+
+void ChatEvents::ClearCheck() {
+    if (isYes(m_settings.AutoClear))
+        CheckAutoClear(m_chat);
+}

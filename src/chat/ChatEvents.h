@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class ChatSink;
+class Filters;
+class IdleAway;
+class MessageBox;
+class UserListModel;
+struct Settings;
+struct SharedValues;
+
+// The fields of one chat event (message 0x0F) as read from the wire.
+struct ChatEvent {
+    quint8 id = 0; // the lowest byte of the event id
+    quint32 flags = 0;
+    qint32 ping = 0;
+    QString userName;
+    QString text;
+    // The text as sent: statstrings are read byte by byte.
+    QByteArray textBytes;
+};
+
+// Reads a whole 0x0F message, header included. Fields past the end read as 0 or empty; a missing flags
+// field is also told through the message box. Name and text end at their 0 byte or at the message's end.
+ChatEvent ParseChatEvent(const QByteArray& message, MessageBox& messageBox);
+
+// The account part of a chat user name: after the first "*" up to the next "*" or the end, as in
+// "Sorca*alice" or "*alice". A name without "*" is the account name itself, which is how a server
+// sends every name until the client has logged on a realm character.
+QString AccountName(const QString& userName);
+
+// Everything that happens in the channel: prints each chat event, keeps the channel user list and its
+// channel box, and remembers the current channel and the last whisper partners.
+class ChatEvents {
+public:
+    ChatEvents(ChatSink& chat, const Settings& settings, SharedValues& shared, const Filters& filters,
+               UserListModel& users, IdleAway& idleAway, MessageBox& messageBox);
+
+    // `message` is the whole 0x0F message, header included; shorter than the header it is ignored.
+    void HandleChatEvent(const QByteArray& message);
+
+    // The channel last entered; empty until the first one. Chatless channels do not count.
+    const QString& CurrentChannel() const { return m_currentChannel; }
+
+private:
+    void ShowUser(const ChatEvent& event, const QString& account);
+    void Join(const ChatEvent& event, const QString& account);
+    void Leave(const QString& account);
+    void Whisper(const ChatEvent& event, const QString& account);
+    void Talk(const ChatEvent& event, const QString& account);
+    void Channel(const ChatEvent& event);
+    void FlagsChanged(const ChatEvent& event, const QString& account);
+    void WhisperSent(const ChatEvent& event, const QString& account);
+    void Info(const ChatEvent& event);
+    void Error(const ChatEvent& event);
+    void Emote(const ChatEvent& event, const QString& account);
+
+    // Clears the chat view when it is full and the automatic clear is on.
+    void ClearCheck();
+
+    ChatSink& m_chat;
+    const Settings& m_settings;
+    SharedValues& m_shared;
+    const Filters& m_filters;
+    UserListModel& m_users;
+    IdleAway& m_idleAway;
+    MessageBox& m_messageBox;
+    QString m_currentChannel;
+};
