@@ -15,7 +15,8 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_chatSender(seams.WSbnet, settings, seams.chat)
     , m_logon(*this)
     , m_filters(folder)
-    , m_idleAway(settings, shared, seams.ticks, m_chatSender) {
+    , m_idleAway(settings, shared, seams.ticks, m_chatSender)
+    , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, m_idleAway, seams.messageBox) {
     connect(&WSbnet(), &Socket::dataArrived, this, &Client::onBnetData);
 }
 
@@ -49,8 +50,11 @@ void Client::onBnetData() {
                 .arg(m_cutter.badLength()));
 }
 
+void Client::HandleChatEvent(const QByteArray& message) {
+    m_chatEvents.HandleChatEvent(message);
+}
+
 // The parts below come with their own features; until then their messages are received and ignored.
-void Client::HandleChatEvent(const QByteArray&) {}
 void Client::ShowProfile(const QByteArray&) {}
 void Client::CreateAccount(const QString&, const QString&) {}
 void Client::AccountCreationReply(const QByteArray&) {}

@@ -3,6 +3,8 @@
 #include "bnet/Logon.h"
 #include "bnet/RecvBuffer.h"
 #include "bnet/SessionState.h"
+#include "chat/ChatEvents.h"
+#include "chat/UserListModel.h"
 #include "net/MessageCutter.h"
 #include "net/PacketBuffer.h"
 #include "net/udp.h"
@@ -67,6 +69,8 @@ public:
 
     Filters& filters() { return m_filters; }
     IdleAway& idleAway() { return m_idleAway; }
+    UserListModel& userList() { return m_userList; }
+    ChatEvents& chatEvents() { return m_chatEvents; }
     Logon& logon() { return m_logon; }
     ChatSender& chatSender() { return m_chatSender; }
     void SendChat(const QString& text) { m_chatSender.SendChat(text); }
@@ -97,4 +101,6 @@ private:
     Logon m_logon;
     Filters m_filters;
     IdleAway m_idleAway;
+    UserListModel m_userList;
+    ChatEvents m_chatEvents;
 };
