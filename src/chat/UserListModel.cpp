@@ -30,7 +30,9 @@ QColor ToQColor(quint32 bgr) {
 UserListModel::UserListModel(QObject* parent)
     : QAbstractTableModel(parent) {}
 
-UserListModel::~UserListModel() = default;
+UserListModel::~UserListModel() {
+    qDeleteAll(m_rows);
+}
 
 int UserListModel::ProductIcon(const QByteArray& statstring, quint32 flags) {
     using namespace UserListIcons;
@@ -89,7 +91,7 @@ void UserListModel::ShowLag(const QString& account, quint32 flags, qint32 ping) 
 
 void UserListModel::AddUserEntry(const QString& account, int icon, const QString& lagText, quint32 flags,
                                  qint32 ping, Place place) {
-    auto row = std::make_unique<Row>();
+    auto* row = new Row;
     row->entry.name = account;
     row->entry.icon = icon;
     row->entry.lagText = lagText;
@@ -100,14 +102,14 @@ void UserListModel::AddUserEntry(const QString& account, int icon, const QString
     if (place == Place::Top) {
         row->place = m_nextTop--;
         beginInsertRows(QModelIndex(), 0, 0);
-        sameKey.insert(sameKey.begin(), row.get());
-        m_rows.push_front(std::move(row));
+        sameKey.insert(sameKey.begin(), row);
+        m_rows.prepend(row);
     } else {
         row->place = m_nextEnd++;
         const int last = static_cast<int>(m_rows.size());
         beginInsertRows(QModelIndex(), last, last);
-        sameKey.push_back(row.get());
-        m_rows.push_back(std::move(row));
+        sameKey.push_back(row);
+        m_rows.append(row);
     }
     endInsertRows();
 }
@@ -116,12 +118,14 @@ bool UserListModel::RemoveUserEntry(const QString& account) {
     const auto group = m_byKey.find(Key(account));
     if (group == m_byKey.end())
         return false;
-    const qsizetype index = RowIndex(group->front());
+    Row* row = group->front();
+    const qsizetype index = RowIndex(row);
     beginRemoveRows(QModelIndex(), int(index), int(index));
     group->erase(group->begin());
     if (group->empty())
         m_byKey.erase(group);
-    m_rows.erase(m_rows.begin() + index);
+    m_rows.removeAt(index);
+    delete row;
     endRemoveRows();
     return true;
 }
@@ -145,6 +149,7 @@ void UserListModel::UpdateChannelBox(const QString& channel, qsizetype count) {
 void UserListModel::Clear() {
     beginResetModel();
     m_byKey.clear();
+    qDeleteAll(m_rows);
     m_rows.clear();
     m_nextTop = -1;
     m_nextEnd = 0;
@@ -185,7 +190,7 @@ int UserListModel::columnCount(const QModelIndex& parent) const {
 QVariant UserListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
-    const UserEntry& entry = m_rows[static_cast<size_t>(index.row())]->entry;
+    const UserEntry& entry = m_rows.at(index.row())->entry;
     const bool user = index.column() == UserColumn;
     switch (role) {
     case Qt::DisplayRole:
@@ -250,9 +255,8 @@ UserListModel::Row* UserListModel::Find(const QString& account) const {
 }
 
 qsizetype UserListModel::RowIndex(const Row* row) const {
-    const auto found =
-        std::lower_bound(m_rows.begin(), m_rows.end(), row->place,
-                         [](const std::unique_ptr<Row>& r, qint64 place) { return r->place < place; });
+    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), row->place,
+                                        [](const Row* r, qint64 place) { return r->place < place; });
     return found - m_rows.begin();
 }
 

@@ -5,10 +5,9 @@
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
-#include <deque>
-#include <memory>
 #include <vector>
 
 // One user of the channel user list.
@@ -72,8 +71,8 @@ public:
     bool SetNameColour(const QString& account, quint32 colour);
     bool SetToolTip(const QString& account, const QString& toolTip);
 
-    qsizetype count() const { return static_cast<qsizetype>(m_rows.size()); }
-    const UserEntry& entryAt(qsizetype row) const { return m_rows[static_cast<size_t>(row)]->entry; }
+    qsizetype count() const { return m_rows.size(); }
+    const UserEntry& entryAt(qsizetype row) const { return m_rows.at(row)->entry; }
     // Row of the account's entry, or -1.
     qsizetype rowOf(const QString& account) const;
     QString channelBox() const { return m_channelBox; }
@@ -89,7 +88,8 @@ signals:
 
 private:
     // An entry with its place in the list's order. Places only grow at the end and shrink at the
-    // top, so the rows are sorted by place and an entry's row is found by binary search.
+    // top, so the rows are sorted by place and an entry's row is found by binary search; no row
+    // number is stored, so a removal renumbers nothing.
     struct Row {
         UserEntry entry;
         qint64 place;
@@ -100,7 +100,9 @@ private:
     qsizetype RowIndex(const Row* row) const;
     void EntryChanged(const Row* row, const QList<int>& roles);
 
-    std::deque<std::unique_ptr<Row>> m_rows;
+    // The entries top to bottom, owned here. Plain pointers, so that putting one in at the top or taking
+    // one out moves only pointers.
+    QList<Row*> m_rows;
     // Case-folded name -> its entries, top first.
     QHash<QString, std::vector<Row*>> m_byKey;
     qint64 m_nextTop = -1;
