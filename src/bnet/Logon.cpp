@@ -118,10 +118,8 @@ void Logon::SendLogon() {
     packet.InsertNonNTString(hash);
     packet.InsertNTString(TextToWire(m_client.settings.Username));
     packet.SendPacket(socket, 0x3A);
-    packet.Clear(); // a refused send (not connected) keeps its payload; the next message starts afresh
     packet.InsertNonNTString("bnet");
     packet.SendPacket(socket, 0x14);
-    packet.Clear();
     packet.SendPacket(socket, 0x2D);
 }
 
