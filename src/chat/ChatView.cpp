@@ -94,7 +94,8 @@ void ChatView::setFontPointSize(double points) {
 }
 
 void ChatView::SetChatFontSize(int points, Settings& settings) {
-    const QString kept = toPlainText();
+    // The plain text separates lines with "\n"; kept with "\r\n", as everything else is printed.
+    const QString kept = toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     setFontPointSize(points);
     settings.FontSize = QString::number(points);
     ClearBuffers();
