@@ -74,8 +74,7 @@ void ChatView::AppendChatText(const QString& text1, quint32 colour1, const QStri
 }
 
 void ChatView::ClearBuffers() {
-    clear();
-    qCDebug(lcChatView).noquote() << QLatin1String("cleared");
+    emptyView();
     emit inputLineClearRequested();
     AddChatText(QStringLiteral("Every buffer cleared.\r\n"), Colour::Notice);
 }
@@ -99,10 +98,14 @@ void ChatView::SetChatFontSize(int points, Settings& settings) {
     setFontPointSize(points);
     settings.FontSize = QString::number(points);
     ClearBuffers();
-    clear();
-    qCDebug(lcChatView).noquote() << QLatin1String("cleared");
+    emptyView();
     insertPiece(kept, NormalColour);
     scrollToBottom();
+}
+
+void ChatView::emptyView() {
+    clear();
+    qCDebug(lcChatView).noquote() << QLatin1String("cleared");
 }
 
 bool ChatView::isAtBottom() const {

@@ -9,12 +9,13 @@
 struct Settings;
 
 // Every piece the chat view appends, at debug level (off unless switched on, for instance with
-// QT_LOGGING_RULES="kestrel.chatview.debug=true"). Each message is one line in one of two forms:
-//   "<colour> <text>"  a piece was appended: the colour value as given by the caller, eight lower-case hex
-//                      digits (00ffffff for the white time stamp, 80000000 for a notice), one blank, then
-//                      the text with "\\" written as "\\\\", CR as "\\r", LF as "\\n", any other control
-//                      character as "\\xHH" and U+0085, U+2028, U+2029 as "\\uHHHH";
-//   "cleared"          the view was emptied.
+// QT_LOGGING_RULES="kestrel.chatview.debug=true"; Qt's default message pattern puts "kestrel.chatview: "
+// before each message). Each message is one line in one of two forms:
+//   <colour> <text>   a piece was appended: the colour value as the caller gave it in eight lower-case
+//                     hex digits (00ffffff for the white time stamp, 80000000 for a notice), one blank,
+//                     then the text with these escapes: \\ for a backslash, \r for CR, \n for LF,
+//                     \xHH for any other control character, \uHHHH for U+0085, U+2028 and U+2029.
+//   cleared           the view was emptied.
 Q_DECLARE_LOGGING_CATEGORY(lcChatView)
 
 // The chat view rtbChat: read-only coloured text on black, only ever appended to at the end. It follows
@@ -47,6 +48,7 @@ signals:
     void inputLineClearRequested();
 
 private:
+    void emptyView();
     bool isAtBottom() const;
     void scrollToBottom();
     // Inserts one piece at the end of the text in its colour, leaving the text before it as it was.
