@@ -98,16 +98,15 @@ void UserListModel::AddUserEntry(const QString& account, int icon, const QString
     row->entry.toolTip = QStringLiteral("fl ") + QString::number(flags) + QStringLiteral(", ") +
                          QString::number(ping) + QStringLiteral("ms");
 
+    const bool top = place == Place::Top;
+    row->place = top ? m_nextTop-- : m_nextEnd++;
+    const int at = top ? 0 : static_cast<int>(m_rows.size());
+    beginInsertRows(QModelIndex(), at, at);
     std::vector<Row*>& sameKey = m_byKey[Key(account)];
-    if (place == Place::Top) {
-        row->place = m_nextTop--;
-        beginInsertRows(QModelIndex(), 0, 0);
+    if (top) {
         sameKey.insert(sameKey.begin(), row);
         m_rows.prepend(row);
     } else {
-        row->place = m_nextEnd++;
-        const int last = static_cast<int>(m_rows.size());
-        beginInsertRows(QModelIndex(), last, last);
         sameKey.push_back(row);
         m_rows.append(row);
     }
@@ -125,8 +124,8 @@ bool UserListModel::RemoveUserEntry(const QString& account) {
     if (group->empty())
         m_byKey.erase(group);
     m_rows.removeAt(index);
-    delete row;
     endRemoveRows();
+    delete row;
     return true;
 }
 
