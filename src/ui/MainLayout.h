@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+// Where the main window's controls go for a window size. The controls were designed in twips (1/1440
+// inch) on a window of 11910 x 7755; on resize the chat view and the user list grow with the window,
+// the input line follows the bottom and the right-hand column follows the right edge. Sizes that would
+// come out negative on a very small window are 0.
+class MainLayout {
+public:
+    struct Places {
+        QRect rtbChat;
+        QRect txtSendText;
+        QRect txtChannelInfo;
+        QRect lstChannel;
+    };
+
+    // `dpiX` and `dpiY` are the screen's logical dots per inch: 96 makes 15 twips one pixel.
+    MainLayout(qreal dpiX, qreal dpiY);
+
+    // The window's designed outer size in pixels.
+    QSize designedWindowSize() const;
+
+    // `windowSize` is the window's outer size, frame included; `clientHeight` the height of the area
+    // below the menu bar that holds the controls.
+    Places places(const QSize& windowSize, int clientHeight) const;
+
+    int twipsToPixelsX(int twips) const;
+    int twipsToPixelsY(int twips) const;
+
+private:
+    qreal m_dpiX;
+    qreal m_dpiY;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+
+// The program's icon, drawn in code: a rufous kestrel hovering with its wings spread, on a sky-blue
+// round badge.
+namespace ProgramIcon {
+
+// The sizes the icon is drawn in, small to large.
+inline constexpr int Sizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// The icon drawn at `size` x `size` pixels, on a transparent ground.
+QImage image(int size);
+
+// The icon in every size of Sizes. Needs a GUI application.
+QIcon icon();
+
+} // namespace ProgramIcon
