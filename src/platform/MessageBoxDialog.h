@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/MessageBox.h"
+
+#include <QPointer>
+
+class QWidget;
+
+// Message boxes on screen. `inform` opens its box and returns at once (the box closes itself when the
+// user presses OK); `confirm` waits for OK or Cancel.
+class MessageBoxDialog : public MessageBox {
+public:
+    // The boxes open over `parent`, which also owns any still open when it goes.
+    explicit MessageBoxDialog(QWidget* parent = nullptr);
+
+    void inform(const QString& text) override;
+    bool confirm(const QString& title, const QString& text) override;
+
+    static QString informCaption() { return QStringLiteral("Kestrel"); }
+
+private:
+    QPointer<QWidget> m_parent;
+};
