@@ -10,6 +10,7 @@
 #include "support/ScriptedServer.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <QtTest>
 
@@ -45,9 +46,9 @@ void appendDword(QByteArray& bytes, quint32 value) {
     bytes.append(le, 4);
 }
 
-// A whole 0x0F message as a server sends it.
-QByteArray chatEvent(quint32 id, const QByteArray& name, const QByteArray& text = QByteArray(),
-                     quint32 flags = 0, qint32 ping = 0) {
+// The fields of a 0x0F message as a server sends them.
+QByteArray eventPayload(quint32 id, const QByteArray& name, const QByteArray& text, quint32 flags,
+                        qint32 ping) {
     QByteArray payload;
     appendDword(payload, id);
     appendDword(payload, flags);
@@ -56,7 +57,13 @@ QByteArray chatEvent(quint32 id, const QByteArray& name, const QByteArray& text 
     appendDword(payload, 0xBAADF00D);
     appendDword(payload, 0xBAADF00D);
     payload += name + '\0' + text + '\0';
-    return ScriptedServer::chatFrame(0x0F, payload);
+    return payload;
+}
+
+// A whole 0x0F message.
+QByteArray chatEvent(quint32 id, const QByteArray& name, const QByteArray& text = QByteArray(),
+                     quint32 flags = 0, qint32 ping = 0) {
+    return ScriptedServer::chatFrame(0x0F, eventPayload(id, name, text, flags, ping));
 }
 
 QByteArray channel(const QByteArray& name, quint32 flags = 0) {
@@ -318,6 +325,32 @@ private slots:
         program.chat.reset();
         program.feed(chatEvent(Error, "", "next"));
         QCOMPARE(program.chat.lines(), QStringList("next"));
+    }
+
+    // Every handled id with every length of fields, including names and texts without their 0 byte and
+    // statstrings cut anywhere; the address sanitizer sees any read past a message.
+    void anyBytesAreSafe() {
+        Program program;
+        program.client.settings.AutoClear = QStringLiteral("yes");
+        program.client.settings.TalksMessage = QStringLiteral("yes");
+        const quint8 ids[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x07, 0x09, 0x0A, 0x12, 0x13, 0x17};
+        const QByteArray statstrings[] = {Sorca, OpenCharacter, QByteArray("VD2Dx,y,"),
+                                          QByteArray("RATS 1 2")};
+        QRandomGenerator random(5);
+        QByteArray stream;
+        for (int i = 0; i < 3000; ++i) {
+            const quint8 id = ids[random.bounded(int(std::size(ids)))];
+            const quint32 flags = random.bounded(2) ? 2u : random.generate();
+            QByteArray payload = eventPayload(id, "Sorca*bob", statstrings[random.bounded(4)], flags, 1);
+            payload.truncate(random.bounded(int(payload.size()) + 1));
+            // Damage past the id, so that the event still reaches its handler.
+            for (int flips = random.bounded(4); flips > 0 && payload.size() > 4; --flips)
+                payload[4 + random.bounded(int(payload.size()) - 4)] = char(random.bounded(256));
+            stream += ScriptedServer::chatFrame(0x0F, payload);
+        }
+        // The loop goes on to the end.
+        program.feed(stream + chatEvent(Error, "", "end"));
+        QCOMPARE(program.chat.lines().last(), QStringLiteral("end"));
     }
 
     void whisperPartnersAreRemembered() {
