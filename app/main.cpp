@@ -1,9 +1,13 @@
+#include "settings/ConfigFolder.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramIcon.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QWidget window;
+    QApplication::setWindowIcon(ProgramIcon::icon());
+    frmMain window(ConfigFolder::path());
     window.show();
     return app.exec();
 }
