@@ -57,7 +57,8 @@ private:
     void createMenus();
     // Places the controls for the window's present size.
     void Form_Resize();
-    // Saves the settings and lets go of everything that outlives the window otherwise; runs once.
+    // The closing sequence, run once whatever the road: saves the settings and says so, removes the tray
+    // icon, stops the timers and ends both connections.
     void Form_QueryUnload();
     void txtSendText_Enter();
     void clearInputLine();
@@ -70,6 +71,7 @@ private:
     MessageBoxDialog m_messageBox;
     TcpSocket WSbnet;
     TcpSocket WSmcp;
+    // Children of the window, found by their names.
     QTimer TimerAway;
     QTimer TimerIdle;
 
@@ -84,7 +86,7 @@ private:
     // The channel list as last received, for the channel list window.
     QStringList m_channelList;
 
-    // Made after the controls it prints to and before anything that uses it; goes first.
+    // Made after the controls it prints to; goes first, before them.
     std::unique_ptr<Client> m_client;
     bool m_loaded = false;
     bool m_closed = false;
