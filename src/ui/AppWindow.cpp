@@ -1,1 +1,0 @@
-// Placeholder so that the widget library has a source until the first window lands.

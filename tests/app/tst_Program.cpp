@@ -1,0 +1,113 @@
+#include "support/ScriptedServer.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+QByteArray dwordBytes(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// The whole chat-server messages of a recorded stream with the given id.
+QByteArray recordedMessages(const QString& file, quint8 id) {
+    QFile stream(QStringLiteral(KESTREL_FIXTURES "/") + file);
+    if (!stream.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = stream.readAll();
+    QByteArray wanted;
+    for (qsizetype at = 0; at + 4 <= bytes.size();) {
+        const int length = quint8(bytes.at(at + 2)) | (quint8(bytes.at(at + 3)) << 8);
+        if (length < 4)
+            break;
+        if (quint8(bytes.at(at + 1)) == id)
+            wanted += bytes.mid(at, length);
+        at += length;
+    }
+    return wanted;
+}
+
+// What the chat view showed, rebuilt from its debug log: one entry per line, time stamps left out.
+QStringList shownLines(const QByteArray& log) {
+    static const QRegularExpression piece(QStringLiteral("^kestrel\\.chatview: ([0-9a-f]{8}) (.*)$"));
+    static const QRegularExpression timeStamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] $"));
+    QString text;
+    for (const QByteArray& line : log.split('\n')) {
+        const QRegularExpressionMatch match = piece.match(QString::fromUtf8(line));
+        if (!match.hasMatch() || timeStamp.match(match.captured(2)).hasMatch())
+            continue;
+        QString content = match.captured(2);
+        content.replace(QLatin1String("\\r"), QLatin1String("\r"))
+            .replace(QLatin1String("\\n"), QLatin1String("\n"));
+        text += content;
+    }
+    return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+} // namespace
+
+// The real program, started as a user starts it, logs on at start and shows the channel's events.
+class TestProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void logsOnAtStartAndShowsTheChannel() {
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/kestrel");
+        QVERIFY(QDir().mkpath(folder));
+        QFile ini(folder + QStringLiteral("/kestrel.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Main]\r\nUsername=alice\r\nPassword=secret\r\nServer=127.0.0.40\r\nHome=Test\r\n"
+                  "[Other]\r\nAutoBnet=yes\r\n");
+        ini.close();
+
+        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.40")));
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        server.expect(QByteArray(1, '\x01'))
+            .expectChatMessage(0x50)
+            .sendChatMessage(0x50, dwordBytes(0) + dwordBytes(0x01020304) + QByteArray(8, '\0'))
+            .expectChatMessage(0x3A)
+            .expectChatMessage(0x14)
+            .expectChatMessage(0x2D)
+            .sendChatMessage(0x3A, dwordBytes(0))
+            .expectChatMessage(0x0A)
+            .expectChatMessage(0x0B)
+            .expectChatMessage(0x0C)
+            .expectChatMessage(0x0E, QByteArray("/join Test\0", 11))
+            // A 4-byte message waits for one more byte behind it, hence the second keep-alive.
+            .send(recordedMessages(QStringLiteral("two-alice-chat.bin"), 0x0F) +
+                  ScriptedServer::chatFrame(0x00, QByteArray()) +
+                  ScriptedServer::chatFrame(0x00, QByteArray()))
+            .expectChatMessage(0x00, QByteArray());
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kestrel.chatview.debug=true"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.start(QStringLiteral(KESTREL_PROGRAM), QStringList());
+        QVERIFY(program.waitForStarted());
+        QByteArray log;
+        connect(&program, &QProcess::readyReadStandardError, this,
+                [&] { log += program.readAllStandardError(); });
+
+        QTRY_VERIFY_WITH_TIMEOUT(server.isDone() || !server.failure().isEmpty(), 20000);
+        QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+        QTRY_VERIFY_WITH_TIMEOUT(shownLines(log).contains(QStringLiteral("bob left the channel.")), 10000);
+        program.terminate();
+        program.waitForFinished();
+
+        const QStringList lines = shownLines(log);
+        for (const QString& expected :
+             {QStringLiteral("Connecting to Battle.net server 127.0.0.40..."),
+              QStringLiteral("Connected to Battle.net!"), QStringLiteral("Battle.net login accepted."),
+              QStringLiteral("Joining private channel Test"), QStringLiteral("*bob waves*"),
+              QStringLiteral("<to bob> hi"), QStringLiteral("That user is not logged on.")})
+            QVERIFY2(lines.contains(expected),
+                     qPrintable(expected + QStringLiteral(" not in:\n") + lines.join(QLatin1Char('\n'))));
+        QVERIFY(lines.indexOf(QStringLiteral("Connected to Battle.net!")) <
+                lines.indexOf(QStringLiteral("Battle.net login accepted.")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "tst_Program.moc"
