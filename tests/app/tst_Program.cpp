@@ -4,12 +4,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray dwordBytes(quint32 value) {
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
 // The whole chat-server messages of a recorded stream with the given id.
 QByteArray recordedMessages(const QString& file, quint8 id) {
     QFile stream(QStringLiteral(KESTREL_FIXTURES "/") + file);
@@ -62,17 +56,8 @@ private slots:
 
         ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.40")));
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
-        server.expect(QByteArray(1, '\x01'))
-            .expectChatMessage(0x50)
-            .sendChatMessage(0x50, dwordBytes(0) + dwordBytes(0x01020304) + QByteArray(8, '\0'))
-            .expectChatMessage(0x3A)
-            .expectChatMessage(0x14)
-            .expectChatMessage(0x2D)
-            .sendChatMessage(0x3A, dwordBytes(0))
-            .expectChatMessage(0x0A)
-            .expectChatMessage(0x0B)
-            .expectChatMessage(0x0C)
-            .expectChatMessage(0x0E, QByteArray("/join Test\0", 11))
+        server
+            .playLogon(0x01020304, "alice", "Test")
             // A 4-byte message waits for one more byte behind it, hence the second keep-alive.
             .send(recordedMessages(QStringLiteral("two-alice-chat.bin"), 0x0F) +
                   ScriptedServer::chatFrame(0x00, QByteArray()) +

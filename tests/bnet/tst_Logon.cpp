@@ -1,11 +1,7 @@
 #include "bnet/BrokenSha1.h"
-#include "bnet/Client.h"
 #include "chat/Colours.h"
 #include "net/TcpSocket.h"
-#include "support/FakeClock.h"
-#include "support/FakeMessageBox.h"
-#include "support/FakeShell.h"
-#include "support/RecordingChatSink.h"
+#include "support/ClientHarness.h"
 #include "support/ScriptedServer.h"
 
 #include <QtEndian>
@@ -14,12 +10,6 @@
 namespace {
 quint32 dword(const QByteArray& bytes, qsizetype at) {
     return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
-
-QByteArray dwordBytes(quint32 value) {
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
 }
 
 const QByteArray AuthInfo = QByteArray::fromHex("00000000"
@@ -38,15 +28,7 @@ constexpr quint32 Token = 0x1234ABCD;
 class TestLogon : public QObject {
     Q_OBJECT
 
-    struct Program {
-        RecordingChatSink chat;
-        FakeShell shell;
-        FakeClock clock;
-        FakeMessageBox messageBox;
-        TcpSocket WSbnet;
-        TcpSocket WSmcp;
-        QTemporaryDir folder;
-        Client client{{chat, shell, clock, messageBox, WSbnet, WSmcp}, folder.path()};
+    struct Program : ClientHarness<TcpSocket> {
 
         explicit Program(const QString& server) {
             client.settings.Server = server;
@@ -77,16 +59,17 @@ private slots:
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         server.expect(QByteArray(1, '\x01'))
             .expectChatMessage(0x50, AuthInfo)
-            .sendChatMessage(0x25, dwordBytes(0x55667788))
-            .sendChatMessage(0x50, dwordBytes(0) + dwordBytes(Token) + QByteArray(8, '\0'))
-            .expectChatMessage(0x25, dwordBytes(0x55667788))
+            .sendChatMessage(0x25, ScriptedServer::dword(0x55667788))
+            .sendChatMessage(0x50,
+                             ScriptedServer::dword(0) + ScriptedServer::dword(Token) + QByteArray(8, '\0'))
+            .expectChatMessage(0x25, ScriptedServer::dword(0x55667788))
             .expectChatMessage(0x3A, &TestLogon::checkLogon)
             .expectChatMessage(0x14, QByteArray("bnet"))
             .expectChatMessage(0x2D, QByteArray())
-            .sendChatMessage(0x3A, dwordBytes(0))
+            .sendChatMessage(0x3A, ScriptedServer::dword(0))
             .expectChatMessage(0x0A, QByteArray("alice\0\0", 7))
             .expectChatMessage(0x0B, QByteArray("PX2D"))
-            .expectChatMessage(0x0C, dwordBytes(1) + QByteArray("L\0", 2))
+            .expectChatMessage(0x0C, ScriptedServer::dword(1) + QByteArray("L\0", 2))
             .expectChatMessage(0x0E, QByteArray("/join Test\0", 11))
             .sendChatMessage(0x0A, QByteArray("alice\0PX2D\0alice\0", 17));
 

@@ -1,11 +1,7 @@
-#include "bnet/Client.h"
 #include "chat/Colours.h"
 #include "net/FieldReaders.h"
-#include "support/FakeClock.h"
-#include "support/FakeMessageBox.h"
-#include "support/FakeShell.h"
+#include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
-#include "support/RecordingChatSink.h"
 #include "support/ScriptedServer.h"
 
 #include <QtTest>
@@ -20,15 +16,7 @@ QByteArray frame(quint8 id, const QByteArray& payload) {
 class TestRecvBuffer : public QObject {
     Q_OBJECT
 
-    struct Program {
-        RecordingChatSink chat;
-        FakeShell shell;
-        FakeClock clock;
-        FakeMessageBox messageBox;
-        FakeSocket WSbnet;
-        FakeSocket WSmcp;
-        QTemporaryDir folder;
-        Client client{{chat, shell, clock, messageBox, WSbnet, WSmcp}, folder.path()};
+    struct Program : ClientHarness<FakeSocket> {
 
         Program() {
             client.settings.Username = QStringLiteral("abc");

@@ -1,12 +1,8 @@
-#include "bnet/Client.h"
 #include "chat/AutoClear.h"
 #include "chat/ChatEvents.h"
 #include "chat/UserListModel.h"
-#include "support/FakeClock.h"
-#include "support/FakeMessageBox.h"
-#include "support/FakeShell.h"
+#include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
-#include "support/RecordingChatSink.h"
 #include "support/ScriptedServer.h"
 
 #include <QFile>
@@ -127,15 +123,7 @@ QList<QByteArray> framesOf(const QByteArray& stream) {
 class TestChatEvents : public QObject {
     Q_OBJECT
 
-    struct Program {
-        RecordingChatSink chat;
-        FakeShell shell;
-        FakeClock clock;
-        FakeMessageBox messageBox;
-        FakeSocket WSbnet;
-        FakeSocket WSmcp;
-        QTemporaryDir folder;
-        Client client{{chat, shell, clock, messageBox, WSbnet, WSmcp}, folder.path()};
+    struct Program : ClientHarness<FakeSocket> {
 
         Program() { client.settings.Username = QStringLiteral("alice"); }
         // A keep-alive frame follows, so the loop hands on the last message too.

@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QtEndian>
 
 ScriptedServer::ScriptedServer(const QHostAddress& address, quint16 port, QObject* parent)
     : QObject(parent)
@@ -60,6 +61,27 @@ QByteArray ScriptedServer::chatFrame(quint8 id, const QByteArray& payload) {
     QByteArray frame;
     frame.append(char(0xFF)).append(char(id)).append(char(length & 0xFF)).append(char((length >> 8) & 0xFF));
     return frame + payload;
+}
+
+QByteArray ScriptedServer::dword(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+ScriptedServer& ScriptedServer::playLogon(quint32 serverToken, const QByteArray& account,
+                                          const QByteArray& home) {
+    return expect(QByteArray(1, '\x01'))
+        .expectChatMessage(0x50)
+        .sendChatMessage(0x50, dword(0) + dword(serverToken) + QByteArray(8, '\0'))
+        .expectChatMessage(0x3A)
+        .expectChatMessage(0x14, QByteArray("bnet"))
+        .expectChatMessage(0x2D, QByteArray())
+        .sendChatMessage(0x3A, dword(0))
+        .expectChatMessage(0x0A, account + QByteArray(2, '\0'))
+        .expectChatMessage(0x0B, QByteArray("PX2D"))
+        .expectChatMessage(0x0C, dword(1) + QByteArray("L\0", 2))
+        .expectChatMessage(0x0E, "/join " + home + QByteArray(1, '\0'));
 }
 
 void ScriptedServer::onNewConnection() {

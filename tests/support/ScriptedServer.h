@@ -44,6 +44,11 @@ public:
     int connectionCount() const { return m_connectionCount; }
 
     static QByteArray chatFrame(quint8 id, const QByteArray& payload);
+    static QByteArray dword(quint32 value);
+
+    // The script of an accepted logon up to the home channel: the protocol byte, 0x50 answered with the
+    // server token, 0x3A, 0x14 and 0x2D answered with success, the enter-chat messages and "/join " + home.
+    ScriptedServer& playLogon(quint32 serverToken, const QByteArray& account, const QByteArray& home);
 
 private:
     enum class Kind { Expect, ExpectChat, Send, Call, Close };

@@ -27,12 +27,6 @@ const QString Connecting = QStringLiteral("Kestrel - [connecting to 127.0.0.30] 
 const QString Connected = QStringLiteral("Kestrel - [127.0.0.30 as alice] - version 2.0 (build 239)");
 const QString SavingLine = QStringLiteral("Saving configs before exit..");
 
-QByteArray dwordBytes(quint32 value) {
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -159,17 +153,7 @@ private slots:
     void logsOnAtStartAndSendsTypedLines() {
         ScriptedServer server{QHostAddress(Server)};
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
-        server.expect(QByteArray(1, '\x01'))
-            .expectChatMessage(0x50)
-            .sendChatMessage(0x50, dwordBytes(0) + dwordBytes(0x1234ABCD) + QByteArray(8, '\0'))
-            .expectChatMessage(0x3A)
-            .expectChatMessage(0x14, QByteArray("bnet"))
-            .expectChatMessage(0x2D, QByteArray())
-            .sendChatMessage(0x3A, dwordBytes(0))
-            .expectChatMessage(0x0A, QByteArray("alice\0\0", 7))
-            .expectChatMessage(0x0B, QByteArray("PX2D"))
-            .expectChatMessage(0x0C, dwordBytes(1) + QByteArray("L\0", 2))
-            .expectChatMessage(0x0E, QByteArray("/join Test\0", 11));
+        server.playLogon(0x1234ABCD, "alice", "Test");
         writeSettings(QStringLiteral("yes"));
 
         ProbeWindow window(dir->path());

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "bnet/Client.h"
+#include "support/FakeClock.h"
+#include "support/FakeMessageBox.h"
+#include "support/FakeShell.h"
+#include "support/RecordingChatSink.h"
+
+#include <QTemporaryDir>
+
+// A client with recording seams and a settings folder of its own, on sockets of the test's choice:
+// FakeSocket to feed it bytes directly, TcpSocket to talk to a ScriptedServer.
+template <typename SocketType> struct ClientHarness {
+    RecordingChatSink chat;
+    FakeShell shell;
+    FakeClock clock;
+    FakeMessageBox messageBox;
+    SocketType WSbnet;
+    SocketType WSmcp;
+    QTemporaryDir folder;
+    Client client{{chat, shell, clock, messageBox, WSbnet, WSmcp}, folder.path()};
+};
