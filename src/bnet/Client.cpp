@@ -8,7 +8,6 @@
 
 Client::Client(const Seams& seams, const QString& folder)
     : m_seams(seams)
-    , m_folder(folder)
     , m_settingsFile(folder + QStringLiteral("/kestrel.ini"), m_passwordProtector, seams.messageBox,
                      seams.chat)
     , m_recvBuffer(*this)
@@ -18,10 +17,6 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_idleAway(settings, shared, seams.ticks, m_chatSender)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, m_idleAway, seams.messageBox) {
     connect(&WSbnet(), &Socket::dataArrived, this, &Client::onBnetData);
-}
-
-QString Client::settingsPath() const {
-    return m_settingsFile.path();
 }
 
 void Client::LoadSettings() {

@@ -58,9 +58,6 @@ public:
     PacketBuffer& sharedPacketBuffer() { return m_sharedPacketBuffer; }
     udp& sharedUdp() { return m_sharedUdp; }
 
-    const QString& folder() const { return m_folder; }
-    QString settingsPath() const;
-
     // Reads the settings file into `settings`, then applies what it sets at start-up: whether the idle
     // timer runs, the not-connected caption, AppStartTime and the chat view's font size.
     void LoadSettings();
@@ -90,7 +87,6 @@ private:
     void onBnetData();
 
     Seams m_seams;
-    QString m_folder;
     PasswordProtector m_passwordProtector;
     SettingsFile m_settingsFile;
     PacketBuffer m_sharedPacketBuffer;
