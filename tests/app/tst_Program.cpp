@@ -1,24 +1,16 @@
+#include "support/RecordedStreams.h"
 #include "support/ScriptedServer.h"
 
 #include <QtEndian>
 #include <QtTest>
 
 namespace {
-// The whole chat-server messages of a recorded stream with the given id.
+// The messages of a recorded stream with the given id, joined.
 QByteArray recordedMessages(const QString& file, quint8 id) {
-    QFile stream(QStringLiteral(KESTREL_FIXTURES "/") + file);
-    if (!stream.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray bytes = stream.readAll();
     QByteArray wanted;
-    for (qsizetype at = 0; at + 4 <= bytes.size();) {
-        const int length = quint8(bytes.at(at + 2)) | (quint8(bytes.at(at + 3)) << 8);
-        if (length < 4)
-            break;
-        if (quint8(bytes.at(at + 1)) == id)
-            wanted += bytes.mid(at, length);
-        at += length;
-    }
+    for (const QByteArray& message : RecordedStreams::chatMessages(RecordedStreams::read(file)))
+        if (quint8(message.at(1)) == id)
+            wanted += message;
     return wanted;
 }
 

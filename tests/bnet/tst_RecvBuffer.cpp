@@ -2,6 +2,7 @@
 #include "net/FieldReaders.h"
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
+#include "support/RecordedStreams.h"
 #include "support/ScriptedServer.h"
 
 #include <QtTest>
@@ -227,10 +228,10 @@ private slots:
     }
     void recordedStreamsDispatchCleanly() {
         QFETCH(QString, file);
-        QFile stream(QStringLiteral(KESTREL_FIXTURES "/") + file);
-        QVERIFY(stream.open(QIODevice::ReadOnly));
+        const QByteArray stream = RecordedStreams::read(file);
+        QVERIFY(!stream.isEmpty());
         Program program;
-        program.receive(stream.readAll() + QByteArray::fromHex("FF000400"));
+        program.receive(stream + QByteArray::fromHex("FF000400"));
         QVERIFY(program.messageBox.informed.isEmpty());
         QCOMPARE(program.WSbnet.closeCount, 0);
         QVERIFY(!program.chat.text().contains(QStringLiteral("impossible length")));

@@ -3,6 +3,7 @@
 #include "chat/UserListModel.h"
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
+#include "support/RecordedStreams.h"
 #include "support/ScriptedServer.h"
 
 #include <QFile>
@@ -101,20 +102,6 @@ QStringList listOf(const UserListModel& list) {
                     .join(QLatin1Char('|'));
     }
     return rows;
-}
-
-// The whole messages of a recorded chat-server stream, in order.
-QList<QByteArray> framesOf(const QByteArray& stream) {
-    QList<QByteArray> frames;
-    qsizetype at = 0;
-    while (at + 4 <= stream.size()) {
-        const int length = quint8(stream.at(at + 2)) | (quint8(stream.at(at + 3)) << 8);
-        if (length < 4 || at + length > stream.size())
-            break;
-        frames << stream.mid(at, length);
-        at += length;
-    }
-    return frames;
 }
 
 } // namespace
@@ -811,9 +798,7 @@ private slots:
         QFETCH(QString, whisperFrom);
         QFETCH(QString, whisperTo);
 
-        QFile stream(QStringLiteral(KESTREL_FIXTURES "/") + file);
-        QVERIFY(stream.open(QIODevice::ReadOnly));
-        const QList<QByteArray> frames = framesOf(stream.readAll());
+        const QList<QByteArray> frames = RecordedStreams::chatMessages(RecordedStreams::read(file));
         QVERIFY(!frames.isEmpty());
 
         Program program;
@@ -844,10 +829,10 @@ private slots:
 
     // The same stream as it arrived, many messages to a read, prints the same chat event lines in order.
     void realServerStreamInItsReads() {
-        QFile stream(QStringLiteral(KESTREL_FIXTURES "/two-alice-chat.bin"));
-        QVERIFY(stream.open(QIODevice::ReadOnly));
+        const QByteArray stream = RecordedStreams::read(QStringLiteral("two-alice-chat.bin"));
+        QVERIFY(!stream.isEmpty());
         Program program;
-        program.WSbnet.arrive(stream.readAll());
+        program.WSbnet.arrive(stream);
         const QStringList all = program.chat.lines();
         QVERIFY(all.contains(QStringLiteral("Joining private channel Test")));
         const qsizetype from = all.lastIndexOf(QStringLiteral("Joining private channel Test"));

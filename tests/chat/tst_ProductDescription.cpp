@@ -1,4 +1,5 @@
 #include "chat/ProductDescription.h"
+#include "support/RecordedStreams.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -34,13 +35,7 @@ constexpr uchar Expansion = 0x20;
 // each with the user name it came with.
 QList<QPair<QByteArray, QByteArray>> UserStatstrings(const QByteArray& stream) {
     QList<QPair<QByteArray, QByteArray>> found;
-    qsizetype at = 0;
-    while (at + 4 <= stream.size()) {
-        const qsizetype length = uchar(stream[at + 2]) | (uchar(stream[at + 3]) << 8);
-        if (uchar(stream[at]) != 0xFF || length < 4 || at + length > stream.size())
-            break;
-        const QByteArray message = stream.mid(at, length);
-        at += length;
+    for (const QByteArray& message : RecordedStreams::chatMessages(stream)) {
         if (message[1] != 0x0F || message.size() < 29)
             continue;
         const uchar eventId = uchar(message[4]);
@@ -396,10 +391,10 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, user);
         QFETCH(QStringList, expected);
-        QFile stream(QStringLiteral(KESTREL_FIXTURES "/") + file);
-        QVERIFY(stream.open(QIODevice::ReadOnly));
+        const QByteArray stream = RecordedStreams::read(file);
+        QVERIFY(!stream.isEmpty());
         QStringList descriptions;
-        for (const auto& [name, statstring] : UserStatstrings(stream.readAll())) {
+        for (const auto& [name, statstring] : UserStatstrings(stream)) {
             const QString description = ProductDescription(statstring);
             if (name == user && !descriptions.contains(description))
                 descriptions.append(description);
@@ -443,4 +438,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestProductDescription)
+#include "support/RecordedStreams.h"
 #include "tst_ProductDescription.moc"
