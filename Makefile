@@ -25,4 +25,4 @@ test: build-test
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKESTREL_TESTS=OFF -DKESTREL_BENCHMARKS=ON
 	cmake --build build/bench -j $(JOBS)
-	for b in build/bench/bench/bench_*; do $$b; done
+	for b in build/bench/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done
