@@ -153,8 +153,12 @@ void Logon::onFailed(Socket::Failure failure, const QString& description) {
     QString why = failureText(failure);
     if (why.isEmpty())
         why = description;
-    dropConnection(QStringLiteral("Could not connect to Battle.net server ") + m_server +
-                   QStringLiteral(": ") + why + QLatin1Char('.'));
+    // A connection that was made and then broke is told apart from one that never came about.
+    const QString what =
+        m_wasConnected
+            ? QStringLiteral("The connection to Battle.net server ") + m_server + QStringLiteral(" failed: ")
+            : QStringLiteral("Could not connect to Battle.net server ") + m_server + QStringLiteral(": ");
+    dropConnection(what + why + QLatin1Char('.'));
 }
 
 void Logon::onClosedByPeer() {

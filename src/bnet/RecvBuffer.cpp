@@ -54,10 +54,11 @@ QVariant RecvBuffer::Extract(int typeCode, const QByteArray& data, qsizetype sta
 }
 
 void RecvBuffer::OnRecieve(const QByteArray& message, Socket&) {
-    if (message.isEmpty() || quint8(message.at(0)) != 0xFF)
+    // A message too short to carry an id has nothing to act on.
+    if (message.size() < 2 || quint8(message.at(0)) != 0xFF)
         return;
     ChatSink& chat = m_client.chat();
-    const quint8 id = message.size() > 1 ? quint8(message.at(1)) : 0;
+    const quint8 id = quint8(message.at(1));
     switch (id) {
     case 0x00:
         m_client.sharedPacketBuffer().SendPacket(m_client.WSbnet(), 0x00);

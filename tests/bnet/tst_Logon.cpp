@@ -2,6 +2,7 @@
 #include "chat/Colours.h"
 #include "net/TcpSocket.h"
 #include "support/ClientHarness.h"
+#include "support/FakeSocket.h"
 #include "support/ScriptedServer.h"
 
 #include <QtEndian>
@@ -130,6 +131,39 @@ private slots:
         QCOMPARE(
             program.chat.lines().at(1),
             QStringLiteral("Could not connect to Battle.net server 127.0.0.22: the connection was refused."));
+        QCOMPARE(program.chat.runs.last().colour, Colour::Red);
+        QCOMPARE(program.shell.caption(),
+                 QStringLiteral("Kestrel - [not connected] - version 2.0 (build 239)"));
+    }
+
+    void socketFailureSaysWhetherTheConnectionWasMade_data() {
+        QTest::addColumn<bool>("wasConnected");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("timed out while connecting")
+            << false << int(Socket::Failure::TimedOut) << QString()
+            << QStringLiteral("Could not connect to Battle.net server 127.0.0.25: the connection timed out.");
+        QTest::newRow("broken after connecting")
+            << true << int(Socket::Failure::Unreachable) << QString()
+            << QStringLiteral(
+                   "The connection to Battle.net server 127.0.0.25 failed: the server cannot be reached.");
+        QTest::newRow("other, in the system's words")
+            << true << int(Socket::Failure::Other) << QStringLiteral("Network is down")
+            << QStringLiteral("The connection to Battle.net server 127.0.0.25 failed: Network is down.");
+    }
+    void socketFailureSaysWhetherTheConnectionWasMade() {
+        QFETCH(bool, wasConnected);
+        QFETCH(int, failure);
+        QFETCH(QString, description);
+        QFETCH(QString, line);
+        ClientHarness<FakeSocket> program;
+        program.client.settings.Server = QStringLiteral("127.0.0.25");
+        program.client.logon().ConnectBnet(program.client.settings.Server);
+        if (wasConnected)
+            program.WSbnet.emitConnected();
+        program.WSbnet.emitFailed(Socket::Failure(failure), description);
+        QCOMPARE(program.chat.lines().last(), line);
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
         QCOMPARE(program.shell.caption(),
                  QStringLiteral("Kestrel - [not connected] - version 2.0 (build 239)"));

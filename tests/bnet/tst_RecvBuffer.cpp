@@ -35,6 +35,19 @@ private slots:
         QVERIFY(program.WSbnet.sent.isEmpty());
     }
 
+    void messageTooShortForAnIdDoesNothing_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("0xFF alone") << QByteArray::fromHex("FF");
+    }
+    void messageTooShortForAnIdDoesNothing() {
+        QFETCH(QByteArray, message);
+        Program program;
+        RecvBuffer(program.client).OnRecieve(message, program.WSbnet);
+        QVERIFY(program.chat.runs.isEmpty());
+        QVERIFY(program.WSbnet.sent.isEmpty());
+    }
+
     void keepAliveIsEchoed() {
         Program program;
         program.receive(QByteArray::fromHex("FF000400") + QByteArray::fromHex("FF"));
