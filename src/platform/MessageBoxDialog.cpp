@@ -6,10 +6,15 @@ MessageBoxDialog::MessageBoxDialog(QWidget* parent)
     : m_parent(parent) {}
 
 void MessageBoxDialog::inform(const QString& text) {
+    m_informBoxes.removeAll(QPointer<QMessageBox>());
+    for (const QPointer<QMessageBox>& open : m_informBoxes)
+        if (open->isVisible() && open->text() == text)
+            return;
     // open() shows the box without an event loop of its own, so this may run inside the receive loop.
     auto* box = new QMessageBox(QMessageBox::NoIcon, informCaption(), text, QMessageBox::Ok, m_parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    m_informBoxes.append(box);
 }
 
 bool MessageBoxDialog::confirm(const QString& title, const QString& text) {

@@ -2,12 +2,16 @@
 
 #include "platform/MessageBox.h"
 
+#include <QList>
 #include <QPointer>
 
+class QMessageBox;
 class QWidget;
 
 // Message boxes on screen. `inform` opens its box and returns at once (the box closes itself when the
-// user presses OK); `confirm` waits for OK or Cancel.
+// user presses OK); while a box with the same text is still open, no second one is opened, so a server
+// that keeps sending damaged messages cannot bury the window under boxes. `confirm` waits for OK or
+// Cancel.
 class MessageBoxDialog : public MessageBox {
 public:
     // The boxes open over `parent`, which also owns any still open when it goes.
@@ -20,4 +24,5 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    QList<QPointer<QMessageBox>> m_informBoxes;
 };

@@ -44,6 +44,33 @@ private slots:
         QTRY_VERIFY(box.isNull());
     }
 
+    // A text already shown in an open box opens no second box; another text does, and once the first
+    // box is closed the same text opens again.
+    void sameTextOpensOneBoxAtATime() {
+        QWidget owner;
+        owner.show();
+        MessageBoxDialog boxes(&owner);
+        const auto openBoxes = [] {
+            int count = 0;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+                    ++count;
+            return count;
+        };
+        for (int i = 0; i < 100; ++i)
+            boxes.inform(QStringLiteral("CVL(): String too short"));
+        QCOMPARE(openBoxes(), 1);
+        boxes.inform(QStringLiteral("CVI(): String too short"));
+        QCOMPARE(openBoxes(), 2);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget);
+                box && box->text().startsWith(QLatin1String("CVL")))
+                box->button(QMessageBox::Ok)->click();
+        QTRY_COMPARE(openBoxes(), 1);
+        boxes.inform(QStringLiteral("CVL(): String too short"));
+        QCOMPARE(openBoxes(), 2);
+    }
+
     void confirm_data() {
         QTest::addColumn<int>("press");
         QTest::addColumn<bool>("answer");
