@@ -1,0 +1,45 @@
+#pragma once
+
+#include "chat/ChatSink.h"
+#include "platform/MessageBox.h"
+#include "platform/TickSource.h"
+#include "ui/Shell.h"
+
+// The seams of a client that nobody watches: the fuzzers want the logic run, not its output kept.
+
+// Keeps only the length of what was printed, so that the automatic clear still comes due.
+class CountingChatSink : public ChatSink {
+public:
+    void AddChatText(const QString& text1, quint32, const QString& text2, quint32) override {
+        m_length += text1.size() + text2.size();
+    }
+    void AppendChatText(const QString& text1, quint32, const QString& text2, quint32) override {
+        m_length += text1.size() + text2.size();
+    }
+    void ClearBuffers() override { m_length = 0; }
+    qsizetype length() const override { return m_length; }
+
+private:
+    qsizetype m_length = 0;
+};
+
+class NullShell : public Shell {
+public:
+    void setCaption(const QString&) override {}
+    void setChatFontSize(double) override {}
+    void setIdleTimerRunning(bool) override {}
+    void showAccountManager() override {}
+    void showRealmWindow() override {}
+    void setChannelList(const QStringList&) override {}
+};
+
+class FixedTicks : public TickSource {
+public:
+    qint64 now() const override { return 1000000; }
+};
+
+class SilentMessageBox : public MessageBox {
+public:
+    void inform(const QString&) override {}
+    bool confirm(const QString&, const QString&) override { return true; }
+};

@@ -1,0 +1,14 @@
+// Any bytes as a user's statstring.
+
+#include "chat/ProductDescription.h"
+#include "chat/UserListModel.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray statstring(reinterpret_cast<const char*>(data), qsizetype(size));
+    ProductDescription(statstring);
+    DiabloIIDescription(statstring);
+    UserListModel::ProductIcon(statstring, 0);
+    return 0;
+}
