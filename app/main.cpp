@@ -7,7 +7,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(ProgramIcon::icon());
-    frmMain window(ConfigFolder::path());
+    MainWindow window(ConfigFolder::path());
     window.show();
     return app.exec();
 }

@@ -26,7 +26,7 @@ struct User {
 };
 
 // Users as a server shows them: mostly plain, every 50th an operator, every 7th without UDP.
-QList<User> MakeUsers(int count, int first = 0) {
+QList<User> makeUsers(int count, int first = 0) {
     QRandomGenerator random{quint32(count + first)};
     QList<User> users;
     users.reserve(count);
@@ -39,42 +39,42 @@ QList<User> MakeUsers(int count, int first = 0) {
 
 // What a user-shown event does to the list and the box.
 void ShowUser(UserListModel& model, const User& user) {
-    if (model.IsListed(user.name)) {
-        model.SetToolTip(user.name, QStringLiteral("Diablo II: Lord of Destruction. [Ping: 1]"));
+    if (model.isListed(user.name)) {
+        model.setToolTip(user.name, QStringLiteral("Diablo II: Lord of Destruction. [Ping: 1]"));
         return;
     }
     const Place place = user.flags == 2 ? Place::Top : Place::End;
-    model.AddUserEntry(user.name, UserListModel::ProductIcon(Statstring, user.flags),
-                       UserListModel::LagBars(user.ping), user.flags, user.ping, place);
-    model.UpdateChannelBox(Channel, model.count());
+    model.addUser(user.name, UserListModel::productIcon(Statstring, user.flags),
+                       UserListModel::lagBars(user.ping), user.flags, user.ping, place);
+    model.updateChannelBox(Channel, model.count());
     if (place == Place::Top)
-        model.SetNameColour(user.name, Colour::Grey);
-    model.ShowLag(user.name, user.flags, user.ping);
+        model.setNameColour(user.name, Colour::Grey);
+    model.showLag(user.name, user.flags, user.ping);
 }
 
 // What a join does.
 void Join(UserListModel& model, const User& user) {
-    model.UpdateChannelBox(Channel, model.count() + 1);
-    model.AddUserEntry(user.name, UserListModel::ProductIcon(Statstring, user.flags),
-                       UserListModel::LagBars(user.ping), user.flags, user.ping, Place::End);
-    model.ShowLag(user.name, user.flags, user.ping);
+    model.updateChannelBox(Channel, model.count() + 1);
+    model.addUser(user.name, UserListModel::productIcon(Statstring, user.flags),
+                       UserListModel::lagBars(user.ping), user.flags, user.ping, Place::End);
+    model.showLag(user.name, user.flags, user.ping);
 }
 
 // What a leave does.
 void Leave(UserListModel& model, const QString& name) {
-    if (model.RemoveUserEntry(name))
-        model.UpdateChannelBox(Channel, model.count());
+    if (model.removeUser(name))
+        model.updateChannelBox(Channel, model.count());
 }
 
-void EnterChannel(int users, int runs) {
-    const QList<User> present = MakeUsers(users);
+void enterChannel(int users, int runs) {
+    const QList<User> present = makeUsers(users);
     qint64 best = std::numeric_limits<qint64>::max();
     for (int run = 0; run < runs; ++run) {
         UserListModel model;
         QElapsedTimer timer;
         timer.start();
-        model.Clear();
-        model.UpdateChannelBox(Channel, 0);
+        model.clear();
+        model.updateChannelBox(Channel, 0);
         for (const User& user : present)
             ShowUser(model, user);
         best = std::min(best, timer.nsecsElapsed());
@@ -88,12 +88,12 @@ void EnterChannel(int users, int runs) {
 
 // Joins of new users and leaves of users picked anywhere in the list, alternating so that the list
 // keeps its size.
-void PerEvent(int size, int events) {
+void perEvent(int size, int events) {
     UserListModel model;
-    QList<User> present = MakeUsers(size);
+    QList<User> present = makeUsers(size);
     for (const User& user : present)
         ShowUser(model, user);
-    const QList<User> joining = MakeUsers(events, size);
+    const QList<User> joining = makeUsers(events, size);
     QRandomGenerator random{quint32(size)};
 
     qint64 joinTime = 0;
@@ -121,8 +121,8 @@ void PerEvent(int size, int events) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    EnterChannel(5000, 5);
+    enterChannel(5000, 5);
     for (const int size : {1000, 5000, 20000})
-        PerEvent(size, 5000);
+        perEvent(size, 5000);
     return 0;
 }

@@ -10,13 +10,13 @@
 // Keeps only the length of what was printed, so that the automatic clear still comes due.
 class CountingChatSink : public ChatSink {
 public:
-    void AddChatText(const QString& text1, quint32, const QString& text2, quint32) override {
+    void addChatText(const QString& text1, quint32, const QString& text2, quint32) override {
         m_length += text1.size() + text2.size();
     }
-    void AppendChatText(const QString& text1, quint32, const QString& text2, quint32) override {
+    void appendChatText(const QString& text1, quint32, const QString& text2, quint32) override {
         m_length += text1.size() + text2.size();
     }
-    void ClearBuffers() override { m_length = 0; }
+    void clearBuffers() override { m_length = 0; }
     qsizetype length() const override { return m_length; }
 
 private:

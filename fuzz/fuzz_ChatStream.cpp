@@ -24,32 +24,32 @@ struct Harness {
     NullShell shell;
     FixedTicks ticks;
     SilentMessageBox messageBox;
-    MemorySocket WSbnet;
-    MemorySocket WSmcp;
+    MemorySocket chatSocket;
+    MemorySocket realmSocket;
     QTemporaryDir folder;
-    Client client{{chat, shell, ticks, messageBox, WSbnet, WSmcp}, folder.path()};
+    Client client{{chat, shell, ticks, messageBox, chatSocket, realmSocket}, folder.path()};
     // Checks every change of the user list as a view would see it, and stops at the first inconsistency.
     QAbstractItemModelTester listChecks{&client.userList(),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal};
 
     Harness() {
-        client.settings.Username = QStringLiteral("alice");
-        client.settings.Home = QStringLiteral("Test");
-        client.settings.TalksMessage = QStringLiteral("yes");
-        client.settings.AutoClear = QStringLiteral("yes");
+        client.settings.username = QStringLiteral("alice");
+        client.settings.home = QStringLiteral("Test");
+        client.settings.talksMessage = QStringLiteral("yes");
+        client.settings.autoClear = QStringLiteral("yes");
         QFile filters(folder.filePath(QStringLiteral("Filters.txt")));
         if (filters.open(QIODevice::WriteOnly))
             filters.write("spam:K\r\nb?b*:A\r\n[x]:A\r\n");
         filters.close();
-        client.filters().LoadFilters();
+        client.filters().loadFilters();
     }
 
     // Each input starts from a connected socket, an empty receive buffer and an empty list.
     void reset() {
-        WSbnet.setState(Socket::Connected);
+        chatSocket.setState(Socket::Connected);
         client.clearReceiveBuffer();
-        client.userList().Clear();
-        chat.ClearBuffers();
+        client.userList().clear();
+        chat.clearBuffers();
     }
 };
 
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qsizetype cuts[] = {0, first, second, n};
     for (int i = 0; i < 3; ++i) {
         if (cuts[i + 1] > cuts[i])
-            harness.WSbnet.arrive(stream.mid(cuts[i], cuts[i + 1] - cuts[i]));
+            harness.chatSocket.arrive(stream.mid(cuts[i], cuts[i + 1] - cuts[i]));
     }
     return 0;
 }

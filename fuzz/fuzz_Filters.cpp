@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.write(parts.value(0));
     }
     Filters filters(folder.path());
-    filters.LoadFilters();
-    filters.IsFiltered(TextFromWire(parts.value(1)), TextFromWire(parts.mid(2).join('\0')));
+    filters.loadFilters();
+    filters.isFiltered(textFromWire(parts.value(1)), textFromWire(parts.mid(2).join('\0')));
 
     const QString name = QString::fromUtf8(input.left(input.size() / 2));
     const QString pattern = QString::fromUtf8(input.mid(input.size() / 2));
-    Filters::WildcardMatch(name, pattern);
+    Filters::wildcardMatch(name, pattern);
     Filters::matchPattern(name, pattern);
     return 0;
 }

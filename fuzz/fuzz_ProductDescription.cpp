@@ -7,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray statstring(reinterpret_cast<const char*>(data), qsizetype(size));
-    ProductDescription(statstring);
-    DiabloIIDescription(statstring);
-    UserListModel::ProductIcon(statstring, 0);
+    productDescription(statstring);
+    diabloIIDescription(statstring);
+    UserListModel::productIcon(statstring, 0);
     return 0;
 }

@@ -6,11 +6,11 @@ namespace {
 
 constexpr int BlockSize = 64;
 
-quint32 RotateLeft(quint32 value, int bits) {
+quint32 rotateLeft(quint32 value, int bits) {
     return (value << bits) | (value >> (32 - bits));
 }
 
-void ProcessBlock(std::array<quint32, 5>& state, const unsigned char* block) {
+void processBlock(std::array<quint32, 5>& state, const unsigned char* block) {
     std::array<quint32, 80> w{};
     for (int i = 0; i < 16; ++i) {
         w[i] = quint32(block[4 * i]) | quint32(block[4 * i + 1]) << 8 | quint32(block[4 * i + 2]) << 16 |
@@ -37,10 +37,10 @@ void ProcessBlock(std::array<quint32, 5>& state, const unsigned char* block) {
             f = b ^ c ^ d;
             k = 0xCA62C1D6;
         }
-        const quint32 t = RotateLeft(a, 5) + f + e + k + w[i];
+        const quint32 t = rotateLeft(a, 5) + f + e + k + w[i];
         e = d;
         d = c;
-        c = RotateLeft(b, 30);
+        c = rotateLeft(b, 30);
         b = a;
         a = t;
     }
@@ -53,14 +53,14 @@ void ProcessBlock(std::array<quint32, 5>& state, const unsigned char* block) {
 
 } // namespace
 
-QByteArray BrokenSha1(const QByteArray& input) {
+QByteArray brokenSha1(const QByteArray& input) {
     std::array<quint32, 5> state = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
     for (qsizetype at = 0; at < input.size(); at += BlockSize) {
         std::array<unsigned char, BlockSize> block{};
         const qsizetype size = qMin<qsizetype>(BlockSize, input.size() - at);
         for (qsizetype i = 0; i < size; ++i)
             block[i] = static_cast<unsigned char>(input.at(at + i));
-        ProcessBlock(state, block.data());
+        processBlock(state, block.data());
     }
 
     QByteArray digest(20, '\0');

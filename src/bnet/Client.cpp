@@ -11,32 +11,32 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_settingsFile(folder + QStringLiteral("/kestrel.ini"), m_passwordProtector, seams.messageBox,
                      seams.chat)
     , m_recvBuffer(*this)
-    , m_chatSender(seams.WSbnet, settings, seams.chat)
+    , m_chatSender(seams.chatSocket, settings, seams.chat)
     , m_logon(*this)
     , m_filters(folder)
     , m_idleAway(settings, shared, seams.ticks, m_chatSender)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, m_idleAway, seams.messageBox) {
-    connect(&WSbnet(), &Socket::dataArrived, this, &Client::onBnetData);
+    connect(&chatSocket(), &Socket::dataArrived, this, &Client::onBnetData);
 }
 
-void Client::LoadSettings() {
-    m_settingsFile.LoadSettings(settings);
-    shell().setIdleTimerRunning(IdleUseIsOn(settings.IdleUse));
+void Client::loadSettings() {
+    m_settingsFile.loadSettings(settings);
+    shell().setIdleTimerRunning(idleUseIsOn(settings.idleUse));
     shell().setCaption(Logon::notConnectedCaption());
-    shared.AppStartTime = ticks().now();
-    shell().setChatFontSize(FontSizePoints(settings.FontSize));
+    shared.appStartTime = ticks().now();
+    shell().setChatFontSize(fontSizePoints(settings.fontSize));
 }
 
-void Client::SaveSettings() {
-    m_settingsFile.SaveSettings(settings);
+void Client::saveSettings() {
+    m_settingsFile.saveSettings(settings);
 }
 
 void Client::onBnetData() {
-    Socket& socket = WSbnet();
+    Socket& socket = chatSocket();
     const bool lengthsGood = m_cutter.append(socket.readAll(), [this, &socket](const QByteArray& message) {
         // A handler may have closed the connection; what the old connection still had is not read.
         if (socket.state() == Socket::Connected)
-            m_recvBuffer.OnRecieve(message, socket);
+            m_recvBuffer.dispatch(message, socket);
     });
     if (!lengthsGood)
         m_logon.dropConnection(
@@ -50,8 +50,8 @@ void Client::HandleChatEvent(const QByteArray& message) {
 }
 
 // The parts below come with their own features; until then their messages are received and ignored.
-void Client::ShowProfile(const QByteArray&) {}
-void Client::CreateAccount(const QString&, const QString&) {}
-void Client::AccountCreationReply(const QByteArray&) {}
-void Client::RealmLogonReply(const QByteArray&) {}
-void Client::RequestRealmLogon(const QString&) {}
+void Client::showProfile(const QByteArray&) {}
+void Client::createAccount(const QString&, const QString&) {}
+void Client::onAccountCreationReply(const QByteArray&) {}
+void Client::onRealmLogonReply(const QByteArray&) {}
+void Client::requestRealmLogon(const QString&) {}

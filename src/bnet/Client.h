@@ -36,8 +36,8 @@ public:
         Shell& shell;
         const TickSource& ticks;
         MessageBox& messageBox;
-        Socket& WSbnet;
-        Socket& WSmcp;
+        Socket& chatSocket;
+        Socket& realmSocket;
     };
 
     // `folder` holds the settings file and the filters file.
@@ -51,18 +51,18 @@ public:
     Shell& shell() const { return m_seams.shell; }
     const TickSource& ticks() const { return m_seams.ticks; }
     MessageBox& messageBox() const { return m_seams.messageBox; }
-    Socket& WSbnet() const { return m_seams.WSbnet; }
-    Socket& WSmcp() const { return m_seams.WSmcp; }
+    Socket& chatSocket() const { return m_seams.chatSocket; }
+    Socket& realmSocket() const { return m_seams.realmSocket; }
 
     // The program-wide builders; every other message is built on a fresh builder.
-    PacketBuffer& sharedPacketBuffer() { return m_sharedPacketBuffer; }
-    udp& sharedUdp() { return m_sharedUdp; }
+    ChatPacketWriter& sharedChatWriter() { return m_sharedChatWriter; }
+    RealmPacketWriter& sharedRealmWriter() { return m_sharedRealmWriter; }
 
     // Reads the settings file into `settings`, then applies what it sets at start-up: whether the idle
-    // timer runs, the not-connected caption, AppStartTime and the chat view's font size.
-    void LoadSettings();
+    // timer runs, the not-connected caption, appStartTime and the chat view's font size.
+    void loadSettings();
     // Writes `settings` back to the settings file.
-    void SaveSettings();
+    void saveSettings();
 
     Filters& filters() { return m_filters; }
     IdleAway& idleAway() { return m_idleAway; }
@@ -70,18 +70,18 @@ public:
     ChatEvents& chatEvents() { return m_chatEvents; }
     Logon& logon() { return m_logon; }
     ChatSender& chatSender() { return m_chatSender; }
-    void SendChat(const QString& text) { m_chatSender.SendChat(text); }
+    void sendChat(const QString& text) { m_chatSender.sendChat(text); }
 
     // Forgets bytes left over from an earlier connection.
     void clearReceiveBuffer() { m_cutter.clear(); }
 
     // Entry points of the parts the dispatcher hands messages to.
     void HandleChatEvent(const QByteArray& message);
-    void ShowProfile(const QByteArray& message);
-    void CreateAccount(const QString& account, const QString& password);
-    void AccountCreationReply(const QByteArray& message);
-    void RealmLogonReply(const QByteArray& message);
-    void RequestRealmLogon(const QString& realm);
+    void showProfile(const QByteArray& message);
+    void createAccount(const QString& account, const QString& password);
+    void onAccountCreationReply(const QByteArray& message);
+    void onRealmLogonReply(const QByteArray& message);
+    void requestRealmLogon(const QString& realm);
 
 private:
     void onBnetData();
@@ -89,10 +89,10 @@ private:
     Seams m_seams;
     PasswordProtector m_passwordProtector;
     SettingsFile m_settingsFile;
-    PacketBuffer m_sharedPacketBuffer;
-    udp m_sharedUdp;
-    MessageCutter m_cutter;
-    RecvBuffer m_recvBuffer;
+    ChatPacketWriter m_sharedChatWriter;
+    RealmPacketWriter m_sharedRealmWriter;
+    ChatStreamCutter m_cutter;
+    ChatDispatcher m_recvBuffer;
     ChatSender m_chatSender;
     Logon m_logon;
     Filters m_filters;

@@ -1,6 +1,6 @@
 #include "bnet/Logon.h"
 
-#include "bnet/BnetAuth.h"
+#include "bnet/LogonHashes.h"
 #include "bnet/Client.h"
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
@@ -39,7 +39,7 @@ QString failureText(Socket::Failure failure) {
 
 Logon::Logon(Client& client)
     : m_client(client) {
-    Socket& socket = m_client.WSbnet();
+    Socket& socket = m_client.chatSocket();
     connect(&socket, &Socket::connected, this, &Logon::onConnected);
     connect(&socket, &Socket::failed, this, &Logon::onFailed);
     connect(&socket, &Socket::closedByPeer, this, &Logon::onClosedByPeer);
@@ -58,13 +58,13 @@ QString Logon::connectedCaption(const QString& server, const QString& account) {
            versionText();
 }
 
-void Logon::ConnectBnet(const QString& server) {
-    Socket& socket = m_client.WSbnet();
+void Logon::connectToServer(const QString& server) {
+    Socket& socket = m_client.chatSocket();
     socket.close();
     m_client.clearReceiveBuffer();
     if (server.trimmed().isEmpty()) {
         m_client.shell().setCaption(notConnectedCaption());
-        m_client.chat().AddChatText(
+        m_client.chat().addChatText(
             QStringLiteral("No Battle.net server is set: enter one in the settings, then connect again.") +
                 LineEnd,
             Colour::Red);
@@ -74,79 +74,79 @@ void Logon::ConnectBnet(const QString& server) {
     m_wasConnected = false;
     m_client.shell().setCaption(connectingCaption(server));
     socket.connectToHost(server, ChatPort);
-    m_client.chat().AddChatText(QStringLiteral("Connecting to Battle.net server ") + server +
+    m_client.chat().addChatText(QStringLiteral("Connecting to Battle.net server ") + server +
                                     QStringLiteral("...") + LineEnd,
                                 Colour::Grey);
 }
 
-void Logon::AutoConnect() {
-    if (isYes(m_client.settings.AutoBnet))
-        ConnectBnet(m_client.settings.Server);
+void Logon::connectAtStart() {
+    if (isYes(m_client.settings.autoBnet))
+        connectToServer(m_client.settings.server);
 }
 
 void Logon::onConnected() {
     m_wasConnected = true;
-    m_client.shell().setCaption(connectedCaption(m_client.settings.Server, m_client.settings.Username));
-    m_client.chat().AddChatText(QStringLiteral("Connected to Battle.net!") + LineEnd, Colour::Green);
-    m_client.shared.ConnectedSince = m_client.ticks().now();
-    m_client.WSbnet().send(QByteArray(1, '\x01'));
-    SendAuthInfo();
+    m_client.shell().setCaption(connectedCaption(m_client.settings.server, m_client.settings.username));
+    m_client.chat().addChatText(QStringLiteral("Connected to Battle.net!") + LineEnd, Colour::Green);
+    m_client.shared.connectedSince = m_client.ticks().now();
+    m_client.chatSocket().send(QByteArray(1, '\x01'));
+    sendAuthInfo();
 }
 
-void Logon::SendAuthInfo() {
-    PacketBuffer packet;
-    packet.InsertDWORD(0);                // protocol id
-    packet.InsertNonNTString("68XIPX2D"); // platform IX86 and product D2XP, each written backwards
-    packet.InsertDWORD(9);                // version byte
-    packet.InsertDWORD(0);                // product language
-    packet.InsertDWORD(0);                // local address
-    packet.InsertDWORD(0x480);            // time-zone bias
-    packet.InsertDWORD(0x1033);           // locale id
-    packet.InsertDWORD(0x1033);           // language id
-    packet.InsertNTString("USA");
-    packet.InsertNTString("United States");
-    packet.SendPacket(m_client.WSbnet(), 0x50);
+void Logon::sendAuthInfo() {
+    ChatPacketWriter packet;
+    packet.insertDword(0);                // protocol id
+    packet.insertRaw("68XIPX2D"); // platform IX86 and product D2XP, each written backwards
+    packet.insertDword(9);                // version byte
+    packet.insertDword(0);                // product language
+    packet.insertDword(0);                // local address
+    packet.insertDword(0x480);            // time-zone bias
+    packet.insertDword(0x1033);           // locale id
+    packet.insertDword(0x1033);           // language id
+    packet.insertString("USA");
+    packet.insertString("United States");
+    packet.send(m_client.chatSocket(), 0x50);
 }
 
-void Logon::SendLogon() {
+void Logon::sendLogon() {
     QByteArray hash(28, '\0');
-    BnetAuth::A(hash, m_client.session.ServerToken, TextToWire(m_client.settings.Password));
-    m_client.chat().AddChatText(QStringLiteral("Length of password hash is %1").arg(hash.size()) + LineEnd,
+    LogonHashes::logonHash(hash, m_client.session.serverToken, textToWire(m_client.settings.password));
+    m_client.chat().addChatText(QStringLiteral("Length of password hash is %1").arg(hash.size()) + LineEnd,
                                 Colour::Notice);
-    Socket& socket = m_client.WSbnet();
-    PacketBuffer packet;
-    packet.InsertNonNTString(hash);
-    packet.InsertNTString(TextToWire(m_client.settings.Username));
-    packet.SendPacket(socket, 0x3A);
-    packet.InsertNonNTString("bnet");
-    packet.SendPacket(socket, 0x14);
-    packet.SendPacket(socket, 0x2D);
+    Socket& socket = m_client.chatSocket();
+    ChatPacketWriter packet;
+    packet.insertRaw(hash);
+    packet.insertString(textToWire(m_client.settings.username));
+    packet.send(socket, 0x3A);
+    packet.insertRaw("bnet");
+    packet.send(socket, 0x14);
+    packet.send(socket, 0x2D);
 }
 
-void Logon::EnterChat() {
-    Socket& socket = m_client.WSbnet();
-    PacketBuffer& packet = m_client.sharedPacketBuffer();
-    packet.InsertNTString(TextToWire(m_client.settings.Username));
-    packet.InsertNTString(QByteArray()); // empty statstring
-    packet.SendPacket(socket, 0x0A);
-    packet.InsertNonNTString("PX2D");
-    packet.SendPacket(socket, 0x0B);
-    packet.InsertDWORD(1);
-    packet.InsertNTString("L");
-    packet.SendPacket(socket, 0x0C);
-    m_client.SendChat(QStringLiteral("/join ") + m_client.settings.Home);
-    m_client.shared.LastActivityTime = m_client.ticks().now();
-    if (isYes(m_client.settings.AutoChar))
-        m_client.RequestRealmLogon(m_client.settings.Realm);
-    else if (isYes(m_client.settings.AutoRealm))
+void Logon::enterChat() {
+    Socket& socket = m_client.chatSocket();
+    ChatPacketWriter& packet = m_client.sharedChatWriter();
+    packet.insertString(textToWire(m_client.settings.username));
+    packet.insertString(QByteArray()); // empty statstring
+    packet.send(socket, 0x0A);
+    packet.insertRaw("PX2D");
+    packet.send(socket, 0x0B);
+    packet.insertDword(1);
+    packet.insertString("L");
+    packet.send(socket, 0x0C);
+    m_client.sendChat(QStringLiteral("/join ") + m_client.settings.home);
+    m_client.shared.lastActivityTime = m_client.ticks().now();
+    if (isYes(m_client.settings.autoChar))
+        m_client.requestRealmLogon(m_client.settings.realm);
+    else if (isYes(m_client.settings.autoRealm))
         m_client.shell().showRealmWindow();
 }
 
 void Logon::dropConnection(const QString& reason) {
-    m_client.WSbnet().close();
+    m_client.chatSocket().close();
     m_client.clearReceiveBuffer();
     m_client.shell().setCaption(notConnectedCaption());
-    m_client.chat().AddChatText(reason + LineEnd, Colour::Red);
+    m_client.chat().addChatText(reason + LineEnd, Colour::Red);
 }
 
 void Logon::onFailed(Socket::Failure failure, const QString& description) {

@@ -19,12 +19,12 @@ public:
     static QString connectingCaption(const QString& server);
     static QString connectedCaption(const QString& server, const QString& account);
 
-    void ConnectBnet(const QString& server);
+    void connectToServer(const QString& server);
     // Connects at start-up when AutoBnet is exactly "yes".
-    void AutoConnect();
-    void SendAuthInfo();
-    void SendLogon();
-    void EnterChat();
+    void connectAtStart();
+    void sendAuthInfo();
+    void sendLogon();
+    void enterChat();
 
     // Ends the chat-server connection because of a fault, telling the user why in red.
     void dropConnection(const QString& reason);

@@ -21,39 +21,39 @@ QByteArray bytesAt(const QByteArray& data, qsizetype start, qsizetype count) {
 }
 } // namespace
 
-RecvBuffer::RecvBuffer(Client& client)
+ChatDispatcher::ChatDispatcher(Client& client)
     : m_client(client) {}
 
-QByteArray RecvBuffer::ExtractNTString(const QByteArray& data, qsizetype start) const {
+QByteArray ChatDispatcher::stringAt(const QByteArray& data, qsizetype start) const {
     const qsizetype end = start >= 0 ? data.indexOf('\0', start) : -1;
     if (end < 0)
-        throw FieldReadError(5, QStringLiteral("ExtractNTString"), QStringLiteral("String not terminated"));
+        throw FieldReadError(5, QStringLiteral("stringAt"), QStringLiteral("String not terminated"));
     return data.mid(start, end - start);
 }
 
-qint32 RecvBuffer::ExtractDWORD(const QByteArray& data, qsizetype start) const {
-    return CVL(bytesAt(data, start, 4), m_client.messageBox());
+qint32 ChatDispatcher::dwordAt(const QByteArray& data, qsizetype start) const {
+    return readInt32(bytesAt(data, start, 4), m_client.messageBox());
 }
 
-qint16 RecvBuffer::ExtractWORD(const QByteArray& data, qsizetype start) const {
-    return CVI(bytesAt(data, start, 2), m_client.messageBox());
+qint16 ChatDispatcher::wordAt(const QByteArray& data, qsizetype start) const {
+    return readInt16(bytesAt(data, start, 2), m_client.messageBox());
 }
 
-QVariant RecvBuffer::Extract(int typeCode, const QByteArray& data, qsizetype start) const {
+QVariant ChatDispatcher::fieldAt(int typeCode, const QByteArray& data, qsizetype start) const {
     switch (typeCode) {
     case 2:
-        return ExtractWORD(data, start);
+        return wordAt(data, start);
     case 3:
-        return ExtractDWORD(data, start);
+        return dwordAt(data, start);
     case 8:
-        return ExtractNTString(data, start);
+        return stringAt(data, start);
     default:
-        throw FieldReadError(3, QStringLiteral("Extract"),
+        throw FieldReadError(3, QStringLiteral("fieldAt"),
                              QStringLiteral("No definition for VarType ") + QString::number(typeCode));
     }
 }
 
-void RecvBuffer::OnRecieve(const QByteArray& message, Socket&) {
+void ChatDispatcher::dispatch(const QByteArray& message, Socket&) {
     // A message too short to carry an id has nothing to act on.
     if (message.size() < 2 || quint8(message.at(0)) != 0xFF)
         return;
@@ -61,10 +61,10 @@ void RecvBuffer::OnRecieve(const QByteArray& message, Socket&) {
     const quint8 id = quint8(message.at(1));
     switch (id) {
     case 0x00:
-        m_client.sharedPacketBuffer().SendPacket(m_client.WSbnet(), 0x00);
+        m_client.sharedChatWriter().send(m_client.chatSocket(), 0x00);
         break;
     case 0x0A:
-        chat.AddChatText(QStringLiteral("Logged on as ") + TextFromWire(ExtractNTString(message, 4)) +
+        chat.addChatText(QStringLiteral("Logged on as ") + textFromWire(stringAt(message, 4)) +
                              LineEnd,
                          Colour::Grey);
         break;
@@ -78,7 +78,7 @@ void RecvBuffer::OnRecieve(const QByteArray& message, Socket&) {
         onPing(message);
         break;
     case 0x26:
-        m_client.ShowProfile(message);
+        m_client.showProfile(message);
         break;
     case 0x2D:
         break;
@@ -89,10 +89,10 @@ void RecvBuffer::OnRecieve(const QByteArray& message, Socket&) {
         onLogonResponse(message);
         break;
     case 0x3D:
-        m_client.AccountCreationReply(message);
+        m_client.onAccountCreationReply(message);
         break;
     case 0x3E:
-        m_client.RealmLogonReply(message);
+        m_client.onRealmLogonReply(message);
         break;
     case 0x46:
         onNews(message);
@@ -101,52 +101,52 @@ void RecvBuffer::OnRecieve(const QByteArray& message, Socket&) {
         onAuthInfo(message);
         break;
     default:
-        chat.AddChatText(QStringLiteral("Unidentified Packet(hex): "), Colour::Grey,
-                         StrToHex(message) + LineEnd, Colour::Red);
+        chat.addChatText(QStringLiteral("Unidentified Packet(hex): "), Colour::Grey,
+                         hexText(message) + LineEnd, Colour::Red);
         break;
     }
 }
 
-void RecvBuffer::onChannelList(const QByteArray& message) {
+void ChatDispatcher::onChannelList(const QByteArray& message) {
     // The list ends with an empty string, which leaves two empty pieces after the last 0 byte.
     QList<QByteArray> pieces = bytesAt(message, 4, -1).split('\0');
     QStringList channels;
     for (qsizetype i = 0; i + 2 < pieces.size(); ++i)
-        channels.append(TextFromWire(pieces.at(i)));
+        channels.append(textFromWire(pieces.at(i)));
     m_client.shell().setChannelList(channels);
 }
 
-void RecvBuffer::onPing(const QByteArray& message) {
-    if (isYes(m_client.settings.LagPlugIcon))
+void ChatDispatcher::onPing(const QByteArray& message) {
+    if (isYes(m_client.settings.lagPlugIcon))
         return;
-    PacketBuffer answer;
-    answer.InsertNonNTString(bytesAt(message, 4, 4));
-    answer.SendPacket(m_client.WSbnet(), 0x25);
+    ChatPacketWriter answer;
+    answer.insertRaw(bytesAt(message, 4, 4));
+    answer.send(m_client.chatSocket(), 0x25);
 }
 
-void RecvBuffer::onLogonResponse(const QByteArray& message) {
+void ChatDispatcher::onLogonResponse(const QByteArray& message) {
     if (message.size() < 5)
-        throw FieldReadError(9, QStringLiteral("OnRecieve"), QStringLiteral("Logon reply without a status"));
+        throw FieldReadError(9, QStringLiteral("dispatch"), QStringLiteral("Logon reply without a status"));
     if (message.at(4) == 0) {
-        m_client.chat().AddChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
-        m_client.logon().EnterChat();
+        m_client.chat().addChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
+        m_client.logon().enterChat();
     } else {
-        m_client.chat().AddChatText(QStringLiteral("Battle.net login failed.") + LineEnd, Colour::Red);
-        m_client.CreateAccount(m_client.settings.Username, m_client.settings.Password);
+        m_client.chat().addChatText(QStringLiteral("Battle.net login failed.") + LineEnd, Colour::Red);
+        m_client.createAccount(m_client.settings.username, m_client.settings.password);
     }
 }
 
-void RecvBuffer::onNews(const QByteArray& message) {
+void ChatDispatcher::onNews(const QByteArray& message) {
     const QList<QByteArray> pieces = bytesAt(message, 21, -1).split('\n');
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
-        m_client.chat().AddChatText(QStringLiteral("News: ") + TextFromWire(pieces.at(i)) + LineEnd,
+        m_client.chat().addChatText(QStringLiteral("News: ") + textFromWire(pieces.at(i)) + LineEnd,
                                     Colour::Yellow);
 }
 
-void RecvBuffer::onAuthInfo(const QByteArray& message) {
-    m_client.session.ServerToken = quint32(ExtractDWORD(message, 8));
-    if (isYes(m_client.settings.AccountManager))
+void ChatDispatcher::onAuthInfo(const QByteArray& message) {
+    m_client.session.serverToken = quint32(dwordAt(message, 8));
+    if (isYes(m_client.settings.accountManager))
         m_client.shell().showAccountManager();
     else
-        m_client.logon().SendLogon();
+        m_client.logon().sendLogon();
 }

@@ -8,20 +8,20 @@ class Socket;
 
 // The dispatcher of chat-server messages: acts on each whole message by its id. It keeps no state;
 // what it stores lives in the client's session values.
-class RecvBuffer {
+class ChatDispatcher {
 public:
-    explicit RecvBuffer(Client& client);
+    explicit ChatDispatcher(Client& client);
 
     // `message` is whole, header included; payload fields start at offset 4. Answers go out on the
     // chat-server socket. A field read past the end throws FieldReadError, which ends this message.
-    void OnRecieve(const QByteArray& message, Socket& socket);
+    void dispatch(const QByteArray& message, Socket& socket);
 
     // The readers the handlers use, each given a message and a start offset.
-    QByteArray ExtractNTString(const QByteArray& data, qsizetype start) const;
-    qint32 ExtractDWORD(const QByteArray& data, qsizetype start) const;
-    qint16 ExtractWORD(const QByteArray& data, qsizetype start) const;
+    QByteArray stringAt(const QByteArray& data, qsizetype start) const;
+    qint32 dwordAt(const QByteArray& data, qsizetype start) const;
+    qint16 wordAt(const QByteArray& data, qsizetype start) const;
     // Type code 2: a WORD, 3: a DWORD, 8: a string; others raise error 3 "No definition for VarType ".
-    QVariant Extract(int typeCode, const QByteArray& data, qsizetype start) const;
+    QVariant fieldAt(int typeCode, const QByteArray& data, qsizetype start) const;
 
 private:
     void onChannelList(const QByteArray& message);

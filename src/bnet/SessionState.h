@@ -2,10 +2,15 @@
 
 #include <QByteArray>
 
+// What an accepted realm logon hands out, for the realm server's startup message.
+struct RealmTicket {
+    QByteArray cookieBlock; // 16 bytes of the realm logon reply
+    QByteArray ticketBlock; // 48 bytes of the realm logon reply
+    QByteArray uniqueName;
+};
+
 // Values the chat server hands out during a session.
 struct SessionState {
-    quint32 ServerToken = 0;
-    QByteArray RealmStartupBlock1; // 16 bytes of the realm logon reply
-    QByteArray RealmStartupBlock2; // 48 bytes of the realm logon reply
-    QByteArray RealmUniqueName;
+    quint32 serverToken = 0;
+    RealmTicket realmTicket;
 };

@@ -2,7 +2,7 @@
 
 #include "chat/ChatSink.h"
 
-void CheckAutoClear(ChatSink& chat) {
+void checkAutoClear(ChatSink& chat) {
     if (chat.length() >= AutoClearLimit)
-        chat.ClearBuffers();
+        chat.clearBuffers();
 }

@@ -9,4 +9,4 @@ constexpr qsizetype AutoClearLimit = 10000;
 
 // Clears every buffer when the chat view holds AutoClearLimit characters or more; otherwise does nothing.
 // Callers decide whether the automatic clear is switched on.
-void CheckAutoClear(ChatSink& chat);
+void checkAutoClear(ChatSink& chat);

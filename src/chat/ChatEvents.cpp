@@ -54,14 +54,14 @@ constexpr qsizetype NameOffset = 28; // after the address, account number and re
 constexpr qsizetype HeaderSize = 4;
 
 // The bytes from `start` up to the next 0 byte or the end; empty when `start` is past the end.
-QByteArray ZeroTerminated(const QByteArray& message, qsizetype start) {
+QByteArray zeroTerminated(const QByteArray& message, qsizetype start) {
     if (start >= message.size())
         return QByteArray();
     const qsizetype end = message.indexOf('\0', start);
     return message.mid(start, (end < 0 ? message.size() : end) - start);
 }
 
-QString ChannelKind(quint32 flags) {
+QString channelKind(quint32 flags) {
     if (flags & ChannelChatless)
         return QStringLiteral("chatless channel");
     if (flags & ChannelModerated)
@@ -75,19 +75,19 @@ QString ChannelKind(quint32 flags) {
 
 } // namespace
 
-ChatEvent ParseChatEvent(const QByteArray& message, MessageBox& messageBox) {
+ChatEvent parseChatEvent(const QByteArray& message, MessageBox& messageBox) {
     ChatEvent event;
-    event.id = static_cast<quint8>(CVLQuiet(message.mid(IdOffset, 4)) & 0xFF);
-    event.flags = static_cast<quint32>(CVL(message.mid(FlagsOffset, 4), messageBox));
-    event.ping = CVLQuiet(message.mid(PingOffset, 4));
-    const QByteArray name = ZeroTerminated(message, NameOffset);
-    event.userName = TextFromWire(name);
-    event.textBytes = ZeroTerminated(message, NameOffset + name.size() + 1);
-    event.text = TextFromWire(event.textBytes);
+    event.id = static_cast<quint8>(readInt32Quiet(message.mid(IdOffset, 4)) & 0xFF);
+    event.flags = static_cast<quint32>(readInt32(message.mid(FlagsOffset, 4), messageBox));
+    event.ping = readInt32Quiet(message.mid(PingOffset, 4));
+    const QByteArray name = zeroTerminated(message, NameOffset);
+    event.userName = textFromWire(name);
+    event.textBytes = zeroTerminated(message, NameOffset + name.size() + 1);
+    event.text = textFromWire(event.textBytes);
     return event;
 }
 
-QString AccountName(const QString& userName) {
+QString accountName(const QString& userName) {
     const qsizetype star = userName.indexOf(QLatin1Char('*'));
     if (star < 0)
         return userName;
@@ -108,43 +108,43 @@ ChatEvents::ChatEvents(ChatSink& chat, const Settings& settings, SharedValues& s
 void ChatEvents::HandleChatEvent(const QByteArray& message) {
     if (message.size() < HeaderSize)
         return;
-    const ChatEvent event = ParseChatEvent(message, m_messageBox);
-    const QString account = AccountName(event.userName);
+    const ChatEvent event = parseChatEvent(message, m_messageBox);
+    const QString account = accountName(event.userName);
     switch (event.id) {
     case ShowUserEvent:
-        ShowUser(event, account);
+        onShowUser(event, account);
         break;
     case JoinEvent:
-        if (m_shared.JoinLeaveNotices == 1)
-            Join(event, account);
+        if (m_shared.joinLeaveNotices == 1)
+            onJoin(event, account);
         break;
     case LeaveEvent:
-        if (m_shared.JoinLeaveNotices == 1)
-            Leave(account);
+        if (m_shared.joinLeaveNotices == 1)
+            onLeave(account);
         break;
     case WhisperEvent:
-        Whisper(event, account);
+        onWhisper(event, account);
         break;
     case TalkEvent:
-        Talk(event, account);
+        onTalk(event, account);
         break;
     case ChannelEvent:
-        Channel(event);
+        onChannel(event);
         break;
     case UserFlagsEvent:
-        FlagsChanged(event, account);
+        onUserFlags(event, account);
         break;
     case WhisperSentEvent:
-        WhisperSent(event, account);
+        onWhisperSent(event, account);
         break;
     case InfoEvent:
-        Info(event);
+        onInfo(event);
         break;
     case ErrorEvent:
-        Error(event);
+        onError(event);
         break;
     case EmoteEvent:
-        Emote(event, account);
+        onEmote(event, account);
         break;
     default:
         // Broadcasts, full, missing or restricted channels and anything newer are not shown.
@@ -152,144 +152,144 @@ void ChatEvents::HandleChatEvent(const QByteArray& message) {
     }
 }
 
-void ChatEvents::ShowUser(const ChatEvent& event, const QString& account) {
-    const QString description = ProductDescription(event.textBytes);
+void ChatEvents::onShowUser(const ChatEvent& event, const QString& account) {
+    const QString description = productDescription(event.textBytes);
     // Users present on entry to such channels are neither listed nor printed.
     if (m_currentChannel.toLower().contains(QLatin1String("lod usa")))
         return;
 
-    if (m_users.IsListed(account)) {
+    if (m_users.isListed(account)) {
         // A listed user's new statstring: only the tool tip changes.
-        m_users.SetToolTip(account, description + QStringLiteral(" [Ping: ") + QString::number(event.ping) +
+        m_users.setToolTip(account, description + QStringLiteral(" [Ping: ") + QString::number(event.ping) +
                                         QLatin1Char(']'));
-        m_chat.AddChatText(QStringLiteral("Stats Update: ") + account + QStringLiteral(" is here using ") +
+        m_chat.addChatText(QStringLiteral("Stats Update: ") + account + QStringLiteral(" is here using ") +
                                description + LineEnd,
                            Colour::Grey);
         return;
     }
 
-    const int icon = UserListModel::ProductIcon(event.textBytes, event.flags);
-    const QString lag = UserListModel::LagBars(event.ping);
+    const int icon = UserListModel::productIcon(event.textBytes, event.flags);
+    const QString lag = UserListModel::lagBars(event.ping);
     QString line;
     if (event.flags == OperatorOnly) {
-        m_users.AddUserEntry(account, icon, lag, event.flags, event.ping, UserListModel::Place::Top);
-        m_users.UpdateChannelBox(m_currentChannel, m_users.count());
-        m_users.SetNameColour(account, Colour::Grey);
+        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::Top);
+        m_users.updateChannelBox(m_currentChannel, m_users.count());
+        m_users.setNameColour(account, Colour::Grey);
         line = account + QStringLiteral(" is moderating the channel using ") + description + LineEnd;
-    } else if (account == m_settings.Username) {
-        m_users.AddUserEntry(account, icon, lag, event.flags, event.ping, UserListModel::Place::End);
-        m_users.UpdateChannelBox(m_currentChannel, m_users.count());
-        m_users.SetNameColour(account, Colour::Grey);
+    } else if (account == m_settings.username) {
+        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End);
+        m_users.updateChannelBox(m_currentChannel, m_users.count());
+        m_users.setNameColour(account, Colour::Grey);
         line = QStringLiteral("You are in the channel using ") + description + LineEnd;
     } else {
-        m_users.AddUserEntry(account, icon, lag, event.flags, event.ping, UserListModel::Place::End);
-        m_users.UpdateChannelBox(m_currentChannel, m_users.count());
+        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End);
+        m_users.updateChannelBox(m_currentChannel, m_users.count());
         line = account + QStringLiteral(" is in the channel using ") + description + LineEnd;
     }
-    m_chat.AddChatText(line, Colour::Grey);
-    m_users.ShowLag(account, event.flags, event.ping);
+    m_chat.addChatText(line, Colour::Grey);
+    m_users.showLag(account, event.flags, event.ping);
 }
 
-void ChatEvents::Join(const ChatEvent& event, const QString& account) {
-    const QString description = ProductDescription(event.textBytes);
-    m_users.UpdateChannelBox(m_currentChannel, m_users.count() + 1);
-    m_users.AddUserEntry(account, UserListModel::ProductIcon(event.textBytes, event.flags),
-                         UserListModel::LagBars(event.ping), event.flags, event.ping,
+void ChatEvents::onJoin(const ChatEvent& event, const QString& account) {
+    const QString description = productDescription(event.textBytes);
+    m_users.updateChannelBox(m_currentChannel, m_users.count() + 1);
+    m_users.addUser(account, UserListModel::productIcon(event.textBytes, event.flags),
+                         UserListModel::lagBars(event.ping), event.flags, event.ping,
                          UserListModel::Place::End);
-    m_users.ShowLag(account, event.flags, event.ping);
-    ClearCheck();
-    m_chat.AddChatText(account + QStringLiteral(" joined the channel using ") + description + LineEnd,
+    m_users.showLag(account, event.flags, event.ping);
+    clearIfFull();
+    m_chat.addChatText(account + QStringLiteral(" joined the channel using ") + description + LineEnd,
                        JoinLeaveGreen);
 }
 
-void ChatEvents::Leave(const QString& account) {
-    if (!m_users.RemoveUserEntry(account))
+void ChatEvents::onLeave(const QString& account) {
+    if (!m_users.removeUser(account))
         return;
-    m_users.UpdateChannelBox(m_currentChannel, m_users.count());
-    ClearCheck();
-    m_chat.AddChatText(account + QStringLiteral(" left the channel.") + LineEnd, JoinLeaveGreen);
+    m_users.updateChannelBox(m_currentChannel, m_users.count());
+    clearIfFull();
+    m_chat.addChatText(account + QStringLiteral(" left the channel.") + LineEnd, JoinLeaveGreen);
 }
 
-void ChatEvents::Whisper(const ChatEvent& event, const QString& account) {
-    if (m_filters.IsFiltered(account, event.text))
+void ChatEvents::onWhisper(const ChatEvent& event, const QString& account) {
+    if (m_filters.isFiltered(account, event.text))
         return;
-    ClearCheck();
-    m_chat.AddChatText(QStringLiteral("<from "), Colour::White);
-    m_chat.AppendChatText(account, Colour::Yellow);
-    m_chat.AppendChatText(QStringLiteral("> "), Colour::White, event.text + LineEnd, WhisperGrey);
-    m_shared.LastWhisperFrom = account;
+    clearIfFull();
+    m_chat.addChatText(QStringLiteral("<from "), Colour::White);
+    m_chat.appendChatText(account, Colour::Yellow);
+    m_chat.appendChatText(QStringLiteral("> "), Colour::White, event.text + LineEnd, WhisperGrey);
+    m_shared.lastWhisperFrom = account;
 }
 
-void ChatEvents::Talk(const ChatEvent& event, const QString& account) {
-    if (m_filters.IsFiltered(account, event.text))
+void ChatEvents::onTalk(const ChatEvent& event, const QString& account) {
+    if (m_filters.isFiltered(account, event.text))
         return;
-    ClearCheck();
-    m_chat.AddChatText(QStringLiteral("<"), Colour::White);
-    m_chat.AppendChatText(account, Colour::Yellow);
-    m_chat.AppendChatText(QStringLiteral("> ") + event.text + LineEnd, Colour::White);
-    if (m_idleAway.TalksMessageOn())
-        m_idleAway.CountTalk();
+    clearIfFull();
+    m_chat.addChatText(QStringLiteral("<"), Colour::White);
+    m_chat.appendChatText(account, Colour::Yellow);
+    m_chat.appendChatText(QStringLiteral("> ") + event.text + LineEnd, Colour::White);
+    if (m_idleAway.talksMessageOn())
+        m_idleAway.countTalk();
 }
 
-void ChatEvents::Channel(const ChatEvent& event) {
+void ChatEvents::onChannel(const ChatEvent& event) {
     const QString& channel = event.text;
-    m_users.Clear();
-    const QString kind = ChannelKind(event.flags);
+    m_users.clear();
+    const QString kind = channelKind(event.flags);
     // A chatless channel is passed through; the channel box and the show-user rule keep the last one.
     if (!(event.flags & ChannelChatless))
         m_currentChannel = channel;
-    m_chat.AddChatText(QStringLiteral("Joining ") + kind + QLatin1Char(' ') + channel + LineEnd, Colour::Red);
-    m_users.UpdateChannelBox(channel, m_users.count());
+    m_chat.addChatText(QStringLiteral("Joining ") + kind + QLatin1Char(' ') + channel + LineEnd, Colour::Red);
+    m_users.updateChannelBox(channel, m_users.count());
 }
 
-void ChatEvents::FlagsChanged(const ChatEvent& event, const QString& account) {
+void ChatEvents::onUserFlags(const ChatEvent& event, const QString& account) {
     if (event.flags == OperatorOnly) {
-        if (!m_users.RemoveUserEntry(account))
+        if (!m_users.removeUser(account))
             return;
         // The new operator goes to the top with the ping written out.
-        m_users.AddUserEntry(account, UserListModel::ProductIcon(QByteArray(), event.flags),
+        m_users.addUser(account, UserListModel::productIcon(QByteArray(), event.flags),
                              QString::number(event.ping), event.flags, event.ping, UserListModel::Place::Top);
-        m_users.ShowLag(account, event.flags, event.ping);
+        m_users.showLag(account, event.flags, event.ping);
     } else if (event.flags == SquelchedOnly) {
-        if (!m_users.RemoveUserEntry(account))
+        if (!m_users.removeUser(account))
             return;
-        m_users.AddUserEntry(account, UserListModel::ProductIcon(QByteArray(), event.flags),
-                             UserListModel::LagBars(event.ping), event.flags, event.ping,
+        m_users.addUser(account, UserListModel::productIcon(QByteArray(), event.flags),
+                             UserListModel::lagBars(event.ping), event.flags, event.ping,
                              UserListModel::Place::End);
-        m_users.ShowLag(account, event.flags, event.ping);
+        m_users.showLag(account, event.flags, event.ping);
     }
 }
 
-void ChatEvents::WhisperSent(const ChatEvent& event, const QString& account) {
-    ClearCheck();
-    m_shared.LastWhisperTo = account;
-    m_chat.AddChatText(QStringLiteral("<to "), Colour::White);
-    m_chat.AppendChatText(account, Colour::Yellow);
-    m_chat.AppendChatText(QStringLiteral("> "), Colour::White, event.text + LineEnd, WhisperGrey);
+void ChatEvents::onWhisperSent(const ChatEvent& event, const QString& account) {
+    clearIfFull();
+    m_shared.lastWhisperTo = account;
+    m_chat.addChatText(QStringLiteral("<to "), Colour::White);
+    m_chat.appendChatText(account, Colour::Yellow);
+    m_chat.appendChatText(QStringLiteral("> "), Colour::White, event.text + LineEnd, WhisperGrey);
 }
 
-void ChatEvents::Info(const ChatEvent& event) {
+void ChatEvents::onInfo(const ChatEvent& event) {
     // The server's notes that someone is away are not shown.
     if (event.text.contains(QLatin1String("as being away")))
         return;
-    ClearCheck();
-    m_chat.AddChatText(event.text + LineEnd, Colour::Yellow);
+    clearIfFull();
+    m_chat.addChatText(event.text + LineEnd, Colour::Yellow);
 }
 
-void ChatEvents::Error(const ChatEvent& event) {
-    m_chat.AddChatText(event.text + LineEnd, Colour::Red);
+void ChatEvents::onError(const ChatEvent& event) {
+    m_chat.addChatText(event.text + LineEnd, Colour::Red);
 }
 
-void ChatEvents::Emote(const ChatEvent& event, const QString& account) {
-    if (m_filters.IsFiltered(account, event.text))
+void ChatEvents::onEmote(const ChatEvent& event, const QString& account) {
+    if (m_filters.isFiltered(account, event.text))
         return;
-    ClearCheck();
-    m_chat.AddChatText(QLatin1Char('*') + account + QLatin1Char(' ') + event.text + QLatin1Char('*') +
+    clearIfFull();
+    m_chat.addChatText(QLatin1Char('*') + account + QLatin1Char(' ') + event.text + QLatin1Char('*') +
                            LineEnd,
                        Colour::Yellow);
 }
 
-void ChatEvents::ClearCheck() {
-    if (isYes(m_settings.AutoClear))
-        CheckAutoClear(m_chat);
+void ChatEvents::clearIfFull() {
+    if (isYes(m_settings.autoClear))
+        checkAutoClear(m_chat);
 }

@@ -24,12 +24,12 @@ struct ChatEvent {
 
 // Reads a whole 0x0F message, header included. Fields past the end read as 0 or empty; a missing flags
 // field is also told through the message box. Name and text end at their 0 byte or at the message's end.
-ChatEvent ParseChatEvent(const QByteArray& message, MessageBox& messageBox);
+ChatEvent parseChatEvent(const QByteArray& message, MessageBox& messageBox);
 
 // The account part of a chat user name: after the first "*" up to the next "*" or the end, as in
 // "Sorca*alice" or "*alice". A name without "*" is the account name itself, which is how a server
 // sends every name until the client has logged on a realm character.
-QString AccountName(const QString& userName);
+QString accountName(const QString& userName);
 
 // Everything that happens in the channel: prints each chat event, keeps the channel user list and its
 // channel box, and remembers the current channel and the last whisper partners.
@@ -42,23 +42,23 @@ public:
     void HandleChatEvent(const QByteArray& message);
 
     // The channel last entered; empty until the first one. Chatless channels do not count.
-    const QString& CurrentChannel() const { return m_currentChannel; }
+    const QString& currentChannel() const { return m_currentChannel; }
 
 private:
-    void ShowUser(const ChatEvent& event, const QString& account);
-    void Join(const ChatEvent& event, const QString& account);
-    void Leave(const QString& account);
-    void Whisper(const ChatEvent& event, const QString& account);
-    void Talk(const ChatEvent& event, const QString& account);
-    void Channel(const ChatEvent& event);
-    void FlagsChanged(const ChatEvent& event, const QString& account);
-    void WhisperSent(const ChatEvent& event, const QString& account);
-    void Info(const ChatEvent& event);
-    void Error(const ChatEvent& event);
-    void Emote(const ChatEvent& event, const QString& account);
+    void onShowUser(const ChatEvent& event, const QString& account);
+    void onJoin(const ChatEvent& event, const QString& account);
+    void onLeave(const QString& account);
+    void onWhisper(const ChatEvent& event, const QString& account);
+    void onTalk(const ChatEvent& event, const QString& account);
+    void onChannel(const ChatEvent& event);
+    void onUserFlags(const ChatEvent& event, const QString& account);
+    void onWhisperSent(const ChatEvent& event, const QString& account);
+    void onInfo(const ChatEvent& event);
+    void onError(const ChatEvent& event);
+    void onEmote(const ChatEvent& event, const QString& account);
 
     // Clears the chat view when it is full and the automatic clear is on.
-    void ClearCheck();
+    void clearIfFull();
 
     ChatSink& m_chat;
     const Settings& m_settings;

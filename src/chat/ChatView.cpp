@@ -36,7 +36,7 @@ QString escapedForLog(const QString& text) {
 
 ChatView::ChatView(QWidget* parent)
     : QPlainTextEdit(parent) {
-    setObjectName(QStringLiteral("rtbChat"));
+    setObjectName(QStringLiteral("chatView"));
     setReadOnly(true);
     setUndoRedoEnabled(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -52,7 +52,7 @@ ChatView::ChatView(QWidget* parent)
     setFont(tahoma);
 }
 
-void ChatView::AddChatText(const QString& text1, quint32 colour1, const QString& text2, quint32 colour2) {
+void ChatView::addChatText(const QString& text1, quint32 colour1, const QString& text2, quint32 colour2) {
     const bool follow = isAtBottom();
     insertPiece(QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                     QLatin1String("] "),
@@ -64,7 +64,7 @@ void ChatView::AddChatText(const QString& text1, quint32 colour1, const QString&
         scrollToBottom();
 }
 
-void ChatView::AppendChatText(const QString& text1, quint32 colour1, const QString& text2, quint32 colour2) {
+void ChatView::appendChatText(const QString& text1, quint32 colour1, const QString& text2, quint32 colour2) {
     const bool follow = isAtBottom();
     insertPiece(text1, colour1);
     if (!text2.isEmpty())
@@ -73,10 +73,10 @@ void ChatView::AppendChatText(const QString& text1, quint32 colour1, const QStri
         scrollToBottom();
 }
 
-void ChatView::ClearBuffers() {
+void ChatView::clearBuffers() {
     emptyView();
     emit inputLineClearRequested();
-    AddChatText(QStringLiteral("Every buffer cleared.\r\n"), Colour::Notice);
+    addChatText(QStringLiteral("Every buffer cleared.\r\n"), Colour::Notice);
 }
 
 qsizetype ChatView::length() const {
@@ -92,12 +92,12 @@ void ChatView::setFontPointSize(double points) {
     setFont(sized);
 }
 
-void ChatView::SetChatFontSize(int points, Settings& settings) {
+void ChatView::setChatFontSize(int points, Settings& settings) {
     // The plain text separates lines with "\n"; kept with "\r\n", as everything else is printed.
     const QString kept = toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     setFontPointSize(points);
-    settings.FontSize = QString::number(points);
-    ClearBuffers();
+    settings.fontSize = QString::number(points);
+    clearBuffers();
     emptyView();
     insertPiece(kept, NormalColour);
     scrollToBottom();

@@ -18,7 +18,7 @@ struct Settings;
 //   cleared           the view was emptied.
 Q_DECLARE_LOGGING_CATEGORY(lcChatView)
 
-// The chat view rtbChat: read-only coloured text on black, only ever appended to at the end. It follows
+// The chat view: read-only coloured text on black, only ever appended to at the end. It follows
 // the newest line unless the user has scrolled up to read. Appending costs the same however long the
 // view has grown.
 class ChatView : public QPlainTextEdit, public ChatSink {
@@ -29,22 +29,22 @@ public:
 
     explicit ChatView(QWidget* parent = nullptr);
 
-    void AddChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
+    void addChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
                      quint32 colour2 = 0) override;
-    void AppendChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
+    void appendChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
                         quint32 colour2 = 0) override;
-    void ClearBuffers() override;
+    void clearBuffers() override;
     // The length of the view's text with each line break counted as two characters ("\r\n").
     qsizetype length() const override;
 
     // Sets the font size only (at start, from the settings).
     void setFontPointSize(double points);
     // The "Font Size" menu items: the kept text is shown again in the new size, all in NormalColour;
-    // the size is stored in settings.FontSize and every buffer is cleared on the way.
-    void SetChatFontSize(int points, Settings& settings);
+    // the size is stored in settings.fontSize and every buffer is cleared on the way.
+    void setChatFontSize(int points, Settings& settings);
 
 signals:
-    // Asked by ClearBuffers: the input line's text and its list of sent lines are to be emptied.
+    // Asked by clearBuffers: the input line's text and its list of sent lines are to be emptied.
     void inputLineClearRequested();
 
 private:

@@ -8,14 +8,14 @@
 namespace {
 
 // Byte `index` of `data`, or nothing when the data is too short.
-std::optional<uchar> ByteAt(const QByteArray& data, qsizetype index) {
+std::optional<uchar> byteAt(const QByteArray& data, qsizetype index) {
     if (index < 0 || index >= data.size())
         return std::nullopt;
     return static_cast<uchar>(data.at(index));
 }
 
 // The number a text starts with (optional sign, digits, optional fraction); 0 when it starts with none.
-double LeadingNumber(const QByteArray& text) {
+double leadingNumber(const QByteArray& text) {
     qsizetype end = 0;
     if (end < text.size() && (text.at(end) == '+' || text.at(end) == '-'))
         ++end;
@@ -44,22 +44,22 @@ struct WinRecordProduct {
     const char* bot;  // spawn marker
 };
 
-QString WinRecordDescription(const QByteArray& statstring, const WinRecordProduct& product) {
+QString winRecordDescription(const QByteArray& statstring, const WinRecordProduct& product) {
     const QList<QByteArray> fields = Fields(statstring);
-    const bool spawn = fields.size() > 3 && LeadingNumber(fields.at(3)) == 1.0;
+    const bool spawn = fields.size() > 3 && leadingNumber(fields.at(3)) == 1.0;
     const QString marker = spawn ? QStringLiteral(" (spawn) ") : QString();
     QString text;
     if (fields.size() == 9)
-        AppendFormat(text, QString::fromLatin1(product.full), marker, TextFromWire(fields.at(2)));
+        appendFormat(text, QString::fromLatin1(product.full), marker, textFromWire(fields.at(2)));
     else
-        AppendFormat(text, QString::fromLatin1(product.bot), marker);
+        appendFormat(text, QString::fromLatin1(product.bot), marker);
     return text;
 }
 
-QString DiabloDescription(const QByteArray& statstring, const char* full, const char* bot) {
+QString diabloDescription(const QByteArray& statstring, const char* full, const char* bot) {
     const QList<QByteArray> fields = Fields(statstring);
     if (fields.size() != 9)
-        return QString::fromLatin1(bot) + QStringLiteral("[Statstring=") + TextFromWire(statstring) + u']';
+        return QString::fromLatin1(bot) + QStringLiteral("[Statstring=") + textFromWire(statstring) + u']';
     QString classWord;
     if (fields.at(2) == "0")
         classWord = QStringLiteral("warrior");
@@ -68,9 +68,9 @@ QString DiabloDescription(const QByteArray& statstring, const char* full, const 
     else if (fields.at(2) == "2")
         classWord = QStringLiteral("sorceror");
     QString text;
-    AppendFormat(text, QString::fromLatin1(full), TextFromWire(fields.at(0)), classWord,
-                 TextFromWire(fields.at(1)), TextFromWire(fields.at(3)), TextFromWire(fields.at(4)),
-                 TextFromWire(fields.at(5)), TextFromWire(fields.at(6)), TextFromWire(fields.at(7)));
+    appendFormat(text, QString::fromLatin1(full), textFromWire(fields.at(0)), classWord,
+                 textFromWire(fields.at(1)), textFromWire(fields.at(3)), textFromWire(fields.at(4)),
+                 textFromWire(fields.at(5)), textFromWire(fields.at(6)), textFromWire(fields.at(7)));
     return text;
 }
 
@@ -91,7 +91,7 @@ const TitleRow ClassicHardcore[] = {{"Count ", "Countess "}, {"Duke ", "Duchess 
 
 } // namespace
 
-void AppendFormatValues(QString& output, QString format, const QList<FormatValue>& values) {
+void appendFormatValues(QString& output, QString format, const QList<FormatValue>& values) {
     format.replace(QLatin1String("%S"), QLatin1String("%s"));
     for (const FormatValue& value : values) {
         const qsizetype at = format.indexOf(QLatin1String("%s"));
@@ -102,7 +102,7 @@ void AppendFormatValues(QString& output, QString format, const QList<FormatValue
     output += format;
 }
 
-QString DiabloIIDescription(const QByteArray& statstring) {
+QString diabloIIDescription(const QByteArray& statstring) {
     const bool classic = statstring.startsWith("VD2D");
     QString text =
         classic ? QStringLiteral("Diablo II (") : QStringLiteral("Diablo II: Lord of Destruction (");
@@ -126,10 +126,10 @@ QString DiabloIIDescription(const QByteArray& statstring) {
         }
     }
 
-    const std::optional<uchar> classCode = ByteAt(data, 13);
-    const std::optional<uchar> level = ByteAt(data, 25);
-    const uchar flags = ByteAt(data, 26).value_or(0);
-    const uchar rank = (ByteAt(data, 27).value_or(0) & 0x18) >> 3;
+    const std::optional<uchar> classCode = byteAt(data, 13);
+    const std::optional<uchar> level = byteAt(data, 25);
+    const uchar flags = byteAt(data, 26).value_or(0);
+    const uchar rank = (byteAt(data, 27).value_or(0) & 0x18) >> 3;
     const bool hardcore = flags & 0x04;
     const bool dead = flags & 0x08;
     const bool expansion = statstring.startsWith("PX2D") && (flags & 0x20);
@@ -146,48 +146,48 @@ QString DiabloIIDescription(const QByteArray& statstring) {
         const TitleRow& row = titles[rank - 1];
         text += QString::fromLatin1(female ? row.female : row.male);
     }
-    AppendFormat(text, QStringLiteral("%s, a "), TextFromWire(name));
+    appendFormat(text, QStringLiteral("%s, a "), textFromWire(name));
     if (hardcore) {
         if (dead)
             text += QStringLiteral("dead ");
         // Byte 26 is there, so the level byte before it is too.
-        AppendFormat(text, QStringLiteral("hardcore level %s "), int(level.value_or(0)));
+        appendFormat(text, QStringLiteral("hardcore level %s "), int(level.value_or(0)));
     } else if (level) {
-        AppendFormat(text, QStringLiteral("level %s "), int(*level));
+        appendFormat(text, QStringLiteral("level %s "), int(*level));
     }
-    AppendFormat(text, QStringLiteral("%s on realm %s)."), className, TextFromWire(realm));
+    appendFormat(text, QStringLiteral("%s on realm %s)."), className, textFromWire(realm));
     return text;
 }
 
-QString ProductDescription(const QByteArray& statstring) {
+QString productDescription(const QByteArray& statstring) {
     if (statstring.size() < 4)
         return QString();
     const QByteArray code = statstring.left(4);
     if (code == "RATS")
-        return WinRecordDescription(statstring, {"Starcraft%s (%s wins).", "a Starcraft %sbot."});
+        return winRecordDescription(statstring, {"Starcraft%s (%s wins).", "a Starcraft %sbot."});
     if (code == "PXES")
-        return WinRecordDescription(statstring,
+        return winRecordDescription(statstring,
                                     {"Starcraft: Brood War%s (%s wins).", "a Starcraft Brood War %sbot."});
     if (code == "RTSJ")
-        return WinRecordDescription(statstring,
+        return winRecordDescription(statstring,
                                     {"Japan Starcraft%s (%s wins).", "a Starcraft Japanese %sbot."});
     if (code == "NB2W")
-        return WinRecordDescription(statstring,
+        return winRecordDescription(statstring,
                                     {"Warcraft II: Battle.net Edition%s (%s wins).", "a Warcraft II %sbot."});
     if (code == "RHSS")
         return QStringLiteral("Starcraft Shareware.");
     if (code == "LTRD")
-        return DiabloDescription(statstring,
+        return diabloDescription(statstring,
                                  "Diablo (Level %s %s with %s dots, %s strength, %s magic, %s dexterity, %s "
                                  "vitality, and %s gold)",
                                  "a Diablo Bot. ");
     if (code == "RHSD")
-        return DiabloDescription(statstring,
+        return diabloDescription(statstring,
                                  "Diablo shareware: Level %s %s with %s dots, %s strength, %s magic, %s "
                                  "dexterity, %s vitality, and %s gold.",
                                  "a Diablo Shareware Bot. ");
     if (code == "PX2D" || code == "VD2D")
-        return DiabloIIDescription(statstring);
+        return diabloIIDescription(statstring);
     if (code == "TAHC")
         return QStringLiteral("a Chat bot.");
     if (code == "3RAW")

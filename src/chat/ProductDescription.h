@@ -11,14 +11,14 @@
 
 // "Starcraft: Brood War (3 wins).", "Diablo II: Lord of Destruction (Slayer Mira, a level 85 sorceress on
 // realm USEast).", ...; empty for a product it does not know.
-QString ProductDescription(const QByteArray& statstring);
+QString productDescription(const QByteArray& statstring);
 
 // The description of a "PX2D" or "VD2D" statstring. Parts of the character that are missing read as
 // absent: an unreadable class gives "unknown class", a missing level is left out, missing flag bytes
 // count as zero. It never reads past the statstring, whatever its bytes.
-QString DiabloIIDescription(const QByteArray& statstring);
+QString diabloIIDescription(const QByteArray& statstring);
 
-// One value for AppendFormat: a text, or a number written in decimal.
+// One value for appendFormat: a text, or a number written in decimal.
 class FormatValue {
 public:
     FormatValue(const QString& text)
@@ -36,10 +36,10 @@ private:
 // Fills each "%s" (or "%S") of the format, first to last, with the next value and appends the result to
 // the output. Each value goes into the first "%s" left in the text, so a "%s" inside a value is filled by
 // the values after it; a "%s" with no value left stays as it is.
-void AppendFormatValues(QString& output, QString format, const QList<FormatValue>& values);
+void appendFormatValues(QString& output, QString format, const QList<FormatValue>& values);
 
 template <typename... Values>
-void AppendFormat(QString& output, const QString& format, const Values&... values) {
+void appendFormat(QString& output, const QString& format, const Values&... values) {
     static_assert(sizeof...(Values) <= 8, "AppendFormat takes at most eight values");
-    AppendFormatValues(output, format, QList<FormatValue>{FormatValue(values)...});
+    appendFormatValues(output, format, QList<FormatValue>{FormatValue(values)...});
 }

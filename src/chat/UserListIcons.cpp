@@ -46,7 +46,7 @@ constexpr Glyph Font[] = {
 
 constexpr int GlyphHeight = 5;
 
-const Glyph* FindGlyph(char c) {
+const Glyph* findGlyph(char c) {
     for (const Glyph& glyph : Font) {
         if (glyph.character == c)
             return &glyph;
@@ -54,23 +54,23 @@ const Glyph* FindGlyph(char c) {
     return nullptr;
 }
 
-int GlyphWidth(const Glyph& glyph) {
+int glyphWidth(const Glyph& glyph) {
     return static_cast<int>(qstrlen(glyph.rows[0]));
 }
 
 // Width of a text in the pixel font at scale 1, one blank column between glyphs.
-int TextWidth(const char* text) {
+int textWidth(const char* text) {
     int width = 0;
     for (const char* c = text; *c; ++c) {
-        if (const Glyph* glyph = FindGlyph(*c))
-            width += GlyphWidth(*glyph) + (width > 0 ? 1 : 0);
+        if (const Glyph* glyph = findGlyph(*c))
+            width += glyphWidth(*glyph) + (width > 0 ? 1 : 0);
     }
     return width;
 }
 
-void DrawText(QPainter& painter, const char* text, int x, int y, int scale, const QColor& colour) {
+void drawLetters(QPainter& painter, const char* text, int x, int y, int scale, const QColor& colour) {
     for (const char* c = text; *c; ++c) {
-        const Glyph* glyph = FindGlyph(*c);
+        const Glyph* glyph = findGlyph(*c);
         if (!glyph)
             continue;
         for (int row = 0; row < GlyphHeight; ++row) {
@@ -79,7 +79,7 @@ void DrawText(QPainter& painter, const char* text, int x, int y, int scale, cons
                     painter.fillRect(x + column * scale, y + row * scale, scale, scale, colour);
             }
         }
-        x += (GlyphWidth(*glyph) + 1) * scale;
+        x += (glyphWidth(*glyph) + 1) * scale;
     }
 }
 
@@ -102,7 +102,7 @@ QImage Blank() {
     return image;
 }
 
-QImage DrawBadge(const Badge& badge) {
+QImage drawBadge(const Badge& badge) {
     QImage image = Blank();
     QPainter painter(&image);
     const int lineCount = static_cast<int>(badge.lines.size());
@@ -118,21 +118,21 @@ QImage DrawBadge(const Badge& badge) {
     painter.begin(&image);
     const int room = Width - 4;
     int scale = 1;
-    if (lineCount == 1 && TextWidth(badge.lines[0].text) * 2 <= room && GlyphHeight * 2 <= Height - 4)
+    if (lineCount == 1 && textWidth(badge.lines[0].text) * 2 <= room && GlyphHeight * 2 <= Height - 4)
         scale = 2;
     const int gap = 2;
     const int blockHeight = lineCount * GlyphHeight * scale + (lineCount - 1) * gap;
     int y = (Height - blockHeight + 1) / 2;
     for (const Line& line : badge.lines) {
-        const int x = (Width - TextWidth(line.text) * scale + 1) / 2;
-        DrawText(painter, line.text, x, y, scale, QColor(line.colour));
+        const int x = (Width - textWidth(line.text) * scale + 1) / 2;
+        drawLetters(painter, line.text, x, y, scale, QColor(line.colour));
         y += GlyphHeight * scale + gap;
     }
     return image;
 }
 
 // A symbol picture: transparent, drawn with smooth shapes in the middle of the picture.
-template <typename Draw> QImage DrawSymbol(Draw draw) {
+template <typename Draw> QImage drawSymbol(Draw draw) {
     QImage image = Blank();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -140,8 +140,8 @@ template <typename Draw> QImage DrawSymbol(Draw draw) {
     return image;
 }
 
-QImage DrawGavel() {
-    return DrawSymbol([](QPainter& p) {
+QImage drawGavel() {
+    return drawSymbol([](QPainter& p) {
         // The block it strikes.
         p.fillRect(QRectF(15.5, 11, 9, 2.5), QColor(0xB0, 0xB0, 0xB0));
         // The handle, from the head down to the left.
@@ -156,8 +156,8 @@ QImage DrawGavel() {
     });
 }
 
-QImage DrawMegaphone() {
-    return DrawSymbol([](QPainter& p) {
+QImage drawMegaphone() {
+    return drawSymbol([](QPainter& p) {
         const QColor body(0xF0, 0xF0, 0xF0);
         // Mouthpiece and the widening horn.
         p.setPen(Qt::NoPen);
@@ -176,8 +176,8 @@ QImage DrawMegaphone() {
     });
 }
 
-QImage DrawRedX() {
-    return DrawSymbol([](QPainter& p) {
+QImage drawRedX() {
+    return drawSymbol([](QPainter& p) {
         // A dark rim under the red strokes keeps the X visible on any background.
         const std::pair<qreal, QColor> strokes[] = {{4.2, QColor(0x50, 0, 0)},
                                                     {2.6, QColor(0xFF, 0x20, 0x20)}};
@@ -189,8 +189,8 @@ QImage DrawRedX() {
     });
 }
 
-QImage DrawPlug() {
-    return DrawSymbol([](QPainter& p) {
+QImage drawPlug() {
+    return drawSymbol([](QPainter& p) {
         const QColor blue(0x40, 0x70, 0xFF);
         // Cord coming in from the left.
         QPainterPath cord(QPointF(2, 10));
@@ -208,7 +208,7 @@ QImage DrawPlug() {
 }
 
 // `strokes` rising bars out of six, coloured from green to red as they rise.
-QImage DrawLagBars(int strokes) {
+QImage drawLagBars(int strokes) {
     QImage image = Blank();
     QPainter painter(&image);
     const QRgb colours[6] = {qRgb(0x20, 0xE0, 0x20), qRgb(0x20, 0xE0, 0x20), qRgb(0xF0, 0xE0, 0x20),
@@ -225,62 +225,62 @@ QImage DrawLagBars(int strokes) {
 QImage Draw(int number) {
     switch (number) {
     case Blizzard:
-        return DrawBadge({qRgb(0x10, 0x30, 0xA0),
+        return drawBadge({qRgb(0x10, 0x30, 0xA0),
                           qRgb(0x70, 0xA0, 0xFF),
                           {{"BLIZ", qRgb(0xFF, 0xFF, 0xFF)}, {"ZARD", qRgb(0xFF, 0xFF, 0xFF)}}});
     case Chat:
-        return DrawBadge(
+        return drawBadge(
             {qRgb(0x38, 0x38, 0x38), qRgb(0xB0, 0xB0, 0xB0), {{"CHAT", qRgb(0xFF, 0xFF, 0xFF)}}});
     case DiabloExpansion:
-        return DrawBadge({qRgb(0x30, 0x10, 0x50),
+        return drawBadge({qRgb(0x30, 0x10, 0x50),
                           qRgb(0xD0, 0xA0, 0x40),
                           {{"DIABLO", qRgb(0xFF, 0xD0, 0x60)}, {"EXP", qRgb(0xFF, 0xFF, 0xFF)}}});
     case DiabloII:
-        return DrawBadge({qRgb(0x48, 0x00, 0x00),
+        return drawBadge({qRgb(0x48, 0x00, 0x00),
                           qRgb(0xD0, 0x30, 0x20),
                           {{"DIABLO", qRgb(0xFF, 0xC8, 0x90)}, {"II", qRgb(0xFF, 0xFF, 0xFF)}}});
     case Diablo:
-        return DrawBadge(
+        return drawBadge(
             {qRgb(0x20, 0x00, 0x00), qRgb(0x90, 0x20, 0x20), {{"DIABLO", qRgb(0xFF, 0x50, 0x40)}}});
     case Gavel:
-        return DrawGavel();
+        return drawGavel();
     case StarcraftJapan:
-        return DrawBadge({qRgb(0x10, 0x20, 0x48),
+        return drawBadge({qRgb(0x10, 0x20, 0x48),
                           qRgb(0x50, 0x90, 0xD0),
                           {{"SC", qRgb(0xFF, 0xFF, 0xFF)}, {"JAPAN", qRgb(0xFF, 0x60, 0x60)}}});
     case Starcraft:
-        return DrawBadge(
+        return drawBadge(
             {qRgb(0x10, 0x20, 0x48), qRgb(0x50, 0x90, 0xD0), {{"S.C.", qRgb(0xC0, 0xE0, 0xFF)}}});
     case Megaphone:
-        return DrawMegaphone();
+        return drawMegaphone();
     case Squelched:
-        return DrawRedX();
+        return drawRedX();
     case BroodWar:
-        return DrawBadge(
+        return drawBadge(
             {qRgb(0x40, 0x08, 0x20), qRgb(0xD0, 0x50, 0x70), {{"STARX", qRgb(0xFF, 0xE0, 0xE8)}}});
     case StarcraftShareware:
-        return DrawBadge(
+        return drawBadge(
             {qRgb(0x10, 0x30, 0x30), qRgb(0x60, 0xB0, 0xB0), {{"SWARE", qRgb(0xE0, 0xFF, 0xFF)}}});
     case WarcraftII:
-        return DrawBadge(
+        return drawBadge(
             {qRgb(0x40, 0x20, 0x00), qRgb(0xD0, 0x90, 0x20), {{"WAR II", qRgb(0xFF, 0xC8, 0x40)}}});
     case WarcraftIII:
-        return DrawBadge(
+        return drawBadge(
             {qRgb(0x10, 0x30, 0x10), qRgb(0x70, 0xD0, 0x50), {{"WAR III", qRgb(0xD0, 0xFF, 0xB0)}}});
     case Plug:
-        return DrawPlug();
+        return drawPlug();
     case GFPlayer:
-        return DrawBadge({qRgb(0x38, 0x28, 0x00),
+        return drawBadge({qRgb(0x38, 0x28, 0x00),
                           qRgb(0xFF, 0xD0, 0x40),
                           {{"GF", qRgb(0xFF, 0xD0, 0x40)}, {"PLAYER", qRgb(0xFF, 0xFF, 0xFF)}}});
     default:
-        return DrawLagBars(number - LagBars1 + 1);
+        return drawLagBars(number - LagBars1 + 1);
     }
 }
 
 } // namespace
 
-QImage ImgLst(int number) {
+QImage image(int number) {
     static const std::array<QImage, Count> pictures = [] {
         std::array<QImage, Count> all;
         for (int n = 1; n <= Count; ++n)

@@ -34,6 +34,6 @@ enum Icon : int {
 
 // Picture `number` (1 to Count) of the list's image list, Width x Height; a null image for any other
 // number. Each picture is drawn once and shared afterwards.
-QImage ImgLst(int number);
+QImage image(int number);
 
 } // namespace UserListIcons

@@ -21,7 +21,7 @@ constexpr quint32 FlagGFPlayer = 0x200000;
 
 constexpr quint32 Blue = 0xFF0000;
 
-QColor ToQColor(quint32 bgr) {
+QColor toQColor(quint32 bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
@@ -34,7 +34,7 @@ UserListModel::~UserListModel() {
     qDeleteAll(m_rows);
 }
 
-int UserListModel::ProductIcon(const QByteArray& statstring, quint32 flags) {
+int UserListModel::productIcon(const QByteArray& statstring, quint32 flags) {
     using namespace UserListIcons;
     if (flags & FlagBlizzard)
         return Blizzard;
@@ -59,7 +59,7 @@ int UserListModel::ProductIcon(const QByteArray& statstring, quint32 flags) {
     return products.value(statstring.left(4), Blizzard);
 }
 
-QString UserListModel::LagBars(qint32 ping) {
+QString UserListModel::lagBars(qint32 ping) {
     if (ping < 0)
         return QStringLiteral("lllll");
     int bars = 1;
@@ -68,15 +68,15 @@ QString UserListModel::LagBars(qint32 ping) {
     return QString(bars, QLatin1Char('l'));
 }
 
-void UserListModel::ShowLag(const QString& account, quint32 flags, qint32 ping) {
-    Row* row = Find(account);
+void UserListModel::showLag(const QString& account, quint32 flags, qint32 ping) {
+    Row* row = find(account);
     if (!row)
         return;
     UserEntry& entry = row->entry;
     if (flags & FlagNoUdp) {
         entry.lagText = QStringLiteral("plug");
         entry.lagColour = Blue;
-        EntryChanged(row, {Qt::DisplayRole, Qt::ForegroundRole, LagTextRole, LagColourRole});
+        entryChanged(row, {Qt::DisplayRole, Qt::ForegroundRole, LagTextRole, LagColourRole});
         return;
     }
     if (ping < 0 || ping > 500)
@@ -86,10 +86,10 @@ void UserListModel::ShowLag(const QString& account, quint32 flags, qint32 ping) 
     else
         entry.lagColour = Colour::Green;
     entry.lagBold = true;
-    EntryChanged(row, {Qt::ForegroundRole, Qt::FontRole, LagColourRole, LagBoldRole});
+    entryChanged(row, {Qt::ForegroundRole, Qt::FontRole, LagColourRole, LagBoldRole});
 }
 
-void UserListModel::AddUserEntry(const QString& account, int icon, const QString& lagText, quint32 flags,
+void UserListModel::addUser(const QString& account, int icon, const QString& lagText, quint32 flags,
                                  qint32 ping, Place place) {
     auto* row = new Row;
     row->entry.name = account;
@@ -102,7 +102,7 @@ void UserListModel::AddUserEntry(const QString& account, int icon, const QString
     row->place = top ? m_nextTop-- : m_nextEnd++;
     const int at = top ? 0 : static_cast<int>(m_rows.size());
     beginInsertRows(QModelIndex(), at, at);
-    std::vector<Row*>& sameKey = m_byKey[Key(account)];
+    std::vector<Row*>& sameKey = m_byKey[key(account)];
     if (top) {
         sameKey.insert(sameKey.begin(), row);
         m_rows.prepend(row);
@@ -113,12 +113,12 @@ void UserListModel::AddUserEntry(const QString& account, int icon, const QString
     endInsertRows();
 }
 
-bool UserListModel::RemoveUserEntry(const QString& account) {
-    const auto group = m_byKey.find(Key(account));
+bool UserListModel::removeUser(const QString& account) {
+    const auto group = m_byKey.find(key(account));
     if (group == m_byKey.end())
         return false;
     Row* row = group->front();
-    const qsizetype index = RowIndex(row);
+    const qsizetype index = rowIndex(row);
     beginRemoveRows(QModelIndex(), int(index), int(index));
     group->erase(group->begin());
     if (group->empty())
@@ -129,15 +129,15 @@ bool UserListModel::RemoveUserEntry(const QString& account) {
     return true;
 }
 
-bool UserListModel::IsListed(const QString& account) const {
-    const auto group = m_byKey.constFind(Key(account));
+bool UserListModel::isListed(const QString& account) const {
+    const auto group = m_byKey.constFind(key(account));
     if (group == m_byKey.cend())
         return false;
     return std::any_of(group->begin(), group->end(),
                        [&](const Row* row) { return row->entry.name == account; });
 }
 
-void UserListModel::UpdateChannelBox(const QString& channel, qsizetype count) {
+void UserListModel::updateChannelBox(const QString& channel, qsizetype count) {
     const QString text = channel + QStringLiteral(" [") + QString::number(count) + QStringLiteral("]");
     if (text == m_channelBox)
         return;
@@ -145,7 +145,7 @@ void UserListModel::UpdateChannelBox(const QString& channel, qsizetype count) {
     emit channelBoxChanged(m_channelBox);
 }
 
-void UserListModel::Clear() {
+void UserListModel::clear() {
     beginResetModel();
     m_byKey.clear();
     qDeleteAll(m_rows);
@@ -155,27 +155,27 @@ void UserListModel::Clear() {
     endResetModel();
 }
 
-bool UserListModel::SetNameColour(const QString& account, quint32 colour) {
-    Row* row = Find(account);
+bool UserListModel::setNameColour(const QString& account, quint32 colour) {
+    Row* row = find(account);
     if (!row)
         return false;
     row->entry.nameColour = colour;
-    EntryChanged(row, {Qt::ForegroundRole, NameColourRole});
+    entryChanged(row, {Qt::ForegroundRole, NameColourRole});
     return true;
 }
 
-bool UserListModel::SetToolTip(const QString& account, const QString& toolTip) {
-    Row* row = Find(account);
+bool UserListModel::setToolTip(const QString& account, const QString& toolTip) {
+    Row* row = find(account);
     if (!row)
         return false;
     row->entry.toolTip = toolTip;
-    EntryChanged(row, {Qt::ToolTipRole});
+    entryChanged(row, {Qt::ToolTipRole});
     return true;
 }
 
 qsizetype UserListModel::rowOf(const QString& account) const {
-    const Row* row = Find(account);
-    return row ? RowIndex(row) : -1;
+    const Row* row = find(account);
+    return row ? rowIndex(row) : -1;
 }
 
 int UserListModel::rowCount(const QModelIndex& parent) const {
@@ -195,9 +195,9 @@ QVariant UserListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return user ? entry.name : entry.lagText;
     case Qt::DecorationRole:
-        return user ? QVariant(UserListIcons::ImgLst(entry.icon)) : QVariant();
+        return user ? QVariant(UserListIcons::image(entry.icon)) : QVariant();
     case Qt::ForegroundRole:
-        return QBrush(ToQColor(user ? entry.nameColour : entry.lagColour));
+        return QBrush(toQColor(user ? entry.nameColour : entry.lagColour));
     case Qt::FontRole:
         if (user || !entry.lagBold)
             return QVariant();
@@ -244,22 +244,22 @@ Qt::ItemFlags UserListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-QString UserListModel::Key(const QString& account) {
+QString UserListModel::key(const QString& account) {
     return account.toCaseFolded();
 }
 
-UserListModel::Row* UserListModel::Find(const QString& account) const {
-    const auto group = m_byKey.constFind(Key(account));
+UserListModel::Row* UserListModel::find(const QString& account) const {
+    const auto group = m_byKey.constFind(key(account));
     return group == m_byKey.cend() ? nullptr : group->front();
 }
 
-qsizetype UserListModel::RowIndex(const Row* row) const {
+qsizetype UserListModel::rowIndex(const Row* row) const {
     const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), row->place,
                                         [](const Row* r, qint64 place) { return r->place < place; });
     return found - m_rows.begin();
 }
 
-void UserListModel::EntryChanged(const Row* row, const QList<int>& roles) {
-    const int index = static_cast<int>(RowIndex(row));
+void UserListModel::entryChanged(const Row* row, const QList<int>& roles) {
+    const int index = static_cast<int>(rowIndex(row));
     emit dataChanged(this->index(index, UserColumn), this->index(index, LagColumn), roles);
 }

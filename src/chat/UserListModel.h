@@ -47,29 +47,29 @@ public:
     ~UserListModel() override;
 
     // The picture for a user's product or status: the flags first, then the statstring's product code.
-    static int ProductIcon(const QByteArray& statstring, quint32 flags);
+    static int productIcon(const QByteArray& statstring, quint32 flags);
     // The lag column's bars for a ping: "l" up to 200 ms, one more per 100 ms up to six; "lllll" for
     // a negative ping.
-    static QString LagBars(qint32 ping);
+    static QString lagBars(qint32 ping);
 
     // Colours the account's entry's lag column by the ping and makes it bold, or shows "plug" in blue
     // for a client without UDP (flag 0x10). Nothing when the account has no entry.
-    void ShowLag(const QString& account, quint32 flags, qint32 ping);
+    void showLag(const QString& account, quint32 flags, qint32 ping);
     // Adds an entry at the top or the end, its tool tip "fl <flags>, <ping>ms".
-    void AddUserEntry(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping,
+    void addUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping,
                       Place place);
     // Removes the account's entry; false when there is none.
-    bool RemoveUserEntry(const QString& account);
+    bool removeUser(const QString& account);
     // Whether an entry's name equals the account name exactly, letter case included.
-    bool IsListed(const QString& account) const;
+    bool isListed(const QString& account) const;
     // Sets the channel box to "<channel> [<count>]".
-    void UpdateChannelBox(const QString& channel, qsizetype count);
+    void updateChannelBox(const QString& channel, qsizetype count);
     // Removes every entry.
-    void Clear();
+    void clear();
 
     // Set the account's entry's name colour or tool tip; false when the account has no entry.
-    bool SetNameColour(const QString& account, quint32 colour);
-    bool SetToolTip(const QString& account, const QString& toolTip);
+    bool setNameColour(const QString& account, quint32 colour);
+    bool setToolTip(const QString& account, const QString& toolTip);
 
     qsizetype count() const { return m_rows.size(); }
     const UserEntry& entryAt(qsizetype row) const { return m_rows.at(row)->entry; }
@@ -95,10 +95,10 @@ private:
         qint64 place;
     };
 
-    static QString Key(const QString& account);
-    Row* Find(const QString& account) const;
-    qsizetype RowIndex(const Row* row) const;
-    void EntryChanged(const Row* row, const QList<int>& roles);
+    static QString key(const QString& account);
+    Row* find(const QString& account) const;
+    qsizetype rowIndex(const Row* row) const;
+    void entryChanged(const Row* row, const QList<int>& roles);
 
     // The entries top to bottom, owned here. Plain pointers, so that putting one in at the top or taking
     // one out moves only pointers.

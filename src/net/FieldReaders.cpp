@@ -7,7 +7,7 @@ namespace {
 const QString TooFewBytes = QStringLiteral("Subscript out of range");
 
 // The little-endian value of the first `width` bytes; the caller has checked there are that many.
-quint32 LittleEndian(const QByteArray& data, int width) {
+quint32 littleEndian(const QByteArray& data, int width) {
     quint32 value = 0;
     for (int i = width - 1; i >= 0; --i)
         value = (value << 8) | static_cast<quint8>(data.at(i));
@@ -22,35 +22,35 @@ FieldReadError::FieldReadError(int number, const QString& source, const QString&
     , m_source(source)
     , m_description(description) {}
 
-qint32 CVL(const QByteArray& data, MessageBox& messageBox) {
+qint32 readInt32(const QByteArray& data, MessageBox& messageBox) {
     if (data.size() < 4) {
         messageBox.inform(QStringLiteral("CVL(): String too short"));
         return 0;
     }
-    return static_cast<qint32>(LittleEndian(data, 4));
+    return static_cast<qint32>(littleEndian(data, 4));
 }
 
-qint32 CVLQuiet(const QByteArray& data) {
+qint32 readInt32Quiet(const QByteArray& data) {
     if (data.size() < 4)
         return 0;
-    return static_cast<qint32>(LittleEndian(data, 4));
+    return static_cast<qint32>(littleEndian(data, 4));
 }
 
-qint32 CVLRaw(const QByteArray& data) {
+qint32 readInt32Raw(const QByteArray& data) {
     if (data.size() < 4)
-        throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("CVLRaw"), TooFewBytes);
-    return static_cast<qint32>(LittleEndian(data, 4));
+        throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("readInt32Raw"), TooFewBytes);
+    return static_cast<qint32>(littleEndian(data, 4));
 }
 
-qint16 CVI(const QByteArray& data, MessageBox& messageBox) {
+qint16 readInt16(const QByteArray& data, MessageBox& messageBox) {
     if (data.size() < 2) {
         messageBox.inform(QStringLiteral("CVI(): String too short"));
-        throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("CVI"), TooFewBytes);
+        throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("readInt16"), TooFewBytes);
     }
-    return static_cast<qint16>(LittleEndian(data, 2));
+    return static_cast<qint16>(littleEndian(data, 2));
 }
 
-QString StrToHex(const QByteArray& data) {
+QString hexText(const QByteArray& data) {
     static const char Digits[] = "0123456789ABCDEF";
     QString text;
     text.reserve(data.size() * 3);

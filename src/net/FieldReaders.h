@@ -26,12 +26,12 @@ private:
 };
 
 // Signed 32-bit from the first 4 bytes; fewer: tells "CVL(): String too short" and yields 0.
-qint32 CVL(const QByteArray& data, MessageBox& messageBox);
+qint32 readInt32(const QByteArray& data, MessageBox& messageBox);
 // Signed 32-bit from the first 4 bytes; fewer: 0, silently.
-qint32 CVLQuiet(const QByteArray& data);
+qint32 readInt32Quiet(const QByteArray& data);
 // Signed 32-bit from the first 4 bytes; fewer: throws FieldReadError.
-qint32 CVLRaw(const QByteArray& data);
+qint32 readInt32Raw(const QByteArray& data);
 // Signed 16-bit from the first 2 bytes; fewer: tells "CVI(): String too short" and throws FieldReadError.
-qint16 CVI(const QByteArray& data, MessageBox& messageBox);
+qint16 readInt16(const QByteArray& data, MessageBox& messageBox);
 // " FF 0F 00": a blank and two upper-case hex digits per byte.
-QString StrToHex(const QByteArray& data);
+QString hexText(const QByteArray& data);

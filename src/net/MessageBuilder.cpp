@@ -1,11 +1,13 @@
 #include "net/MessageBuilder.h"
 
+#include <QtEndian>
+
 #include <stdexcept>
 
 namespace {
 
 // The value of one hexadecimal digit, or -1 for any other character.
-int HexDigit(char c) {
+int hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -17,37 +19,33 @@ int HexDigit(char c) {
 
 } // namespace
 
-void MessageBuilder::InsertDWORDArray(const QVector<quint32>& Data) {
-    for (quint32 value : Data)
-        InsertDWORD(value);
+void PacketWriter::insertDwords(const QVector<quint32>& values) {
+    for (quint32 value : values)
+        insertDword(value);
 }
 
-void MessageBuilder::InsertDWORD(quint32 Data) {
-    m_payload.append(MakeDWORD(Data));
+void PacketWriter::insertDword(quint32 value) {
+    m_payload.append(dwordBytes(value));
 }
 
-void MessageBuilder::InsertData(const QByteArray& Data) {
-    m_payload.append(Data);
+void PacketWriter::insertWord(quint16 value) {
+    m_payload.append(wordBytes(value));
 }
 
-void MessageBuilder::InsertWORD(quint16 Data) {
-    m_payload.append(MakeWORD(Data));
-}
-
-void MessageBuilder::InsertBYTE(int Data) {
-    if (Data < 0 || Data > 255)
-        throw std::out_of_range("InsertBYTE: value outside 0 to 255");
-    m_payload.append(static_cast<char>(Data));
+void PacketWriter::insertByte(int value) {
+    if (value < 0 || value > 255)
+        throw std::out_of_range("insertByte: value outside 0 to 255");
+    m_payload.append(static_cast<char>(value));
 }
 
 // Each group of three characters is two hex digits and a separator that is never looked at. The digits
 // are read up to the first character that is not one (none read gives 0); a last group may be one digit.
-void MessageBuilder::InsertBytes(const QByteArray& Data) {
+void PacketWriter::insertHexText(const QByteArray& text) {
     QByteArray bytes;
-    for (qsizetype i = 0; i < Data.size(); i += 3) {
+    for (qsizetype i = 0; i < text.size(); i += 3) {
         int value = 0;
-        for (qsizetype j = i; j < qMin(i + 2, Data.size()); ++j) {
-            const int digit = HexDigit(Data.at(j));
+        for (qsizetype j = i; j < qMin(i + 2, text.size()); ++j) {
+            const int digit = hexDigit(text.at(j));
             if (digit < 0)
                 break;
             value = value * 16 + digit;
@@ -57,36 +55,34 @@ void MessageBuilder::InsertBytes(const QByteArray& Data) {
     m_payload.append(bytes);
 }
 
-void MessageBuilder::InsertNTString(const QByteArray& Data) {
-    m_payload.append(Data);
+void PacketWriter::insertString(const QByteArray& bytes) {
+    m_payload.append(bytes);
     m_payload.append('\0');
 }
 
-void MessageBuilder::InsertNonNTString(const QByteArray& Data) {
-    m_payload.append(Data);
+void PacketWriter::insertRaw(const QByteArray& bytes) {
+    m_payload.append(bytes);
 }
 
-QByteArray MessageBuilder::MakeDWORD(quint32 Value) {
+QByteArray PacketWriter::dwordBytes(quint32 value) {
     QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>((Value >> (8 * i)) & 0xFF);
+    qToLittleEndian(value, bytes.data());
     return bytes;
 }
 
-QByteArray MessageBuilder::MakeWORD(quint16 Value) {
+QByteArray PacketWriter::wordBytes(quint16 value) {
     QByteArray bytes(2, '\0');
-    bytes[0] = static_cast<char>(Value & 0xFF);
-    bytes[1] = static_cast<char>(Value >> 8);
+    qToLittleEndian(value, bytes.data());
     return bytes;
 }
 
-void MessageBuilder::Clear() {
+void PacketWriter::clear() {
     m_payload.clear();
 }
 
-QByteArray MessageBuilder::FrameLength(qsizetype frameLength) {
+QByteArray PacketWriter::frameLength(qsizetype frameLength) {
     constexpr qsizetype Largest = 32767;
     if (frameLength > Largest)
         throw FrameTooLong("frame of " + std::to_string(frameLength) + " bytes is longer than 32767");
-    return MakeWORD(static_cast<quint16>(frameLength));
+    return wordBytes(static_cast<quint16>(frameLength));
 }

@@ -13,30 +13,31 @@ public:
     using std::overflow_error::overflow_error;
 };
 
-// The payload accumulator shared by the chat-server builder (PacketBuffer) and the realm-server
-// builder (udp). Integers go on the wire little-endian.
-class MessageBuilder {
+// The payload accumulator shared by the chat-server writer (ChatPacketWriter) and the realm-server
+// writer (RealmPacketWriter). Integers go on the wire little-endian.
+class PacketWriter {
 public:
-    void InsertDWORDArray(const QVector<quint32>& Data);
-    void InsertDWORD(quint32 Data);
-    void InsertData(const QByteArray& Data);
-    void InsertWORD(quint16 Data);
+    void insertDwords(const QVector<quint32>& values);
+    void insertDword(quint32 value);
+    void insertWord(quint16 value);
     // Throws std::out_of_range for a value outside 0 to 255; nothing is appended then.
-    void InsertBYTE(int Data);
+    void insertByte(int value);
     // Two hex digits per group of three characters: "FF 0A 12" appends FF 0A 12.
-    void InsertBytes(const QByteArray& Data);
-    void InsertNTString(const QByteArray& Data);
-    void InsertNonNTString(const QByteArray& Data);
+    void insertHexText(const QByteArray& text);
+    // The bytes and one 0 byte.
+    void insertString(const QByteArray& bytes);
+    // The bytes as they are.
+    void insertRaw(const QByteArray& bytes);
 
-    static QByteArray MakeDWORD(quint32 Value);
-    static QByteArray MakeWORD(quint16 Value);
+    static QByteArray dwordBytes(quint32 value);
+    static QByteArray wordBytes(quint16 value);
 
-    void Clear();
+    void clear();
     const QByteArray& payload() const { return m_payload; }
 
 protected:
     // The length field of a frame of that many bytes; throws FrameTooLong past the signed 16-bit limit.
-    static QByteArray FrameLength(qsizetype frameLength);
+    static QByteArray frameLength(qsizetype frameLength);
 
     QByteArray m_payload;
 };

@@ -11,7 +11,7 @@ constexpr int LengthLimit = 0x8000;
 
 // The offset lives in the object, and each message is taken out and passed before it is handed on, so a
 // handler that clears the buffer or appends to it from inside `deliver` leaves the loop consistent.
-bool MessageCutter::append(const QByteArray& bytes, const Deliver& deliver) {
+bool ChatStreamCutter::append(const QByteArray& bytes, const Deliver& deliver) {
     m_buffer.append(bytes);
     while (m_buffer.size() - m_offset > HeaderSize) {
         const int length = static_cast<quint8>(m_buffer.at(m_offset + 2)) |
@@ -36,7 +36,7 @@ bool MessageCutter::append(const QByteArray& bytes, const Deliver& deliver) {
     return true;
 }
 
-void MessageCutter::clear() {
+void ChatStreamCutter::clear() {
     m_buffer.clear();
     m_offset = 0;
     m_badLength = 0;

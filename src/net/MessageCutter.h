@@ -5,7 +5,7 @@
 #include <functional>
 
 // Cuts the chat server's byte stream into whole messages by the 16-bit length in each header.
-class MessageCutter {
+class ChatStreamCutter {
 public:
     using Deliver = std::function<void(const QByteArray& message)>;
 

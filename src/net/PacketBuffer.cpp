@@ -11,34 +11,34 @@ constexpr char BotnetFrameStart = '\x01';
 
 } // namespace
 
-quint32 PacketBuffer::GetDWORD(const QByteArray& Data) {
-    if (Data.size() < 4)
-        throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("GetDWORD"),
+quint32 ChatPacketWriter::readDword(const QByteArray& data) {
+    if (data.size() < 4)
+        throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("readDword"),
                              QStringLiteral("Subscript out of range"));
     quint32 value = 0;
     for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<quint8>(Data.at(i));
+        value = (value << 8) | static_cast<quint8>(data.at(i));
     return value;
 }
 
-void PacketBuffer::SendPacket(Socket& socket, quint8 PacketID) {
+void ChatPacketWriter::send(Socket& socket, quint8 id) {
     if (socket.state() != ConnectedState)
         return;
-    BNSendPacket(socket, PacketID, false);
-    Clear();
+    sendWithFirstByte(socket, id, false);
+    clear();
 }
 
-void PacketBuffer::BNSendPacket(Socket& socket, quint8 PacketID, bool botnet) {
-    QByteArray frame = FrameLength(m_payload.size() + 4);
-    frame.prepend(static_cast<char>(PacketID));
+void ChatPacketWriter::sendWithFirstByte(Socket& socket, quint8 id, bool botnet) {
+    QByteArray frame = frameLength(m_payload.size() + 4);
+    frame.prepend(static_cast<char>(id));
     frame.prepend(botnet ? BotnetFrameStart : ChatFrameStart);
     frame.append(m_payload);
     socket.send(frame);
 }
 
-void PacketBuffer::FilePacket(Socket& socket) {
-    const QByteArray length = FrameLength(m_payload.size() + 2);
+void ChatPacketWriter::sendLengthFramed(Socket& socket) {
+    const QByteArray length = frameLength(m_payload.size() + 2);
     socket.send(length);
     socket.send(m_payload);
-    Clear();
+    clear();
 }

@@ -3,15 +3,15 @@
 #include "net/MessageBuilder.h"
 
 // Builds chat-server messages: frame FF, id, 16-bit total length, payload.
-class PacketBuffer : public MessageBuilder {
+class ChatPacketWriter : public PacketWriter {
 public:
     // The first 4 bytes, little-endian; throws FieldReadError with fewer than 4.
-    static quint32 GetDWORD(const QByteArray& Data);
+    static quint32 readDword(const QByteArray& data);
 
     // Sends the frame when the socket is connected (state 7), then clears; otherwise keeps the payload.
-    void SendPacket(Socket& socket, quint8 PacketID);
+    void send(Socket& socket, quint8 id);
     // Sends the frame with first byte 0x01 (botnet) or 0xFF, whatever the socket's state; keeps the payload.
-    void BNSendPacket(Socket& socket, quint8 PacketID, bool botnet);
+    void sendWithFirstByte(Socket& socket, quint8 id, bool botnet);
     // Sends the length-only frame (2-byte length, then the payload in a second send), then clears.
-    void FilePacket(Socket& socket);
+    void sendLengthFramed(Socket& socket);
 };

@@ -2,7 +2,7 @@
 
 namespace {
 
-Socket::Failure FailureOf(QAbstractSocket::SocketError error) {
+Socket::Failure failureOf(QAbstractSocket::SocketError error) {
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
         return Socket::Failure::Refused;
@@ -112,7 +112,7 @@ void TcpSocket::onErrorOccurred(QAbstractSocket::SocketError error) {
         return;
     }
     if (end())
-        emit failed(FailureOf(error), m_socket.errorString());
+        emit failed(failureOf(error), m_socket.errorString());
 }
 
 void TcpSocket::onDisconnected() {

@@ -11,7 +11,7 @@ constexpr char16_t Cp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-QString FromCp1252(const QByteArray& bytes) {
+QString fromCp1252(const QByteArray& bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<quint8>(bytes.at(i));
@@ -22,15 +22,15 @@ QString FromCp1252(const QByteArray& bytes) {
 
 } // namespace
 
-QString TextFromWire(const QByteArray& bytes) {
+QString textFromWire(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    return FromCp1252(bytes);
+    return fromCp1252(bytes);
 }
 
-QByteArray TextToWire(const QString& text) {
+QByteArray textToWire(const QString& text) {
     return text.toUtf8();
 }

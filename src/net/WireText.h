@@ -8,5 +8,5 @@
 
 // Valid UTF-8 is read as UTF-8; anything else as Windows-1252 (its five unused bytes keep their
 // Latin-1 value, as Windows itself reads them).
-QString TextFromWire(const QByteArray& bytes);
-QByteArray TextToWire(const QString& text);
+QString textFromWire(const QByteArray& bytes);
+QByteArray textToWire(const QString& text);

@@ -2,12 +2,12 @@
 
 #include "net/Socket.h"
 
-void udp::SendPacket(quint8 PacketID, Socket& socket) {
+void RealmPacketWriter::send(Socket& socket, quint8 id) {
     if (socket.state() != Socket::Connected)
         return;
-    QByteArray frame = FrameLength(m_payload.size() + 3);
-    frame.append(static_cast<char>(PacketID));
+    QByteArray frame = frameLength(m_payload.size() + 3);
+    frame.append(static_cast<char>(id));
     frame.append(m_payload);
     socket.send(frame);
-    Clear();
+    clear();
 }

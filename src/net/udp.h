@@ -3,8 +3,8 @@
 #include "net/MessageBuilder.h"
 
 // Builds realm-server messages: frame 16-bit length (counting itself and the id), id, payload.
-class udp : public MessageBuilder {
+class RealmPacketWriter : public PacketWriter {
 public:
-    // Note the order: id first, then the socket. Sends only when connected, then clears.
-    void SendPacket(quint8 PacketID, Socket& socket);
+    // Sends only when connected, then clears.
+    void send(Socket& socket, quint8 id);
 };

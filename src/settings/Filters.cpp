@@ -122,8 +122,8 @@ QString Filters::filePath() const {
     return dir.filePath(FileName);
 }
 
-void Filters::LoadFilters() {
-    FilterList = QStringList{QString()};
+void Filters::loadFilters() {
+    filterList = QStringList{QString()};
 
     QDir().mkpath(m_folder);
     QFile file(filePath());
@@ -139,42 +139,42 @@ void Filters::LoadFilters() {
             const QChar c = text.at(i);
             if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
                 continue;
-            AddFilterLine(text.mid(start, i - start));
+            addFilterLine(text.mid(start, i - start));
             if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             start = i + 1;
         }
         if (start < text.size())
-            AddFilterLine(text.mid(start));
+            addFilterLine(text.mid(start));
     }
 
     // Nothing but the empty first entry: the file held no entry at all.
-    if (FilterList.size() == 1 && FilterList.first().isEmpty())
-        FilterList.clear();
+    if (filterList.size() == 1 && filterList.first().isEmpty())
+        filterList.clear();
 }
 
-void Filters::AddFilterLine(const QString& line) {
-    if (!FilterList.isEmpty() && FilterList.first().isEmpty())
-        FilterList.first() = line;
+void Filters::addFilterLine(const QString& line) {
+    if (!filterList.isEmpty() && filterList.first().isEmpty())
+        filterList.first() = line;
     else
-        FilterList.append(line);
+        filterList.append(line);
 }
 
-bool Filters::IsFiltered(const QString& account, const QString& message) const {
-    for (const QString& entry : FilterList) {
-        const QString text = FilterText(entry);
+bool Filters::isFiltered(const QString& account, const QString& message) const {
+    for (const QString& entry : filterList) {
+        const QString text = filterText(entry);
         if (!text.isEmpty() && message.contains(text, Qt::CaseSensitive))
             return true;
     }
-    for (const QString& entry : FilterList) {
-        const QString text = FilterText(entry);
-        if (!text.isEmpty() && WildcardMatch(account, text))
+    for (const QString& entry : filterList) {
+        const QString text = filterText(entry);
+        if (!text.isEmpty() && wildcardMatch(account, text))
             return true;
     }
     return false;
 }
 
-bool Filters::SaveFilters(const QStringList& accounts, const QStringList& keywords) const {
+bool Filters::saveFilters(const QStringList& accounts, const QStringList& keywords) const {
     // A line break inside a text would split its entry in two when read back: it is written as a space.
     const auto line = [](QString text, QLatin1String kind) {
         text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -198,21 +198,21 @@ bool Filters::SaveFilters(const QStringList& accounts, const QStringList& keywor
     return file.commit();
 }
 
-QString Filters::FilterText(const QString& entry) {
+QString Filters::filterText(const QString& entry) {
     const qsizetype colon = entry.indexOf(QLatin1Char(':'));
     return colon < 0 ? entry : entry.left(colon);
 }
 
-QString Filters::FilterKind(const QString& entry) {
+QString Filters::filterKind(const QString& entry) {
     const qsizetype colon = entry.indexOf(QLatin1Char(':'));
     return colon < 0 ? QString() : entry.mid(colon + 1);
 }
 
-bool Filters::WildcardMatch(const QString& name, const QString& pattern) {
-    return matchPattern(name.toLower(), EscapePattern(pattern).toLower());
+bool Filters::wildcardMatch(const QString& name, const QString& pattern) {
+    return matchPattern(name.toLower(), escapePattern(pattern).toLower());
 }
 
-QString Filters::EscapePattern(const QString& text) {
+QString Filters::escapePattern(const QString& text) {
     const QChar section(0x00A7);   // "§"
     const QChar diaeresis(0x00A8); // "¨"
     QString escaped = text;

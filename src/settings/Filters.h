@@ -11,44 +11,44 @@ public:
     explicit Filters(const QString& folder);
 
     // The entries as read from the file, in file order.
-    QStringList FilterList;
+    QStringList filterList;
 
-    // Fills FilterList from the file, creating a missing file empty. Lines end at CR LF, at a CR alone
+    // Fills filterList from the file, creating a missing file empty. Lines end at CR LF, at a CR alone
     // or at a LF alone; the file is UTF-8.
-    void LoadFilters();
+    void loadFilters();
 
-    // Stores one line read by LoadFilters: it replaces an empty first entry, otherwise it is appended, so
+    // Stores one line read by loadFilters: it replaces an empty first entry, otherwise it is appended, so
     // empty lines at the top of the file are passed over while an empty line further down is kept.
-    void AddFilterLine(const QString& line);
+    void addFilterLine(const QString& line);
 
     // True when a chat event from the account with the message must not be shown: some entry's text is
     // a case-sensitive substring of the message, or the account matches some entry's text as a pattern.
     // Every entry takes part in both tests, whatever its kind; entries with an empty text take part in
     // neither, since an empty text would otherwise hide every message.
-    bool IsFiltered(const QString& account, const QString& message) const;
+    bool isFiltered(const QString& account, const QString& message) const;
 
     // Rewrites the whole file, never half-written: the account texts each followed by ":A", then the
     // keyword texts each followed by ":K", every line ending in CR LF; a CR or LF inside a text is
     // written as a space. Returns false when the file could not be written; the old file is then left
     // as it was.
-    bool SaveFilters(const QStringList& accounts, const QStringList& keywords) const;
+    bool saveFilters(const QStringList& accounts, const QStringList& keywords) const;
 
-    // The file that LoadFilters and SaveFilters use: the folder's file named Filters.txt in any letter
+    // The file that loadFilters and saveFilters use: the folder's file named Filters.txt in any letter
     // case (the exact name first when several exist), or Filters.txt when there is none yet.
     QString filePath() const;
 
     // The entry up to its first colon; a line without a colon is its own text.
-    static QString FilterText(const QString& entry);
+    static QString filterText(const QString& entry);
     // The entry after its first colon; empty for a line without a colon.
-    static QString FilterKind(const QString& entry);
+    static QString filterKind(const QString& entry);
 
     // True when the name matches the filter text taken as a pattern: the text is escaped so that only
     // "*" and "?" stay wildcards, both sides are lower-cased and the whole name must match.
-    static bool WildcardMatch(const QString& name, const QString& pattern);
+    static bool wildcardMatch(const QString& name, const QString& pattern);
 
     // Rewrites a filter text so that "[", "]", "#" and "-" match only themselves, as do "§" (a "[") and
     // "¨" (a "]").
-    static QString EscapePattern(const QString& text);
+    static QString escapePattern(const QString& text);
 
     // The pattern match itself, without escaping or lower-casing; anchored at both ends. In the pattern
     // "*" is any run of characters, "?" one character, "#" one decimal digit, "[list]" one character of

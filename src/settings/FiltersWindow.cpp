@@ -50,130 +50,130 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
 
 } // namespace
 
-frmFilters::frmFilters(Filters& filters, QWidget* parent, MessageBox* messages)
+FiltersWindow::FiltersWindow(Filters& filters, QWidget* parent, MessageBox* messages)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_filters(filters)
     , m_messages(messages)
     , m_icon(itemIcon()) {
-    setObjectName(QStringLiteral("frmFilters"));
+    setObjectName(QStringLiteral("filtersWindow"));
     setWindowTitle(QStringLiteral("Filters"));
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(8.25);
     setFont(font);
 
-    lstAccounts = makeList(QStringLiteral("lstAccounts"), this);
-    lstKeywords = makeList(QStringLiteral("lstKeywords"), this);
-    txtText = new QLineEdit(this);
-    txtText->setObjectName(QStringLiteral("txtText"));
-    QPalette black = txtText->palette();
+    m_accounts = makeList(QStringLiteral("accounts"), this);
+    m_keywords = makeList(QStringLiteral("keywords"), this);
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("text"));
+    QPalette black = m_text->palette();
     black.setColor(QPalette::Base, Qt::black);
     black.setColor(QPalette::Text, Qt::white);
-    txtText->setPalette(black);
+    m_text->setPalette(black);
 
     auto* help = new QLabel(QStringLiteral("Add or remove a specific account, or keyword to be permanently "
                                            "ignored. Wildcards are assumed."),
                             this);
     help->setWordWrap(true);
     help->setFixedWidth(110);
-    cmdAddUser = makeButton(QStringLiteral("cmdAddUser"), QStringLiteral("Add account"), this);
-    cmdRemAccount = makeButton(QStringLiteral("cmdRemAccount"), QStringLiteral("Rem account"), this);
-    cmdAddKeyword = makeButton(QStringLiteral("cmdAddKeyword"), QStringLiteral("Add keyword"), this);
-    cmdRemKeyword = makeButton(QStringLiteral("cmdRemKeyword"), QStringLiteral("Rem keyword"), this);
-    cmdOk = makeButton(QStringLiteral("cmdOk"), QStringLiteral("&Close"), this);
+    m_addAccount = makeButton(QStringLiteral("addAccount"), QStringLiteral("Add account"), this);
+    m_removeAccount = makeButton(QStringLiteral("removeAccount"), QStringLiteral("Rem account"), this);
+    m_addKeyword = makeButton(QStringLiteral("addKeyword"), QStringLiteral("Add keyword"), this);
+    m_removeKeyword = makeButton(QStringLiteral("removeKeyword"), QStringLiteral("Rem keyword"), this);
+    m_ok = makeButton(QStringLiteral("ok"), QStringLiteral("&Close"), this);
 
     auto* side = new QVBoxLayout;
     side->addWidget(help);
     side->addStretch(1);
-    for (QPushButton* button : {cmdAddUser, cmdRemAccount, cmdAddKeyword, cmdRemKeyword, cmdOk})
+    for (QPushButton* button : {m_addAccount, m_removeAccount, m_addKeyword, m_removeKeyword, m_ok})
         side->addWidget(button);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Filtered accounts"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Filtered keywords"), this), 0, 1);
-    grid->addWidget(lstAccounts, 1, 0);
-    grid->addWidget(lstKeywords, 1, 1);
-    grid->addWidget(txtText, 2, 0, 1, 2);
+    grid->addWidget(m_accounts, 1, 0);
+    grid->addWidget(m_keywords, 1, 1);
+    grid->addWidget(m_text, 2, 0, 1, 2);
     grid->addLayout(side, 0, 2, 3, 1);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cmdAddUser, &QPushButton::clicked, this, &frmFilters::cmdAddUser_Click);
-    connect(cmdRemAccount, &QPushButton::clicked, this, &frmFilters::cmdRemAccount_Click);
-    connect(cmdAddKeyword, &QPushButton::clicked, this, &frmFilters::cmdAddKeyword_Click);
-    connect(cmdRemKeyword, &QPushButton::clicked, this, &frmFilters::cmdRemKeyword_Click);
-    connect(cmdOk, &QPushButton::clicked, this, &frmFilters::cmdOk_Click);
-    for (QTreeWidget* list : {lstAccounts, lstKeywords}) {
+    connect(m_addAccount, &QPushButton::clicked, this, &FiltersWindow::onAddAccount);
+    connect(m_removeAccount, &QPushButton::clicked, this, &FiltersWindow::onRemoveAccount);
+    connect(m_addKeyword, &QPushButton::clicked, this, &FiltersWindow::onAddKeyword);
+    connect(m_removeKeyword, &QPushButton::clicked, this, &FiltersWindow::onRemoveKeyword);
+    connect(m_ok, &QPushButton::clicked, this, &FiltersWindow::onOk);
+    for (QTreeWidget* list : {m_accounts, m_keywords}) {
         connect(list, &QTreeWidget::itemClicked, this,
-                [this](QTreeWidgetItem* item) { txtText->setText(item->text(0)); });
+                [this](QTreeWidgetItem* item) { m_text->setText(item->text(0)); });
     }
 }
 
-void frmFilters::setVisible(bool visible) {
+void FiltersWindow::setVisible(bool visible) {
     if (visible && !m_loaded) {
         m_loaded = true;
-        Form_Load();
+        startUp();
     }
     QWidget::setVisible(visible);
 }
 
-void frmFilters::closeEvent(QCloseEvent* event) {
+void FiltersWindow::closeEvent(QCloseEvent* event) {
     m_loaded = false;
     event->accept();
 }
 
-void frmFilters::Form_Load() {
-    PlaceOnTop(this);
-    lstAccounts->clear();
-    lstKeywords->clear();
-    for (const QString& entry : m_filters.FilterList) {
-        const QString kind = Filters::FilterKind(entry);
+void FiltersWindow::startUp() {
+    placeOnTop(this);
+    m_accounts->clear();
+    m_keywords->clear();
+    for (const QString& entry : m_filters.filterList) {
+        const QString kind = Filters::filterKind(entry);
         if (kind.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0)
-            addItem(lstAccounts, Filters::FilterText(entry));
+            addItem(m_accounts, Filters::filterText(entry));
         else if (kind.compare(QLatin1String("K"), Qt::CaseInsensitive) == 0)
-            addItem(lstKeywords, Filters::FilterText(entry));
+            addItem(m_keywords, Filters::filterText(entry));
     }
 }
 
-void frmFilters::cmdAddUser_Click() {
-    addText(lstAccounts);
+void FiltersWindow::onAddAccount() {
+    addText(m_accounts);
 }
 
-void frmFilters::cmdRemAccount_Click() {
-    removeText(lstAccounts);
+void FiltersWindow::onRemoveAccount() {
+    removeText(m_accounts);
 }
 
-void frmFilters::cmdAddKeyword_Click() {
-    addText(lstKeywords);
+void FiltersWindow::onAddKeyword() {
+    addText(m_keywords);
 }
 
-void frmFilters::cmdRemKeyword_Click() {
-    removeText(lstKeywords);
+void FiltersWindow::onRemoveKeyword() {
+    removeText(m_keywords);
 }
 
-void frmFilters::cmdOk_Click() {
-    if (!m_filters.SaveFilters(texts(lstAccounts), texts(lstKeywords))) {
+void FiltersWindow::onOk() {
+    if (!m_filters.saveFilters(texts(m_accounts), texts(m_keywords))) {
         // The edits stay in the window, so that nothing is lost while the file cannot be written.
         if (m_messages != nullptr)
             m_messages->inform(QStringLiteral("The filters could not be saved to ") + m_filters.filePath());
         return;
     }
-    m_filters.LoadFilters();
+    m_filters.loadFilters();
     close();
 }
 
-void frmFilters::addItem(QTreeWidget* list, const QString& text) {
+void FiltersWindow::addItem(QTreeWidget* list, const QString& text) {
     auto* item = new QTreeWidgetItem(list, QStringList{text});
     item->setIcon(0, m_icon);
 }
 
-void frmFilters::addText(QTreeWidget* list) {
-    const QString text = txtText->text();
+void FiltersWindow::addText(QTreeWidget* list) {
+    const QString text = m_text->text();
     if (text.isEmpty() || texts(list).contains(text, Qt::CaseSensitive))
         return;
     addItem(list, text);
 }
 
-void frmFilters::removeText(QTreeWidget* list) {
-    const QString text = txtText->text();
+void FiltersWindow::removeText(QTreeWidget* list) {
+    const QString text = m_text->text();
     if (text.isEmpty())
         return;
     const qsizetype row = texts(list).indexOf(text);
@@ -181,7 +181,7 @@ void frmFilters::removeText(QTreeWidget* list) {
         delete list->takeTopLevelItem(int(row));
 }
 
-QStringList frmFilters::texts(const QTreeWidget* list) {
+QStringList FiltersWindow::texts(const QTreeWidget* list) {
     QStringList result;
     for (int row = 0; row < list->topLevelItemCount(); ++row)
         result.append(list->topLevelItem(row)->text(0));

@@ -12,11 +12,11 @@ class QTreeWidget;
 // The filters window: the account and keyword entries of the filters in two lists to edit. Its changes
 // reach the file and the filters in memory together, only through Close; closing it any other way
 // forgets them. The lists are filled from the filters each time the window shows after being closed.
-class frmFilters : public QWidget {
+class FiltersWindow : public QWidget {
     Q_OBJECT
 public:
     // `messages`, when given, tells the user that the file could not be written.
-    explicit frmFilters(Filters& filters, QWidget* parent = nullptr, MessageBox* messages = nullptr);
+    explicit FiltersWindow(Filters& filters, QWidget* parent = nullptr, MessageBox* messages = nullptr);
 
     void setVisible(bool visible) override;
 
@@ -24,12 +24,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Form_Load();
-    void cmdAddUser_Click();
-    void cmdRemAccount_Click();
-    void cmdAddKeyword_Click();
-    void cmdRemKeyword_Click();
-    void cmdOk_Click();
+    void startUp();
+    void onAddAccount();
+    void onRemoveAccount();
+    void onAddKeyword();
+    void onRemoveKeyword();
+    void onOk();
 
     void addItem(QTreeWidget* list, const QString& text);
     void addText(QTreeWidget* list);
@@ -41,12 +41,12 @@ private:
     QIcon m_icon;
     bool m_loaded = false;
 
-    QTreeWidget* lstAccounts;
-    QTreeWidget* lstKeywords;
-    QLineEdit* txtText;
-    QPushButton* cmdAddUser;
-    QPushButton* cmdRemAccount;
-    QPushButton* cmdAddKeyword;
-    QPushButton* cmdRemKeyword;
-    QPushButton* cmdOk;
+    QTreeWidget* m_accounts;
+    QTreeWidget* m_keywords;
+    QLineEdit* m_text;
+    QPushButton* m_addAccount;
+    QPushButton* m_removeAccount;
+    QPushButton* m_addKeyword;
+    QPushButton* m_removeKeyword;
+    QPushButton* m_ok;
 };

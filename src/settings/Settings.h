@@ -5,26 +5,26 @@
 // The in-memory copy of the settings file: one text field per key, held as read.
 struct Settings {
     // [Main]
-    QString Username;
-    QString Password;
-    QString Server;
-    QString Home;
+    QString username;
+    QString password;
+    QString server;
+    QString home;
     // [Idle]
-    QString IdleUse;
-    QString IdleType;
-    QString IdleMessage;
+    QString idleUse;
+    QString idleType;
+    QString idleMessage;
     // [Other]
-    QString LagPlugIcon;
-    QString AutoRealm;
-    QString AutoBnet;
-    QString AutoClear;
-    QString TalksMessage;
-    QString FontSize;
-    QString AccountManager;
+    QString lagPlugIcon;
+    QString autoRealm;
+    QString autoBnet;
+    QString autoClear;
+    QString talksMessage;
+    QString fontSize;
+    QString accountManager;
     // [AutoChar]
-    QString AutoChar;
-    QString Realm;
-    QString CharName;
+    QString autoChar;
+    QString realm;
+    QString charName;
 };
 
 // A yes/no setting is on only when it holds exactly "yes".

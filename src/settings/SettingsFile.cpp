@@ -22,23 +22,23 @@ struct Key {
 
 // Every key, in the order in which they are read and written.
 const Key Keys[] = {
-    {QLatin1String("Main"), QLatin1String("Username"), &Settings::Username},
-    {QLatin1String("Main"), QLatin1String("Password"), &Settings::Password},
-    {QLatin1String("Main"), QLatin1String("Server"), &Settings::Server},
-    {QLatin1String("Main"), QLatin1String("Home"), &Settings::Home},
-    {QLatin1String("Idle"), QLatin1String("Use"), &Settings::IdleUse},
-    {QLatin1String("Idle"), QLatin1String("Type"), &Settings::IdleType},
-    {QLatin1String("Idle"), QLatin1String("Message"), &Settings::IdleMessage},
-    {QLatin1String("Other"), QLatin1String("LagPlugIcon"), &Settings::LagPlugIcon},
-    {QLatin1String("Other"), QLatin1String("AutoRealm"), &Settings::AutoRealm},
-    {QLatin1String("Other"), QLatin1String("AutoBnet"), &Settings::AutoBnet},
-    {QLatin1String("Other"), QLatin1String("AutoClear"), &Settings::AutoClear},
-    {QLatin1String("Other"), QLatin1String("TalksMessage"), &Settings::TalksMessage},
-    {QLatin1String("Other"), QLatin1String("FontSize"), &Settings::FontSize},
-    {QLatin1String("Other"), QLatin1String("AccountManager"), &Settings::AccountManager},
-    {QLatin1String("AutoChar"), QLatin1String("AutoChar"), &Settings::AutoChar},
-    {QLatin1String("AutoChar"), QLatin1String("Realm"), &Settings::Realm},
-    {QLatin1String("AutoChar"), QLatin1String("CharName"), &Settings::CharName},
+    {QLatin1String("Main"), QLatin1String("Username"), &Settings::username},
+    {QLatin1String("Main"), QLatin1String("Password"), &Settings::password},
+    {QLatin1String("Main"), QLatin1String("Server"), &Settings::server},
+    {QLatin1String("Main"), QLatin1String("Home"), &Settings::home},
+    {QLatin1String("Idle"), QLatin1String("Use"), &Settings::idleUse},
+    {QLatin1String("Idle"), QLatin1String("Type"), &Settings::idleType},
+    {QLatin1String("Idle"), QLatin1String("Message"), &Settings::idleMessage},
+    {QLatin1String("Other"), QLatin1String("LagPlugIcon"), &Settings::lagPlugIcon},
+    {QLatin1String("Other"), QLatin1String("AutoRealm"), &Settings::autoRealm},
+    {QLatin1String("Other"), QLatin1String("AutoBnet"), &Settings::autoBnet},
+    {QLatin1String("Other"), QLatin1String("AutoClear"), &Settings::autoClear},
+    {QLatin1String("Other"), QLatin1String("TalksMessage"), &Settings::talksMessage},
+    {QLatin1String("Other"), QLatin1String("FontSize"), &Settings::fontSize},
+    {QLatin1String("Other"), QLatin1String("AccountManager"), &Settings::accountManager},
+    {QLatin1String("AutoChar"), QLatin1String("AutoChar"), &Settings::autoChar},
+    {QLatin1String("AutoChar"), QLatin1String("Realm"), &Settings::realm},
+    {QLatin1String("AutoChar"), QLatin1String("CharName"), &Settings::charName},
 };
 
 const QLatin1String MainSection("Main");
@@ -65,11 +65,11 @@ QString SettingsFile::defaultPath() {
     return ConfigFolder::filePath(QStringLiteral("kestrel.ini"));
 }
 
-QString SettingsFile::ReadSetting(const QString& section, const QString& key) const {
+QString SettingsFile::readSetting(const QString& section, const QString& key) const {
     return m_profile.read(section, key, QString(), ReadBufferSize);
 }
 
-bool SettingsFile::WriteSetting(const QString& section, const QString& key, const QString& value) {
+bool SettingsFile::writeSetting(const QString& section, const QString& key, const QString& value) {
     try {
         return ConfigFolder::ensureFolder(QFileInfo(m_profile.path()).absolutePath()) &&
                m_profile.write(section, key, value);
@@ -81,12 +81,12 @@ bool SettingsFile::WriteSetting(const QString& section, const QString& key, cons
     return false;
 }
 
-void SettingsFile::LoadSettings(Settings& settings) {
+void SettingsFile::loadSettings(Settings& settings) {
     for (const Key& key : Keys) {
-        if (key.field == &Settings::Password)
-            settings.Password = loadPassword();
+        if (key.field == &Settings::password)
+            settings.password = loadPassword();
         else
-            settings.*key.field = ReadSetting(key.section, key.key);
+            settings.*key.field = readSetting(key.section, key.key);
     }
 }
 
@@ -97,13 +97,13 @@ QString SettingsFile::loadPassword() {
     // A clear value (written by hand or by an earlier version) is the password; it is protected at the
     // next save.
     if (!PasswordProtector::isProtected(stored))
-        return ReadSetting(MainSection, PasswordKey);
+        return readSetting(MainSection, PasswordKey);
     m_storedPassword = stored;
     if (const std::optional<QString> clear = m_protector.open(stored)) {
         m_storedClear = *clear;
         return *clear;
     }
-    m_chat.AddChatText(QStringLiteral("The saved password could not be read and must be entered again.\r\n"),
+    m_chat.addChatText(QStringLiteral("The saved password could not be read and must be entered again.\r\n"),
                        Colour::Red);
     return QString();
 }
@@ -122,39 +122,39 @@ std::optional<QString> SettingsFile::passwordToStore(const QString& password) {
     return stored;
 }
 
-void SettingsFile::SaveSettings(const Settings& settings) {
+void SettingsFile::saveSettings(const Settings& settings) {
     bool writeFailed = false;
     bool passwordUnprotected = false;
     for (const Key& key : Keys) {
-        if (key.field != &Settings::Password) {
-            if (!WriteSetting(key.section, key.key, settings.*key.field))
+        if (key.field != &Settings::password) {
+            if (!writeSetting(key.section, key.key, settings.*key.field))
                 writeFailed = true;
             continue;
         }
-        const std::optional<QString> stored = passwordToStore(settings.Password);
+        const std::optional<QString> stored = passwordToStore(settings.password);
         if (!stored) {
             passwordUnprotected = true;
-        } else if (!WriteSetting(key.section, key.key, *stored)) {
+        } else if (!writeSetting(key.section, key.key, *stored)) {
             writeFailed = true;
         } else {
             m_storedPassword = *stored;
-            m_storedClear = settings.Password;
+            m_storedClear = settings.password;
         }
     }
     if (passwordUnprotected) {
-        m_chat.AddChatText(QStringLiteral("The password could not be protected with the key in ") +
+        m_chat.addChatText(QStringLiteral("The password could not be protected with the key in ") +
                                QDir::toNativeSeparators(m_protector.keyFilePath()) +
                                QStringLiteral(", so it was not saved.\r\n"),
                            Colour::Red);
     }
     if (writeFailed) {
-        m_chat.AddChatText(QStringLiteral("The settings could not be saved to ") +
+        m_chat.addChatText(QStringLiteral("The settings could not be saved to ") +
                                QDir::toNativeSeparators(m_profile.path()) + QStringLiteral(".\r\n"),
                            Colour::Red);
     }
 }
 
-bool IdleUseIsOn(const QString& value) {
+bool idleUseIsOn(const QString& value) {
     const QString text = value.trimmed();
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
@@ -165,7 +165,7 @@ bool IdleUseIsOn(const QString& value) {
     return isNumber && std::isfinite(number) && number != 0;
 }
 
-double FontSizePoints(const QString& value) {
+double fontSizePoints(const QString& value) {
     bool isNumber = false;
     const double points = value.trimmed().toDouble(&isNumber);
     if (!isNumber || !std::isfinite(points) || points < MinFontSizePoints || points > MaxFontSizePoints)

@@ -22,17 +22,17 @@ public:
     const QString& path() const { return m_profile.path(); }
 
     // The key's value, the empty text when it is missing, cut to 127 characters.
-    QString ReadSetting(const QString& section, const QString& key) const;
+    QString readSetting(const QString& section, const QString& key) const;
     // Writes one key, making the file's folder when it is missing. False when it could not be written;
     // an error raised meanwhile is shown in a message box.
-    bool WriteSetting(const QString& section, const QString& key, const QString& value);
+    bool writeSetting(const QString& section, const QString& key, const QString& value);
 
     // Reads every key, in table order, into `settings`. A protected password that cannot be opened
     // gives the empty password and a red line in the chat.
-    void LoadSettings(Settings& settings);
+    void loadSettings(Settings& settings);
     // Writes every key, in table order. A failed write, or a password that could not be protected, is
     // told once per save as a red line in the chat.
-    void SaveSettings(const Settings& settings);
+    void saveSettings(const Settings& settings);
 
 private:
     QString loadPassword();
@@ -53,6 +53,6 @@ inline constexpr double StartFontSizePoints = 8.25;
 
 // "Idle"/"Use": "True" and "False" in any case; a number is true when it is not zero. Anything else
 // (the empty value of a new file among them) is false: the idle timer stays off.
-bool IdleUseIsOn(const QString& value);
+bool idleUseIsOn(const QString& value);
 // "Other"/"FontSize" in points: a number from 4 to 72; anything else gives StartFontSizePoints.
-double FontSizePoints(const QString& value);
+double fontSizePoints(const QString& value);

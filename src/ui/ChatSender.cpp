@@ -7,25 +7,25 @@
 #include "net/WireText.h"
 #include "settings/Settings.h"
 
-ChatSender::ChatSender(Socket& WSbnet, const Settings& settings, ChatSink& chat)
-    : m_WSbnet(WSbnet)
+ChatSender::ChatSender(Socket& chatSocket, const Settings& settings, ChatSink& chat)
+    : m_socket(chatSocket)
     , m_settings(settings)
     , m_chat(chat) {}
 
-void ChatSender::SendChat(const QString& text) {
-    if (m_WSbnet.state() != Socket::Connected)
+void ChatSender::sendChat(const QString& text) {
+    if (m_socket.state() != Socket::Connected)
         return;
-    PacketBuffer packet;
-    packet.InsertNTString(TextToWire(text));
+    ChatPacketWriter packet;
+    packet.insertString(textToWire(text));
     try {
-        packet.SendPacket(m_WSbnet, 0x0E);
+        packet.send(m_socket, 0x0E);
     } catch (const FrameTooLong&) {
         // A line this long cannot be framed at all; say so rather than losing it without a word.
-        m_chat.AddChatText(QStringLiteral("The line is too long to send.\r\n"), Colour::Red);
+        m_chat.addChatText(QStringLiteral("The line is too long to send.\r\n"), Colour::Red);
         return;
     }
     if (!text.startsWith(QLatin1Char('/')))
-        m_chat.AddChatText(QLatin1Char('<') + m_settings.Username + QStringLiteral("> ") + text +
+        m_chat.addChatText(QLatin1Char('<') + m_settings.username + QStringLiteral("> ") + text +
                                QStringLiteral("\r\n"),
                            Colour::Cyan);
 }

@@ -10,13 +10,13 @@ struct Settings;
 // as message 0x0E on the chat-server socket; plain lines are echoed into the chat view.
 class ChatSender {
 public:
-    ChatSender(Socket& WSbnet, const Settings& settings, ChatSink& chat);
+    ChatSender(Socket& chatSocket, const Settings& settings, ChatSink& chat);
 
     // Sends the line unchanged while the chat-server socket is connected; otherwise drops it silently.
-    void SendChat(const QString& text);
+    void sendChat(const QString& text);
 
 private:
-    Socket& m_WSbnet;
+    Socket& m_socket;
     const Settings& m_settings;
     ChatSink& m_chat;
 };

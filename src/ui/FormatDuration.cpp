@@ -8,7 +8,7 @@ QString count(qint64 value, const char* singular, const char* plural) {
 
 } // namespace
 
-QString FormatDuration(qint64 milliseconds, DurationStyle style) {
+QString formatDuration(qint64 milliseconds, DurationStyle style) {
     const qint64 totalSeconds = qMax<qint64>(milliseconds, 0) / 1000;
     const qint64 days = totalSeconds / 86400;
     qint64 rest = totalSeconds - days * 86400;

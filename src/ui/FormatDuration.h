@@ -11,4 +11,4 @@ enum class DurationStyle {
 
 // A duration in milliseconds as text; the milliseconds below a second are dropped and a negative
 // duration counts as none.
-QString FormatDuration(qint64 milliseconds, DurationStyle style);
+QString formatDuration(qint64 milliseconds, DurationStyle style);

@@ -13,7 +13,7 @@ constexpr qint64 AwayAfter = 120000;
 constexpr int TalksPerMessage = 30;
 
 QString since(qint64 milliseconds) {
-    return FormatDuration(milliseconds, DurationStyle::Seconds);
+    return formatDuration(milliseconds, DurationStyle::Seconds);
 }
 
 } // namespace
@@ -25,46 +25,46 @@ IdleAway::IdleAway(const Settings& settings, const SharedValues& shared, const T
     , m_ticks(ticks)
     , m_chat(chat) {}
 
-void IdleAway::TimerIdle() {
-    if (++m_IdleTicks < IdleTicksPerMessage)
+void IdleAway::onIdleTick() {
+    if (++m_idleTicks < IdleTicksPerMessage)
         return;
 
     const qint64 now = m_ticks.now();
-    const QString& type = m_settings.IdleType;
+    const QString& type = m_settings.idleType;
     if (type == QLatin1String("custom")) {
-        m_chat.SendChat(m_settings.IdleMessage);
+        m_chat.sendChat(m_settings.idleMessage);
     } else if (type == QLatin1String("time")) {
-        m_chat.SendChat(QStringLiteral("Executed ") + since(now - m_shared.AppStartTime) +
-                        QStringLiteral(" ago; online for ") + since(now - m_shared.ConnectedSince) +
+        m_chat.sendChat(QStringLiteral("Executed ") + since(now - m_shared.appStartTime) +
+                        QStringLiteral(" ago; online for ") + since(now - m_shared.connectedSince) +
                         QStringLiteral(" on a system with a ") + since(now) + QStringLiteral(" uptime."));
     } else if (type == QLatin1String("away")) {
-        m_chat.SendChat(QStringLiteral("/away system running for ") + since(now) +
+        m_chat.sendChat(QStringLiteral("/away system running for ") + since(now) +
                         QStringLiteral(" (kestrel ") + QString::number(KESTREL_VERSION_MAJOR) +
                         QLatin1Char('.') + QString::number(KESTREL_VERSION_MINOR) +
                         QStringLiteral(" (build ") + QString::number(KESTREL_VERSION_BUILD) +
                         QStringLiteral("))"));
     } else {
-        m_chat.SendChat(QStringLiteral("/users"));
+        m_chat.sendChat(QStringLiteral("/users"));
     }
     // Restarts whether or not the line could go out.
-    m_IdleTicks = 0;
+    m_idleTicks = 0;
 }
 
-void IdleAway::TimerAway() {
-    const qint64 idle = m_ticks.now() - m_shared.LastActivityTime;
+void IdleAway::onAwayTick() {
+    const qint64 idle = m_ticks.now() - m_shared.lastActivityTime;
     if (idle < AwayAfter)
         return;
-    m_chat.SendChat(QStringLiteral("/away ") + m_settings.Username + QStringLiteral(" has been idle for ") +
-                    FormatDuration(idle, DurationStyle::Minutes) + QLatin1Char('.'));
+    m_chat.sendChat(QStringLiteral("/away ") + m_settings.username + QStringLiteral(" has been idle for ") +
+                    formatDuration(idle, DurationStyle::Minutes) + QLatin1Char('.'));
 }
 
-void IdleAway::CountTalk() {
-    if (++m_TalkCount < TalksPerMessage)
+void IdleAway::countTalk() {
+    if (++m_talkCount < TalksPerMessage)
         return;
-    m_chat.SendChat(m_settings.IdleMessage);
-    m_TalkCount = 0;
+    m_chat.sendChat(m_settings.idleMessage);
+    m_talkCount = 0;
 }
 
-bool IdleAway::TalksMessageOn() const {
-    return isYes(m_settings.TalksMessage);
+bool IdleAway::talksMessageOn() const {
+    return isYes(m_settings.talksMessage);
 }

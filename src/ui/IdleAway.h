@@ -18,19 +18,19 @@ public:
     IdleAway(const Settings& settings, const SharedValues& shared, const TickSource& ticks, ChatSender& chat);
 
     // Tick of the one-second idle timer.
-    void TimerIdle();
+    void onIdleTick();
     // Tick of the 45-second away timer.
-    void TimerAway();
-    // One line of channel talk shown; call only while TalksMessageOn() holds.
-    void CountTalk();
+    void onAwayTick();
+    // One line of channel talk shown; call only while talksMessageOn() holds.
+    void countTalk();
     // Whether shown talk is to be counted ("30 talks msg" on).
-    bool TalksMessageOn() const;
+    bool talksMessageOn() const;
 
 private:
     const Settings& m_settings;
     const SharedValues& m_shared;
     const TickSource& m_ticks;
     ChatSender& m_chat;
-    int m_IdleTicks = 0;
-    int m_TalkCount = 0;
+    int m_idleTicks = 0;
+    int m_talkCount = 0;
 };

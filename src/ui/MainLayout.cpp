@@ -54,13 +54,13 @@ MainLayout::Places MainLayout::places(const QSize& windowSize, int clientHeight)
     const int chatHeight = height - twipsToPixelsY(ChatHeightLess);
 
     Places places;
-    places.rtbChat =
+    places.chatView =
         QRect(left, 0, notNegative(width - twipsToPixelsX(ChatWidthLess)), notNegative(chatHeight));
-    places.txtSendText =
+    places.inputLine =
         QRect(left, clientHeight - twipsToPixelsY(InputTopLess),
               notNegative(width - twipsToPixelsX(InputWidthLess)), twipsToPixelsY(InputLineHeight));
-    places.txtChannelInfo = QRect(right, 0, rightWidth, twipsToPixelsY(ChannelBoxHeight));
-    places.lstChannel = QRect(right, twipsToPixelsY(UserListTop), rightWidth,
+    places.channelBox = QRect(right, 0, rightWidth, twipsToPixelsY(ChannelBoxHeight));
+    places.userList = QRect(right, twipsToPixelsY(UserListTop), rightWidth,
                               notNegative(chatHeight - twipsToPixelsY(UserListHeightLess)));
     return places;
 }

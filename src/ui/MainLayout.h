@@ -10,10 +10,10 @@
 class MainLayout {
 public:
     struct Places {
-        QRect rtbChat;
-        QRect txtSendText;
-        QRect txtChannelInfo;
-        QRect lstChannel;
+        QRect chatView;
+        QRect inputLine;
+        QRect channelBox;
+        QRect userList;
     };
 
     // `dpiX` and `dpiY` are the screen's logical dots per inch: 96 makes 15 twips one pixel.

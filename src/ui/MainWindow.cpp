@@ -57,30 +57,30 @@ TrayIconState::Click clickOf(QSystemTrayIcon::ActivationReason reason) {
 
 } // namespace
 
-frmMain::frmMain(const QString& folder, QWidget* parent)
+MainWindow::MainWindow(const QString& folder, QWidget* parent)
     : QMainWindow(parent)
     , m_messageBox(this)
-    , TimerAway(this)
-    , TimerIdle(this) {
-    setObjectName(QStringLiteral("frmMain"));
-    TimerAway.setObjectName(QStringLiteral("TimerAway"));
-    TimerIdle.setObjectName(QStringLiteral("TimerIdle"));
+    , m_awayTimer(this)
+    , m_idleTimer(this) {
+    setObjectName(QStringLiteral("mainWindow"));
+    m_awayTimer.setObjectName(QStringLiteral("awayTimer"));
+    m_idleTimer.setObjectName(QStringLiteral("idleTimer"));
     setWindowTitle(QStringLiteral("Kestrel"));
     setWindowIcon(ProgramIcon::icon());
 
     createControls();
-    m_client = std::make_unique<Client>(Client::Seams{*rtbChat, *this, m_ticks, m_messageBox, WSbnet, WSmcp},
+    m_client = std::make_unique<Client>(Client::Seams{*m_chatView, *this, m_ticks, m_messageBox, m_chatSocket, m_realmSocket},
                                         folder);
     createMenus();
 
-    lstChannel->setModel(&m_client->userList());
-    connect(&m_client->userList(), &UserListModel::channelBoxChanged, txtChannelInfo, &QLineEdit::setText);
-    connect(rtbChat, &ChatView::inputLineClearRequested, this, &frmMain::clearInputLine);
+    m_userList->setModel(&m_client->userList());
+    connect(&m_client->userList(), &UserListModel::channelBoxChanged, m_channelBox, &QLineEdit::setText);
+    connect(m_chatView, &ChatView::inputLineClearRequested, this, &MainWindow::clearInputLine);
 
-    TimerAway.setInterval(IdleAway::AwayInterval);
-    TimerIdle.setInterval(IdleAway::IdleInterval);
-    connect(&TimerAway, &QTimer::timeout, this, [this] { m_client->idleAway().TimerAway(); });
-    connect(&TimerIdle, &QTimer::timeout, this, [this] { m_client->idleAway().TimerIdle(); });
+    m_awayTimer.setInterval(IdleAway::AwayInterval);
+    m_idleTimer.setInterval(IdleAway::IdleInterval);
+    connect(&m_awayTimer, &QTimer::timeout, this, [this] { m_client->idleAway().onAwayTick(); });
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] { m_client->idleAway().onIdleTick(); });
 
     // The designed size, centred on the screen.
     const MainLayout layout(logicalDpiX(), logicalDpiY());
@@ -92,12 +92,12 @@ frmMain::frmMain(const QString& folder, QWidget* parent)
     }
 }
 
-frmMain::~frmMain() {
+MainWindow::~MainWindow() {
     // The view lets go of the list before the Client that owns it goes.
-    lstChannel->setModel(nullptr);
+    m_userList->setModel(nullptr);
 }
 
-void frmMain::createControls() {
+void MainWindow::createControls() {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("clientArea"));
     QPalette back = area->palette();
@@ -107,103 +107,103 @@ void frmMain::createControls() {
     area->installEventFilter(this);
     setCentralWidget(area);
 
-    rtbChat = new ChatView(area);
+    m_chatView = new ChatView(area);
 
-    txtSendText = new QComboBox(area);
-    txtSendText->setObjectName(QStringLiteral("txtSendText"));
-    txtSendText->setEditable(true);
-    txtSendText->setInsertPolicy(QComboBox::NoInsert);
-    txtSendText->setFont(tahoma());
-    paintWhiteOnBlack(txtSendText);
-    paintWhiteOnBlack(txtSendText->lineEdit());
-    connect(txtSendText->lineEdit(), &QLineEdit::returnPressed, this, &frmMain::txtSendText_Enter);
+    m_inputLine = new QComboBox(area);
+    m_inputLine->setObjectName(QStringLiteral("inputLine"));
+    m_inputLine->setEditable(true);
+    m_inputLine->setInsertPolicy(QComboBox::NoInsert);
+    m_inputLine->setFont(tahoma());
+    paintWhiteOnBlack(m_inputLine);
+    paintWhiteOnBlack(m_inputLine->lineEdit());
+    connect(m_inputLine->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onInputEntered);
 
-    txtChannelInfo = new QLineEdit(area);
-    txtChannelInfo->setObjectName(QStringLiteral("txtChannelInfo"));
-    txtChannelInfo->setEnabled(false);
-    txtChannelInfo->setAlignment(Qt::AlignCenter);
-    txtChannelInfo->setFont(tahoma());
-    paintWhiteOnBlack(txtChannelInfo);
+    m_channelBox = new QLineEdit(area);
+    m_channelBox->setObjectName(QStringLiteral("channelBox"));
+    m_channelBox->setEnabled(false);
+    m_channelBox->setAlignment(Qt::AlignCenter);
+    m_channelBox->setFont(tahoma());
+    paintWhiteOnBlack(m_channelBox);
 
-    lstChannel = new UserListView(area);
-    lstChannel->setObjectName(QStringLiteral("lstChannel"));
+    m_userList = new UserListView(area);
+    m_userList->setObjectName(QStringLiteral("userList"));
 }
 
-void frmMain::createMenus() {
-    QMenu* mnuBot = menuBar()->addMenu(QStringLiteral("&Bot"));
-    mnuBot->setObjectName(QStringLiteral("mnuBot"));
-    QAction* connectBnet = mnuBot->addAction(QStringLiteral("Connect to Battle.net"));
-    connectBnet->setObjectName(QStringLiteral("mnuConnect"));
-    connect(connectBnet, &QAction::triggered, this, &frmMain::mnuConnect_Click);
-    mnuBot->addSeparator();
-    QAction* exit = mnuBot->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("mnuExit"));
+void MainWindow::createMenus() {
+    QMenu* botMenu = menuBar()->addMenu(QStringLiteral("&Bot"));
+    botMenu->setObjectName(QStringLiteral("botMenu"));
+    QAction* connectBnet = botMenu->addAction(QStringLiteral("Connect to Battle.net"));
+    connectBnet->setObjectName(QStringLiteral("connectAction"));
+    connect(connectBnet, &QAction::triggered, this, &MainWindow::onConnect);
+    botMenu->addSeparator();
+    QAction* exit = botMenu->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("exitAction"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     // The tray icon's menu; it opens on a left click on the icon only, so it is not the icon's
     // context menu.
-    mnuSystemTray = new QMenu(QStringLiteral("SystemTray"), this);
-    mnuSystemTray->setObjectName(QStringLiteral("mnuSystemTray"));
-    QAction* trayExit = mnuSystemTray->addAction(QStringLiteral("Exit"));
-    trayExit->setObjectName(QStringLiteral("mnuTrayExit"));
+    m_trayMenu = new QMenu(QStringLiteral("SystemTray"), this);
+    m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
+    QAction* trayExit = m_trayMenu->addAction(QStringLiteral("Exit"));
+    trayExit->setObjectName(QStringLiteral("trayExitAction"));
     connect(trayExit, &QAction::triggered, this, &QWidget::close);
-    mnuSystemTray->addSeparator();
-    QAction* restore = mnuSystemTray->addAction(QStringLiteral("Restore"));
-    restore->setObjectName(QStringLiteral("mnuRestore"));
-    connect(restore, &QAction::triggered, this, &frmMain::mnuRestore_Click);
+    m_trayMenu->addSeparator();
+    QAction* restore = m_trayMenu->addAction(QStringLiteral("Restore"));
+    restore->setObjectName(QStringLiteral("restoreAction"));
+    connect(restore, &QAction::triggered, this, &MainWindow::onRestore);
 }
 
-void frmMain::Form_Load() {
+void MainWindow::startUp() {
     if (m_loaded)
         return;
     m_loaded = true;
-    m_client->shared.JoinLeaveNotices = 1;
-    m_client->LoadSettings();
-    m_client->filters().LoadFilters();
-    TimerAway.start();
-    m_client->logon().AutoConnect();
+    m_client->shared.joinLeaveNotices = 1;
+    m_client->loadSettings();
+    m_client->filters().loadFilters();
+    m_awayTimer.start();
+    m_client->logon().connectAtStart();
 }
 
-void frmMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    Form_Load();
+    startUp();
 }
 
-void frmMain::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    Form_Resize();
+    placeControls();
 }
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The client area changes height with the menu bar too, not only with the window.
     if (watched == centralWidget() && event->type() == QEvent::Resize)
-        Form_Resize();
+        placeControls();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmMain::Form_Resize() {
+void MainWindow::placeControls() {
     if (!centralWidget())
         return;
     const MainLayout layout(logicalDpiX(), logicalDpiY());
     const MainLayout::Places places = layout.places(frameGeometry().size(), centralWidget()->height());
-    rtbChat->setGeometry(places.rtbChat);
-    txtSendText->setGeometry(places.txtSendText);
-    txtChannelInfo->setGeometry(places.txtChannelInfo);
-    lstChannel->setGeometry(places.lstChannel);
+    m_chatView->setGeometry(places.chatView);
+    m_inputLine->setGeometry(places.inputLine);
+    m_channelBox->setGeometry(places.channelBox);
+    m_userList->setGeometry(places.userList);
 }
 
-void frmMain::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && !m_closed)
         carryOut(m_tray.windowStateChanged(isMinimized(), QSystemTrayIcon::isSystemTrayAvailable()));
 }
 
-void frmMain::carryOut(TrayIconState::Action action) {
+void MainWindow::carryOut(TrayIconState::Action action) {
     switch (action) {
     case TrayIconState::Action::AddIcon:
         m_trayIcon = new QSystemTrayIcon(windowIcon(), this);
         m_trayIcon->setToolTip(windowTitle());
-        connect(m_trayIcon, &QSystemTrayIcon::activated, this, &frmMain::trayIcon_Activated);
+        connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::onTrayIconActivated);
         m_trayIcon->show();
         break;
     case TrayIconState::Action::RemoveIcon:
@@ -214,81 +214,81 @@ void frmMain::carryOut(TrayIconState::Action action) {
         }
         break;
     case TrayIconState::Action::ShowMenu:
-        mnuSystemTray->popup(QCursor::pos());
+        m_trayMenu->popup(QCursor::pos());
         break;
     case TrayIconState::Action::None:
         break;
     }
 }
 
-void frmMain::trayIcon_Activated(QSystemTrayIcon::ActivationReason reason) {
+void MainWindow::onTrayIconActivated(QSystemTrayIcon::ActivationReason reason) {
     carryOut(m_tray.iconClicked(clickOf(reason)));
 }
 
-void frmMain::mnuRestore_Click() {
+void MainWindow::onRestore() {
     showNormal();
 }
 
-void frmMain::mnuConnect_Click() {
-    m_client->logon().ConnectBnet(m_client->settings.Server);
+void MainWindow::onConnect() {
+    m_client->logon().connectToServer(m_client->settings.server);
 }
 
-void frmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is never refused.
     event->accept();
     if (m_closed)
         return;
-    Form_QueryUnload();
+    closeDown();
     // Ends the program once this window has gone, with any other window still open.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-void frmMain::Form_QueryUnload() {
+void MainWindow::closeDown() {
     m_closed = true;
-    m_client->SaveSettings();
-    rtbChat->AddChatText(QStringLiteral("Saving configs before exit..\r\n"), Colour::Notice);
+    m_client->saveSettings();
+    m_chatView->addChatText(QStringLiteral("Saving configs before exit..\r\n"), Colour::Notice);
     carryOut(m_tray.closing());
-    TimerAway.stop();
-    TimerIdle.stop();
-    WSbnet.close();
-    WSmcp.close();
+    m_awayTimer.stop();
+    m_idleTimer.stop();
+    m_chatSocket.close();
+    m_realmSocket.close();
 }
 
-void frmMain::txtSendText_Enter() {
-    const QString line = txtSendText->currentText();
+void MainWindow::onInputEntered() {
+    const QString line = m_inputLine->currentText();
     if (line.isEmpty())
         return;
-    m_client->SendChat(line);
-    txtSendText->clearEditText();
-    m_client->shared.LastActivityTime = m_ticks.now();
+    m_client->sendChat(line);
+    m_inputLine->clearEditText();
+    m_client->shared.lastActivityTime = m_ticks.now();
 }
 
-void frmMain::clearInputLine() {
-    txtSendText->clear();
-    txtSendText->clearEditText();
+void MainWindow::clearInputLine() {
+    m_inputLine->clear();
+    m_inputLine->clearEditText();
 }
 
-void frmMain::setCaption(const QString& caption) {
+void MainWindow::setCaption(const QString& caption) {
     setWindowTitle(caption);
     if (m_trayIcon)
         m_trayIcon->setToolTip(caption);
 }
 
-void frmMain::setChatFontSize(double points) {
-    rtbChat->setFontPointSize(points);
+void MainWindow::setChatFontSize(double points) {
+    m_chatView->setFontPointSize(points);
 }
 
-void frmMain::setIdleTimerRunning(bool running) {
+void MainWindow::setIdleTimerRunning(bool running) {
     if (running)
-        TimerIdle.start();
+        m_idleTimer.start();
     else
-        TimerIdle.stop();
+        m_idleTimer.stop();
 }
 
 // The account manager and the realm window come with their own features.
-void frmMain::showAccountManager() {}
-void frmMain::showRealmWindow() {}
+void MainWindow::showAccountManager() {}
+void MainWindow::showRealmWindow() {}
 
-void frmMain::setChannelList(const QStringList& channels) {
+void MainWindow::setChannelList(const QStringList& channels) {
     m_channelList = channels;
 }

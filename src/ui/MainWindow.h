@@ -24,18 +24,18 @@ class UserListView;
 // the two sockets and the two timers, and the program's Client. Showing it the first time starts the
 // program (settings, filters, the automatic connect); closing it, by any road, saves the settings and
 // ends the program. While minimised it also shows a tray icon, where the desktop has a tray.
-class frmMain : public QMainWindow, public Shell {
+class MainWindow : public QMainWindow, public Shell {
     Q_OBJECT
 public:
     // `folder` holds the settings file and the filters file.
-    explicit frmMain(const QString& folder, QWidget* parent = nullptr);
-    ~frmMain() override;
+    explicit MainWindow(const QString& folder, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     Client& client() { return *m_client; }
 
     // Start-up: join and leave notices on, the settings, the filters, then the automatic connect. Runs
     // once, the first time the window shows.
-    void Form_Load();
+    void startUp();
 
     // Shell
     void setCaption(const QString& caption) override;
@@ -56,30 +56,30 @@ private:
     void createControls();
     void createMenus();
     // Places the controls for the window's present size.
-    void Form_Resize();
+    void placeControls();
     // The closing sequence, run once whatever the road: saves the settings and says so, removes the tray
     // icon, stops the timers and ends both connections.
-    void Form_QueryUnload();
-    void txtSendText_Enter();
+    void closeDown();
+    void onInputEntered();
     void clearInputLine();
-    void mnuConnect_Click();
-    void mnuRestore_Click();
-    void trayIcon_Activated(QSystemTrayIcon::ActivationReason reason);
+    void onConnect();
+    void onRestore();
+    void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void carryOut(TrayIconState::Action action);
 
     SystemTickSource m_ticks;
     MessageBoxDialog m_messageBox;
-    TcpSocket WSbnet;
-    TcpSocket WSmcp;
+    TcpSocket m_chatSocket;
+    TcpSocket m_realmSocket;
     // Children of the window, found by their names.
-    QTimer TimerAway;
-    QTimer TimerIdle;
+    QTimer m_awayTimer;
+    QTimer m_idleTimer;
 
-    ChatView* rtbChat = nullptr;
-    QComboBox* txtSendText = nullptr;
-    QLineEdit* txtChannelInfo = nullptr;
-    UserListView* lstChannel = nullptr;
-    QMenu* mnuSystemTray = nullptr;
+    ChatView* m_chatView = nullptr;
+    QComboBox* m_inputLine = nullptr;
+    QLineEdit* m_channelBox = nullptr;
+    UserListView* m_userList = nullptr;
+    QMenu* m_trayMenu = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     TrayIconState m_tray;
 

@@ -5,10 +5,10 @@
 // Values of the main window that several parts read and write, living for the whole run.
 // Times are tick counts in milliseconds (see TickSource).
 struct SharedValues {
-    qint64 AppStartTime = 0;
-    qint64 ConnectedSince = 0;
-    qint64 LastActivityTime = 0;
-    QString LastWhisperFrom;
-    QString LastWhisperTo;
-    quint16 JoinLeaveNotices = 1;
+    qint64 appStartTime = 0;
+    qint64 connectedSince = 0;
+    qint64 lastActivityTime = 0;
+    QString lastWhisperFrom;
+    QString lastWhisperTo;
+    quint16 joinLeaveNotices = 1;
 };

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-void PlaceOnTop(QWidget* window) {
+void placeOnTop(QWidget* window) {
     if (window == nullptr || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         return;
     // Changing the flags hides a window and may forget where it was: put it back as it was.

@@ -32,11 +32,11 @@ class TestLogon : public QObject {
     struct Program : ClientHarness<TcpSocket> {
 
         explicit Program(const QString& server) {
-            client.settings.Server = server;
-            client.settings.Username = QStringLiteral("alice");
-            client.settings.Password = QStringLiteral("Secret1");
-            client.settings.Home = QStringLiteral("Test");
-            client.settings.AutoBnet = QStringLiteral("yes");
+            client.settings.server = server;
+            client.settings.username = QStringLiteral("alice");
+            client.settings.password = QStringLiteral("Secret1");
+            client.settings.home = QStringLiteral("Test");
+            client.settings.autoBnet = QStringLiteral("yes");
         }
     };
 
@@ -45,7 +45,7 @@ class TestLogon : public QObject {
             return QStringLiteral("0x3A of %1 bytes").arg(message.size());
         if (dword(message, 8) != Token)
             return QStringLiteral("server token %1").arg(dword(message, 8), 0, 16);
-        const QByteArray expected = BrokenSha1(message.mid(4, 8) + BrokenSha1("secret1"));
+        const QByteArray expected = brokenSha1(message.mid(4, 8) + brokenSha1("secret1"));
         if (message.mid(12, 20) != expected)
             return QStringLiteral("double hash %1, expected %2")
                 .arg(QString::fromLatin1(message.mid(12, 20).toHex()), QString::fromLatin1(expected.toHex()));
@@ -75,7 +75,7 @@ private slots:
             .sendChatMessage(0x0A, QByteArray("alice\0PX2D\0alice\0", 17));
 
         Program program(QStringLiteral("127.0.0.20"));
-        program.client.logon().AutoConnect();
+        program.client.logon().connectAtStart();
         QCOMPARE(program.shell.caption(),
                  QStringLiteral("Kestrel - [connecting to 127.0.0.20] - version 2.0 (build 239)"));
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
@@ -84,8 +84,8 @@ private slots:
 
         QCOMPARE(program.shell.caption(),
                  QStringLiteral("Kestrel - [127.0.0.20 as alice] - version 2.0 (build 239)"));
-        QCOMPARE(program.client.session.ServerToken, Token);
-        QCOMPARE(program.client.shared.LastActivityTime, program.clock.now());
+        QCOMPARE(program.client.session.serverToken, Token);
+        QCOMPARE(program.client.shared.lastActivityTime, program.clock.now());
         QCOMPARE(program.chat.lines(), QStringList({
                                            QStringLiteral("Connecting to Battle.net server 127.0.0.20..."),
                                            QStringLiteral("Connected to Battle.net!"),
@@ -100,8 +100,8 @@ private slots:
         // A said line goes out and is echoed; a command is not echoed.
         server.expectChatMessage(0x0E, QByteArray("hello there\0", 12))
             .expectChatMessage(0x0E, QByteArray("/me waves\0", 10));
-        program.client.SendChat(QStringLiteral("hello there"));
-        program.client.SendChat(QStringLiteral("/me waves"));
+        program.client.sendChat(QStringLiteral("hello there"));
+        program.client.sendChat(QStringLiteral("/me waves"));
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
         QCOMPARE(program.chat.lines().last(), QStringLiteral("<alice> hello there"));
@@ -117,16 +117,16 @@ private slots:
     void autoConnectNeedsExactlyYes() {
         QFETCH(QString, autoBnet);
         Program program(QStringLiteral("127.0.0.21"));
-        program.client.settings.AutoBnet = autoBnet;
-        program.client.logon().AutoConnect();
-        QCOMPARE(program.WSbnet.state(), int(Socket::Closed));
+        program.client.settings.autoBnet = autoBnet;
+        program.client.logon().connectAtStart();
+        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
         QVERIFY(program.chat.runs.isEmpty());
         QVERIFY(program.shell.captions.isEmpty());
     }
 
     void refusedConnectionIsReported() {
         Program program(QStringLiteral("127.0.0.22")); // nothing listens there
-        program.client.logon().ConnectBnet(program.client.settings.Server);
+        program.client.logon().connectToServer(program.client.settings.server);
         QTRY_COMPARE(program.chat.lines().size(), 2);
         QCOMPARE(
             program.chat.lines().at(1),
@@ -158,11 +158,11 @@ private slots:
         QFETCH(QString, description);
         QFETCH(QString, line);
         ClientHarness<FakeSocket> program;
-        program.client.settings.Server = QStringLiteral("127.0.0.25");
-        program.client.logon().ConnectBnet(program.client.settings.Server);
+        program.client.settings.server = QStringLiteral("127.0.0.25");
+        program.client.logon().connectToServer(program.client.settings.server);
         if (wasConnected)
-            program.WSbnet.emitConnected();
-        program.WSbnet.emitFailed(Socket::Failure(failure), description);
+            program.chatSocket.emitConnected();
+        program.chatSocket.emitFailed(Socket::Failure(failure), description);
         QCOMPARE(program.chat.lines().last(), line);
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
         QCOMPARE(program.shell.caption(),
@@ -173,20 +173,20 @@ private slots:
         ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.23")));
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50).closeConnection();
         Program program(QStringLiteral("127.0.0.23"));
-        program.client.logon().ConnectBnet(program.client.settings.Server);
+        program.client.logon().connectToServer(program.client.settings.server);
         QTRY_VERIFY(program.chat.lines().size() == 3);
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
         QCOMPARE(program.chat.lines().at(2),
                  QStringLiteral("The Battle.net server 127.0.0.23 closed the connection."));
         QCOMPARE(program.shell.caption(),
                  QStringLiteral("Kestrel - [not connected] - version 2.0 (build 239)"));
-        QCOMPARE(program.WSbnet.state(), int(Socket::Closed));
+        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
     }
 
     void emptyServerNameConnectsNowhere() {
         Program program(QStringLiteral(" "));
-        program.client.logon().ConnectBnet(program.client.settings.Server);
-        QCOMPARE(program.WSbnet.state(), int(Socket::Closed));
+        program.client.logon().connectToServer(program.client.settings.server);
+        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
         QCOMPARE(program.chat.lines(),
                  QStringList(QStringLiteral(
                      "No Battle.net server is set: enter one in the settings, then connect again.")));
@@ -197,10 +197,10 @@ private slots:
         ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.24")));
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);
         Program program(QStringLiteral("127.0.0.24"));
-        program.client.logon().ConnectBnet(program.client.settings.Server);
+        program.client.logon().connectToServer(program.client.settings.server);
         QTRY_VERIFY(server.isDone());
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);
-        program.client.logon().ConnectBnet(program.client.settings.Server);
+        program.client.logon().connectToServer(program.client.settings.server);
         QTRY_COMPARE(server.connectionCount(), 2);
         QTRY_VERIFY2(server.isDone(), qPrintable(server.failure()));
         QVERIFY(!program.chat.text().contains(QStringLiteral("closed the connection")));

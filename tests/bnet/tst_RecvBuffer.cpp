@@ -20,11 +20,11 @@ class TestRecvBuffer : public QObject {
     struct Program : ClientHarness<FakeSocket> {
 
         Program() {
-            client.settings.Username = QStringLiteral("abc");
-            client.settings.Password = QStringLiteral("pw");
-            client.settings.Home = QStringLiteral("Home");
+            client.settings.username = QStringLiteral("abc");
+            client.settings.password = QStringLiteral("pw");
+            client.settings.home = QStringLiteral("Home");
         }
-        void receive(const QByteArray& bytes) { WSbnet.arrive(bytes); }
+        void receive(const QByteArray& bytes) { chatSocket.arrive(bytes); }
     };
 
 private slots:
@@ -32,7 +32,7 @@ private slots:
         Program program;
         program.receive(QByteArray::fromHex("01000400") + QByteArray(1, 'x'));
         QVERIFY(program.chat.runs.isEmpty());
-        QVERIFY(program.WSbnet.sent.isEmpty());
+        QVERIFY(program.chatSocket.sent.isEmpty());
     }
 
     void messageTooShortForAnIdDoesNothing_data() {
@@ -43,15 +43,15 @@ private slots:
     void messageTooShortForAnIdDoesNothing() {
         QFETCH(QByteArray, message);
         Program program;
-        RecvBuffer(program.client).OnRecieve(message, program.WSbnet);
+        ChatDispatcher(program.client).dispatch(message, program.chatSocket);
         QVERIFY(program.chat.runs.isEmpty());
-        QVERIFY(program.WSbnet.sent.isEmpty());
+        QVERIFY(program.chatSocket.sent.isEmpty());
     }
 
     void keepAliveIsEchoed() {
         Program program;
         program.receive(QByteArray::fromHex("FF000400") + QByteArray::fromHex("FF"));
-        QCOMPARE(program.WSbnet.sent, QList<QByteArray>{QByteArray::fromHex("FF000400")});
+        QCOMPARE(program.chatSocket.sent, QList<QByteArray>{QByteArray::fromHex("FF000400")});
     }
 
     void pingIsAnsweredUnlessLagPlugIcon_data() {
@@ -71,9 +71,9 @@ private slots:
         QFETCH(QByteArray, ping);
         QFETCH(QByteArray, answer);
         Program program;
-        program.client.settings.LagPlugIcon = lagPlugIcon;
+        program.client.settings.lagPlugIcon = lagPlugIcon;
         program.receive(ping + QByteArray::fromHex("FF"));
-        QCOMPARE(program.WSbnet.sentBytes(), answer);
+        QCOMPARE(program.chatSocket.sentBytes(), answer);
     }
 
     void enterChatReplyPrintsTheUniqueName() {
@@ -118,15 +118,15 @@ private slots:
             QCOMPARE(program.chat.lines().first(), QStringLiteral("Battle.net login accepted."));
             QCOMPARE(program.chat.runs.at(1).colour, Colour::Grey);
             // The enter-chat messages on the shared builder, then the home channel.
-            QCOMPARE(program.WSbnet.sent, (QList<QByteArray>{QByteArray::fromHex("FF0A09006162630000"),
+            QCOMPARE(program.chatSocket.sent, (QList<QByteArray>{QByteArray::fromHex("FF0A09006162630000"),
                                                              frame(0x0B, QByteArray("PX2D")),
                                                              QByteArray::fromHex("FF0C0A00010000004C00"),
                                                              frame(0x0E, QByteArray("/join Home\0", 11))}));
-            QCOMPARE(program.client.shared.LastActivityTime, program.clock.now());
+            QCOMPARE(program.client.shared.lastActivityTime, program.clock.now());
         } else {
             QCOMPARE(program.chat.lines(), QStringList(QStringLiteral("Battle.net login failed.")));
             QCOMPARE(program.chat.runs.at(1).colour, Colour::Red);
-            QVERIFY(program.WSbnet.sent.isEmpty());
+            QVERIFY(program.chatSocket.sent.isEmpty());
         }
     }
 
@@ -149,8 +149,8 @@ private slots:
         QFETCH(QString, autoRealm);
         QFETCH(int, realmWindowShown);
         Program program;
-        program.client.settings.AutoChar = autoChar;
-        program.client.settings.AutoRealm = autoRealm;
+        program.client.settings.autoChar = autoChar;
+        program.client.settings.autoRealm = autoRealm;
         program.receive(frame(0x3A, QByteArray(4, '\0')) + QByteArray::fromHex("FF"));
         QCOMPARE(program.shell.realmWindowShown, realmWindowShown);
     }
@@ -159,22 +159,22 @@ private slots:
         Program program;
         program.receive(frame(0x50, QByteArray::fromHex("00000000EFBEADDE00000000")) +
                         QByteArray::fromHex("FF"));
-        QCOMPARE(program.client.session.ServerToken, 0xDEADBEEFu);
-        QCOMPARE(program.WSbnet.sent.size(), 3);
-        QCOMPARE(program.WSbnet.sent.at(0).size(), 4 + 28 + 4);
-        QCOMPARE(program.WSbnet.sent.at(0).mid(8, 4), QByteArray::fromHex("EFBEADDE"));
-        QCOMPARE(program.WSbnet.sent.at(1), QByteArray::fromHex("FF140800626E6574"));
-        QCOMPARE(program.WSbnet.sent.at(2), QByteArray::fromHex("FF2D0400"));
+        QCOMPARE(program.client.session.serverToken, 0xDEADBEEFu);
+        QCOMPARE(program.chatSocket.sent.size(), 3);
+        QCOMPARE(program.chatSocket.sent.at(0).size(), 4 + 28 + 4);
+        QCOMPARE(program.chatSocket.sent.at(0).mid(8, 4), QByteArray::fromHex("EFBEADDE"));
+        QCOMPARE(program.chatSocket.sent.at(1), QByteArray::fromHex("FF140800626E6574"));
+        QCOMPARE(program.chatSocket.sent.at(2), QByteArray::fromHex("FF2D0400"));
         QCOMPARE(program.chat.lines(), QStringList(QStringLiteral("Length of password hash is 28")));
         QCOMPARE(program.chat.runs.at(1).colour, Colour::Notice);
     }
 
     void authInfoOpensTheAccountManagerInstead() {
         Program program;
-        program.client.settings.AccountManager = QStringLiteral("yes");
+        program.client.settings.accountManager = QStringLiteral("yes");
         program.receive(frame(0x50, QByteArray(8, '\0')) + QByteArray::fromHex("FF"));
         QCOMPARE(program.shell.accountManagerShown, 1);
-        QVERIFY(program.WSbnet.sent.isEmpty());
+        QVERIFY(program.chatSocket.sent.isEmpty());
     }
 
     void newsPrintsEveryLineButTheLast() {
@@ -205,30 +205,30 @@ private slots:
 
     void extractReaders() {
         Program program;
-        RecvBuffer reader(program.client);
+        ChatDispatcher reader(program.client);
         const QByteArray data("ab\0\x01\x02\x03\x04", 7);
-        QCOMPARE(reader.Extract(8, data, 0).toByteArray(), QByteArray("ab"));
-        QCOMPARE(reader.Extract(8, data, 2).toByteArray(), QByteArray());
-        QCOMPARE(reader.Extract(3, data, 3).toInt(), 0x04030201);
-        QCOMPARE(reader.Extract(2, data, 3).toInt(), 0x0201);
+        QCOMPARE(reader.fieldAt(8, data, 0).toByteArray(), QByteArray("ab"));
+        QCOMPARE(reader.fieldAt(8, data, 2).toByteArray(), QByteArray());
+        QCOMPARE(reader.fieldAt(3, data, 3).toInt(), 0x04030201);
+        QCOMPARE(reader.fieldAt(2, data, 3).toInt(), 0x0201);
         try {
-            reader.Extract(5, data, 0);
+            reader.fieldAt(5, data, 0);
             QFAIL("no error");
         } catch (const FieldReadError& error) {
             QCOMPARE(error.number(), 3);
-            QCOMPARE(error.source(), QStringLiteral("Extract"));
+            QCOMPARE(error.source(), QStringLiteral("fieldAt"));
             QCOMPARE(error.description(), QStringLiteral("No definition for VarType 5"));
         }
-        QVERIFY_THROWS_EXCEPTION(FieldReadError, reader.ExtractNTString(QByteArray("ab"), 0));
+        QVERIFY_THROWS_EXCEPTION(FieldReadError, reader.stringAt(QByteArray("ab"), 0));
     }
 
     void badLengthClosesTheConnection() {
         Program program;
         program.receive(QByteArray::fromHex("FF000200FF000400"));
-        QCOMPARE(program.WSbnet.closeCount, 1);
+        QCOMPARE(program.chatSocket.closeCount, 1);
         QCOMPARE(program.chat.lines().size(), 1);
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
-        QVERIFY(program.WSbnet.sent.isEmpty());
+        QVERIFY(program.chatSocket.sent.isEmpty());
     }
 
     void recordedStreamsDispatchCleanly_data() {
@@ -246,7 +246,7 @@ private slots:
         Program program;
         program.receive(stream + QByteArray::fromHex("FF000400"));
         QVERIFY(program.messageBox.informed.isEmpty());
-        QCOMPARE(program.WSbnet.closeCount, 0);
+        QCOMPARE(program.chatSocket.closeCount, 0);
         QVERIFY(!program.chat.text().contains(QStringLiteral("impossible length")));
     }
 };

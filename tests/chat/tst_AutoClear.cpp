@@ -18,10 +18,10 @@ private slots:
         QFETCH(int, length);
         QFETCH(bool, cleared);
         RecordingChatSink chat;
-        chat.AppendChatText(QString(length, QLatin1Char('x')), 0xFFFFFF);
+        chat.appendChatText(QString(length, QLatin1Char('x')), 0xFFFFFF);
         QCOMPARE(chat.length(), length);
 
-        CheckAutoClear(chat);
+        checkAutoClear(chat);
 
         QCOMPARE(chat.clearCount, cleared ? 1 : 0);
         if (cleared)
@@ -32,9 +32,9 @@ private slots:
 
     void aClearedViewIsNotClearedAgain() {
         RecordingChatSink chat;
-        chat.AppendChatText(QString(AutoClearLimit, QLatin1Char('x')), 0xFFFFFF);
-        CheckAutoClear(chat);
-        CheckAutoClear(chat);
+        chat.appendChatText(QString(AutoClearLimit, QLatin1Char('x')), 0xFFFFFF);
+        checkAutoClear(chat);
+        checkAutoClear(chat);
         QCOMPARE(chat.clearCount, 1);
     }
 };

@@ -25,7 +25,7 @@ const QString NotTooShort = QStringLiteral("CVL(): String too short");
 
 // Event ids.
 constexpr quint32 ShowUser = 0x01, Join = 0x02, Leave = 0x03, Whisper = 0x04, Talk = 0x05, Channel = 0x07,
-                  UserFlags = 0x09, WhisperSent = 0x0A, Info = 0x12, Error = 0x13, Emote = 0x17;
+                  UserFlags = 0x09, onWhisperSent = 0x0A, Info = 0x12, Error = 0x13, Emote = 0x17;
 
 // The bare "PX2D" of a user without a character, and the statstring of a level 1 expansion sorceress
 // named Sorca on realm USEast (class byte 13 is 2, level byte 25 is 1, byte 26 0xA1, byte 27 0x80), as a
@@ -83,7 +83,7 @@ QString run(const QString& text, quint32 colour) {
     return text + QStringLiteral(" @") + hex6(colour);
 }
 
-// One line as AddChatText prints it: the time stamp, then the runs.
+// One line as addChatText prints it: the time stamp, then the runs.
 QStringList printed(const QStringList& runs) {
     return QStringList{run(QStringLiteral("[ts] "), White)} + runs;
 }
@@ -112,14 +112,14 @@ class TestChatEvents : public QObject {
 
     struct Program : ClientHarness<FakeSocket> {
 
-        Program() { client.settings.Username = QStringLiteral("alice"); }
+        Program() { client.settings.username = QStringLiteral("alice"); }
         // A keep-alive frame follows, so the loop hands on the last message too.
-        void feed(const QByteArray& frames) { WSbnet.arrive(frames + KeepAlive); }
+        void feed(const QByteArray& frames) { chatSocket.arrive(frames + KeepAlive); }
         UserListModel& list() { return client.userList(); }
         // What went out as chat lines (0x0E), leaving out the keep-alive answers.
         QList<QByteArray> chatSent() const {
             QList<QByteArray> lines;
-            for (const QByteArray& bytes : WSbnet.sent)
+            for (const QByteArray& bytes : chatSocket.sent)
                 if (bytes.size() > 1 && quint8(bytes.at(1)) == 0x0E)
                     lines << bytes;
             return lines;
@@ -166,7 +166,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QStringList, informed);
         FakeMessageBox messageBox;
-        const ChatEvent parsed = ParseChatEvent(message, messageBox);
+        const ChatEvent parsed = parseChatEvent(message, messageBox);
         QCOMPARE(parsed.id, quint8(id));
         QCOMPARE(parsed.flags, flags);
         QCOMPARE(parsed.ping, ping);
@@ -185,12 +185,12 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         FakeMessageBox messageBox;
-        const ChatEvent parsed = ParseChatEvent(chatEvent(Talk, bytes, bytes), messageBox);
+        const ChatEvent parsed = parseChatEvent(chatEvent(Talk, bytes, bytes), messageBox);
         QCOMPARE(parsed.userName, text);
         QCOMPARE(parsed.text, text);
     }
 
-    void accountName_data() {
+    void accountNameOfUserName_data() {
         QTest::addColumn<QString>("userName");
         QTest::addColumn<QString>("account");
         QTest::newRow("plain name") << "alice"
@@ -206,10 +206,10 @@ private slots:
         QTest::newRow("empty") << ""
                                << "";
     }
-    void accountName() {
+    void accountNameOfUserName() {
         QFETCH(QString, userName);
         QFETCH(QString, account);
-        QCOMPARE(AccountName(userName), account);
+        QCOMPARE(accountName(userName), account);
     }
 
     void shortMessageIsIgnored() {
@@ -240,7 +240,7 @@ private slots:
                                << printed({run("*bob waves*\r\n", Yellow)});
         QTest::newRow("emote of a character")
             << chatEvent(Emote, "Sorca*alice", "casts") << printed({run("*alice casts*\r\n", Yellow)});
-        QTest::newRow("whisper sent") << chatEvent(WhisperSent, "*bob", "psst")
+        QTest::newRow("whisper sent") << chatEvent(onWhisperSent, "*bob", "psst")
                                       << printed({run("<to ", White), run("bob", Yellow), run("> ", White),
                                                   run("psst\r\n", LightGrey)});
         QTest::newRow("information") << chatEvent(Info, "", "bob is using Diablo II.")
@@ -306,8 +306,8 @@ private slots:
     // statstrings cut anywhere; the address sanitizer sees any read past a message.
     void anyBytesAreSafe() {
         Program program;
-        program.client.settings.AutoClear = QStringLiteral("yes");
-        program.client.settings.TalksMessage = QStringLiteral("yes");
+        program.client.settings.autoClear = QStringLiteral("yes");
+        program.client.settings.talksMessage = QStringLiteral("yes");
         const quint8 ids[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x07, 0x09, 0x0A, 0x12, 0x13, 0x17};
         const QByteArray statstrings[] = {Sorca, OpenCharacter, QByteArray("VD2Dx,y,"),
                                           QByteArray("RATS 1 2")};
@@ -331,13 +331,13 @@ private slots:
     void whisperPartnersAreRemembered() {
         Program program;
         program.feed(chatEvent(Whisper, "Sorca*bob", "hi"));
-        QCOMPARE(program.client.shared.LastWhisperFrom, QStringLiteral("bob"));
-        QCOMPARE(program.client.shared.LastWhisperTo, QString());
-        program.feed(chatEvent(WhisperSent, "*carol", "hello"));
-        QCOMPARE(program.client.shared.LastWhisperTo, QStringLiteral("carol"));
-        QCOMPARE(program.client.shared.LastWhisperFrom, QStringLiteral("bob"));
+        QCOMPARE(program.client.shared.lastWhisperFrom, QStringLiteral("bob"));
+        QCOMPARE(program.client.shared.lastWhisperTo, QString());
+        program.feed(chatEvent(onWhisperSent, "*carol", "hello"));
+        QCOMPARE(program.client.shared.lastWhisperTo, QStringLiteral("carol"));
+        QCOMPARE(program.client.shared.lastWhisperFrom, QStringLiteral("bob"));
         program.feed(chatEvent(Whisper, "dave", "yo"));
-        QCOMPARE(program.client.shared.LastWhisperFrom, QStringLiteral("dave"));
+        QCOMPARE(program.client.shared.lastWhisperFrom, QStringLiteral("dave"));
     }
 
     void filtersHideWhispersTalkAndEmotes_data() {
@@ -353,7 +353,7 @@ private slots:
         QTest::newRow("whisper: keyword in another case") << chatEvent(Whisper, "carol", "SPAM") << true;
         QTest::newRow("whisper: the character name is not the account")
             << chatEvent(Whisper, "bob*carol", "hi") << true;
-        QTest::newRow("whisper sent is not tested") << chatEvent(WhisperSent, "bob", "spam") << true;
+        QTest::newRow("whisper sent is not tested") << chatEvent(onWhisperSent, "bob", "spam") << true;
         QTest::newRow("information is not tested") << chatEvent(Info, "bob", "spam") << true;
         QTest::newRow("error is not tested") << chatEvent(Error, "bob", "spam") << true;
     }
@@ -361,12 +361,12 @@ private slots:
         QFETCH(QByteArray, frame);
         QFETCH(bool, shown);
         Program program;
-        program.client.filters().FilterList = QStringList{QStringLiteral("b?b:A"), QStringLiteral("spam:K")};
-        program.client.shared.LastWhisperFrom = QStringLiteral("earlier");
+        program.client.filters().filterList = QStringList{QStringLiteral("b?b:A"), QStringLiteral("spam:K")};
+        program.client.shared.lastWhisperFrom = QStringLiteral("earlier");
         program.feed(frame);
         QCOMPARE(!program.chat.runs.isEmpty(), shown);
         if (!shown)
-            QCOMPARE(program.client.shared.LastWhisperFrom, QStringLiteral("earlier"));
+            QCOMPARE(program.client.shared.lastWhisperFrom, QStringLiteral("earlier"));
     }
 
     // With the automatic clear on and the view full, the listed events clear it before their line.
@@ -384,7 +384,7 @@ private slots:
         QTest::newRow("talk") << test << chatEvent(Talk, "bob", "hi") << yes << true << "<bob> hi";
         QTest::newRow("emote") << test << chatEvent(Emote, "bob", "waves") << yes << true << "*bob waves*";
         QTest::newRow("whisper sent")
-            << test << chatEvent(WhisperSent, "bob", "hi") << yes << true << "<to bob> hi";
+            << test << chatEvent(onWhisperSent, "bob", "hi") << yes << true << "<to bob> hi";
         QTest::newRow("information") << test << chatEvent(Info, "", "note") << yes << true << "note";
         QTest::newRow("join") << test << chatEvent(Join, "bob", OpenCharacter) << yes << true
                               << "bob joined the channel using " + OpenCharacterText;
@@ -411,8 +411,8 @@ private slots:
         program.feed(setup);
         program.chat.reset();
         const QString filler(AutoClearLimit, QLatin1Char('x'));
-        program.chat.AppendChatText(filler + QStringLiteral("\r\n"), White);
-        program.client.settings.AutoClear = autoClear;
+        program.chat.appendChatText(filler + QStringLiteral("\r\n"), White);
+        program.client.settings.autoClear = autoClear;
         program.feed(frame);
         QCOMPARE(program.chat.clearCount, cleared ? 1 : 0);
         QCOMPARE(program.chat.lines(),
@@ -484,7 +484,7 @@ private slots:
         QCOMPARE(runsOf(program.chat), printed({run(line + QStringLiteral("\r\n"), Grey)}));
         QCOMPARE(listOf(program.list()), list);
         QCOMPARE(program.list().channelBox(), QStringLiteral("Test [2]"));
-        const QString account = AccountName(QString::fromLatin1(name));
+        const QString account = accountName(QString::fromLatin1(name));
         QCOMPARE(program.list().entryAt(program.list().rowOf(account)).toolTip, toolTip);
     }
 
@@ -583,7 +583,7 @@ private slots:
         QFETCH(int, notices);
         Program program;
         program.feed(channel("Test") + chatEvent(ShowUser, "carol", OpenCharacter));
-        program.client.shared.JoinLeaveNotices = quint16(notices);
+        program.client.shared.joinLeaveNotices = quint16(notices);
         program.chat.reset();
         program.feed(chatEvent(Join, "bob", OpenCharacter) + chatEvent(Leave, "bob") +
                      chatEvent(Leave, "carol"));
@@ -591,7 +591,7 @@ private slots:
         QCOMPARE(listOf(program.list()), QStringList("carol|3|l|00FF00|bold|FFFFFF"));
         QCOMPARE(program.list().channelBox(), QStringLiteral("Test [1]"));
 
-        program.client.shared.JoinLeaveNotices = 1;
+        program.client.shared.joinLeaveNotices = 1;
         program.feed(chatEvent(Leave, "bob"));
         QVERIFY(program.chat.runs.isEmpty());
     }
@@ -643,17 +643,17 @@ private slots:
     void enteringAChannelEmptiesTheList() {
         Program program;
         program.feed(channel("Test") + chatEvent(ShowUser, "bob", OpenCharacter));
-        QCOMPARE(program.client.chatEvents().CurrentChannel(), QStringLiteral("Test"));
+        QCOMPARE(program.client.chatEvents().currentChannel(), QStringLiteral("Test"));
         program.feed(channel("Other", 0x01));
         QCOMPARE(program.list().count(), 0);
         QCOMPARE(program.list().channelBox(), QStringLiteral("Other [0]"));
-        QCOMPARE(program.client.chatEvents().CurrentChannel(), QStringLiteral("Other"));
+        QCOMPARE(program.client.chatEvents().currentChannel(), QStringLiteral("Other"));
 
         // A chatless channel is shown in the box but is not the current channel.
         program.feed(chatEvent(ShowUser, "bob", OpenCharacter) + channel("Void", 0x0A));
         QCOMPARE(program.list().count(), 0);
         QCOMPARE(program.list().channelBox(), QStringLiteral("Void [0]"));
-        QCOMPARE(program.client.chatEvents().CurrentChannel(), QStringLiteral("Other"));
+        QCOMPARE(program.client.chatEvents().currentChannel(), QStringLiteral("Other"));
         program.feed(chatEvent(Join, "bob", OpenCharacter));
         QCOMPARE(program.list().channelBox(), QStringLiteral("Other [1]"));
     }
@@ -669,15 +669,15 @@ private slots:
         QFETCH(QString, talksMessage);
         QFETCH(bool, sent);
         Program program;
-        program.client.settings.TalksMessage = talksMessage;
-        program.client.settings.IdleMessage = QStringLiteral("back soon");
-        program.client.filters().FilterList = QStringList(QStringLiteral("spam:K"));
+        program.client.settings.talksMessage = talksMessage;
+        program.client.settings.idleMessage = QStringLiteral("back soon");
+        program.client.filters().filterList = QStringList(QStringLiteral("spam:K"));
         QByteArray talks;
         for (int i = 0; i < 29; ++i)
             talks += chatEvent(Talk, "bob", "line " + QByteArray::number(i));
         // Neither hidden talk nor other events count.
         talks += chatEvent(Talk, "bob", "spam") + chatEvent(Emote, "bob", "waves") +
-                 chatEvent(Whisper, "bob", "hi") + chatEvent(WhisperSent, "bob", "hi");
+                 chatEvent(Whisper, "bob", "hi") + chatEvent(onWhisperSent, "bob", "hi");
         program.feed(talks);
         QVERIFY(program.chatSent().isEmpty());
         program.feed(chatEvent(Talk, "bob", "thirty"));
@@ -802,16 +802,16 @@ private slots:
         QVERIFY(!frames.isEmpty());
 
         Program program;
-        program.client.settings.Username = username;
-        program.client.settings.Password = QStringLiteral("secret");
-        program.client.settings.Home = QStringLiteral("Test");
+        program.client.settings.username = username;
+        program.client.settings.password = QStringLiteral("secret");
+        program.client.settings.home = QStringLiteral("Test");
         QStringList eventLines;
         qsizetype seen = 0;
         bool held = false; // a 4-byte message waits in the loop until more bytes come
         for (const QByteArray& frame : frames) {
             const bool isEvent = quint8(frame.at(1)) == 0x0F;
             QVERIFY2(!(isEvent && held), "a chat event would share its lines with a held message");
-            program.WSbnet.arrive(frame);
+            program.chatSocket.arrive(frame);
             held = frame.size() <= 4;
             const QStringList all = program.chat.lines();
             if (isEvent)
@@ -822,9 +822,9 @@ private slots:
         QCOMPARE(eventLines, lines);
         QCOMPARE(listOf(program.list()), list);
         QCOMPARE(program.list().channelBox(), channelBox);
-        QCOMPARE(program.client.shared.LastWhisperFrom, whisperFrom);
-        QCOMPARE(program.client.shared.LastWhisperTo, whisperTo);
-        QCOMPARE(program.client.chatEvents().CurrentChannel(), QStringLiteral("Test"));
+        QCOMPARE(program.client.shared.lastWhisperFrom, whisperFrom);
+        QCOMPARE(program.client.shared.lastWhisperTo, whisperTo);
+        QCOMPARE(program.client.chatEvents().currentChannel(), QStringLiteral("Test"));
     }
 
     // The same stream as it arrived, many messages to a read, prints the same chat event lines in order.
@@ -832,7 +832,7 @@ private slots:
         const QByteArray stream = RecordedStreams::read(QStringLiteral("two-alice-chat.bin"));
         QVERIFY(!stream.isEmpty());
         Program program;
-        program.WSbnet.arrive(stream);
+        program.chatSocket.arrive(stream);
         const QStringList all = program.chat.lines();
         QVERIFY(all.contains(QStringLiteral("Joining private channel Test")));
         const qsizetype from = all.lastIndexOf(QStringLiteral("Joining private channel Test"));

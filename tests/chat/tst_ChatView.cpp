@@ -82,7 +82,7 @@ struct ShownView {
 
 void addLines(ChatView& view, int count) {
     for (int i = 0; i < count; ++i)
-        view.AddChatText(QStringLiteral("<bob> "), Colour::Yellow, QStringLiteral("line %1\r\n").arg(i),
+        view.addChatText(QStringLiteral("<bob> "), Colour::Yellow, QStringLiteral("line %1\r\n").arg(i),
                          Colour::White);
 }
 } // namespace
@@ -92,7 +92,7 @@ class TestChatView : public QObject {
 private slots:
     void looksLikeTheChatView() {
         ChatView view;
-        QCOMPARE(view.objectName(), QStringLiteral("rtbChat"));
+        QCOMPARE(view.objectName(), QStringLiteral("chatView"));
         QVERIFY(view.isReadOnly());
         QCOMPARE(view.palette().color(QPalette::Base), QColor(Qt::black));
         QCOMPARE(view.font().family(), QStringLiteral("Tahoma"));
@@ -127,7 +127,7 @@ private slots:
         QFETCH(quint32, colour2);
         QFETCH(QString, expected);
         ChatView view;
-        view.AddChatText(text1, colour1, text2, colour2);
+        view.addChatText(text1, colour1, text2, colour2);
         QCOMPARE(shown(view), expected);
         QCOMPARE(view.length(), 11 + text1.size() + text2.size());
     }
@@ -135,7 +135,7 @@ private slots:
     void timeStampIsTheLocalTime() {
         ChatView view;
         const QTime before = QTime::currentTime();
-        view.AddChatText(QStringLiteral("x"), Colour::Red);
+        view.addChatText(QStringLiteral("x"), Colour::Red);
         const QTime after = QTime::currentTime();
         const QString text = view.toPlainText();
         const QRegularExpressionMatch match = TimeStamp.match(text);
@@ -149,16 +149,16 @@ private slots:
 
     void openLineIsContinuedByTheNextLine() {
         ChatView view;
-        view.AddChatText(QStringLiteral("no end"), Colour::Red);
-        view.AddChatText(QStringLiteral("next\r\n"), Colour::Green);
+        view.addChatText(QStringLiteral("no end"), Colour::Red);
+        view.addChatText(QStringLiteral("next\r\n"), Colour::Green);
         QCOMPARE(shown(view), White + "[ts] " + Red + "no end" + White + "[ts] " + Green + "next\r\n");
     }
 
     void appendChatTextContinuesTheLineInMoreColours() {
         ChatView view;
-        view.AddChatText(QStringLiteral("<From: "), Colour::Yellow, QStringLiteral("bob"), Colour::Green);
-        view.AppendChatText(QStringLiteral("> "), Colour::Yellow, QStringLiteral("psst\r\n"), Colour::Red);
-        view.AppendChatText(QStringLiteral("more"), Colour::Notice);
+        view.addChatText(QStringLiteral("<From: "), Colour::Yellow, QStringLiteral("bob"), Colour::Green);
+        view.appendChatText(QStringLiteral("> "), Colour::Yellow, QStringLiteral("psst\r\n"), Colour::Red);
+        view.appendChatText(QStringLiteral("more"), Colour::Notice);
         QCOMPARE(shown(view), White + "[ts] " + Yellow + "<From: " + Green + "bob" + Yellow + "> " + Red +
                                   "psst\r\n" + Notice + "more");
         QCOMPARE(view.length(), 11 + 7 + 3 + 2 + 6 + 4);
@@ -177,7 +177,7 @@ private slots:
         qsizetype lengthWhenAsked = -1;
         connect(&view, &ChatView::inputLineClearRequested, &view, [&] { lengthWhenAsked = view.length(); });
 
-        view.ClearBuffers();
+        view.clearBuffers();
 
         QCOMPARE(shown(view), ClearedNotice);
         QCOMPARE(view.length(), 11 + 23);
@@ -199,12 +199,12 @@ private slots:
         ChatView view;
         const QString line = QString(98, QLatin1Char('x')) + QLatin1String("\r\n"); // 100 with the break
         while (view.length() + 100 <= length)
-            view.AppendChatText(line, Colour::White);
-        view.AppendChatText(QString(length - view.length(), QLatin1Char('y')), Colour::White);
+            view.appendChatText(line, Colour::White);
+        view.appendChatText(QString(length - view.length(), QLatin1Char('y')), Colour::White);
         QCOMPARE(view.length(), length);
         QSignalSpy inputLine(&view, &ChatView::inputLineClearRequested);
 
-        CheckAutoClear(view);
+        checkAutoClear(view);
 
         QCOMPARE(inputLine.count(), cleared ? 1 : 0);
         if (cleared)
@@ -222,19 +222,19 @@ private slots:
     void setChatFontSize() {
         QFETCH(int, points);
         ChatView view;
-        view.AddChatText(QStringLiteral("<alice> "), Colour::Yellow, QStringLiteral("hi\r\n"), Colour::Green);
-        view.AddChatText(QStringLiteral("Failed.\r\n"), Colour::Red);
-        view.AddChatText(QStringLiteral("open"), Colour::Notice);
+        view.addChatText(QStringLiteral("<alice> "), Colour::Yellow, QStringLiteral("hi\r\n"), Colour::Green);
+        view.addChatText(QStringLiteral("Failed.\r\n"), Colour::Red);
+        view.addChatText(QStringLiteral("open"), Colour::Notice);
         const QString before = view.toPlainText();
         const qsizetype lengthBefore = view.length();
         QSignalSpy inputLine(&view, &ChatView::inputLineClearRequested);
         Settings settings;
-        settings.FontSize = QStringLiteral("8");
+        settings.fontSize = QStringLiteral("8");
 
-        view.SetChatFontSize(points, settings);
+        view.setChatFontSize(points, settings);
 
         QCOMPARE(view.font().pointSizeF(), double(points));
-        QCOMPARE(settings.FontSize, QString::number(points));
+        QCOMPARE(settings.fontSize, QString::number(points));
         QCOMPARE(inputLine.count(), 1);
         QCOMPARE(view.toPlainText(), before);
         QCOMPARE(view.length(), lengthBefore);
@@ -249,7 +249,7 @@ private slots:
 
     void setFontPointSizeChangesOnlyTheFont() {
         ChatView view;
-        view.AddChatText(QStringLiteral("kept\r\n"), Colour::Red);
+        view.addChatText(QStringLiteral("kept\r\n"), Colour::Red);
         const QString before = shown(view);
         QSignalSpy inputLine(&view, &ChatView::inputLineClearRequested);
         view.setFontPointSize(12);
@@ -289,10 +289,10 @@ private slots:
         QFETCH(int, lines);
         ShownView shownView;
         ChatView& view = shownView.view;
-        view.AppendChatText(text, Colour::Red);
+        view.appendChatText(text, Colour::Red);
         QCOMPARE(view.length(), length);
         QCOMPARE(view.document()->blockCount(), lines);
-        view.AppendChatText(text, Colour::Green, text, Colour::Yellow);
+        view.appendChatText(text, Colour::Green, text, Colour::Yellow);
         QCOMPARE(view.length(), 3 * length);
         QCOMPARE(view.length(), view.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).size());
         view.repaint(); // drawing the text copes with it too
@@ -305,7 +305,7 @@ private slots:
         addLines(view, 100);
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
-        view.AppendChatText(QStringLiteral("more\r\n"), Colour::Red);
+        view.appendChatText(QStringLiteral("more\r\n"), Colour::Red);
         QCOMPARE(bar->value(), bar->maximum());
     }
 
@@ -320,7 +320,7 @@ private slots:
         const QString topLine = view.cursorForPosition(QPoint(5, 5)).block().text();
 
         addLines(view, 50);
-        view.AppendChatText(QStringLiteral("more\r\n"), Colour::Red);
+        view.appendChatText(QStringLiteral("more\r\n"), Colour::Red);
 
         QVERIFY(bar->maximum() > maximum);
         QCOMPARE(bar->value(), place);
@@ -356,7 +356,7 @@ private slots:
         QFETCH(QString, logged);
         ChatView view;
         LogCapture log(true);
-        view.AddChatText(text, colour, QStringLiteral("second"), Colour::Yellow);
+        view.addChatText(text, colour, QStringLiteral("second"), Colour::Yellow);
         QCOMPARE(log.messages.size(), 3);
         QVERIFY2(QRegularExpression(QStringLiteral("^00ffffff \\[\\d\\d:\\d\\d:\\d\\d\\] $"))
                      .match(log.messages[0])
@@ -368,10 +368,10 @@ private slots:
 
     void logsClearsAndRestoredText() {
         ChatView view;
-        view.AddChatText(QStringLiteral("old\r\n"), Colour::Red);
+        view.addChatText(QStringLiteral("old\r\n"), Colour::Red);
         Settings settings;
         LogCapture log(true);
-        view.SetChatFontSize(10, settings);
+        view.setChatFontSize(10, settings);
         QCOMPARE(log.messages.size(), 5);
         QCOMPARE(log.messages[0], QStringLiteral("cleared"));
         QCOMPARE(log.messages[2], QStringLiteral("80000000 Every buffer cleared.\\r\\n"));
@@ -387,8 +387,8 @@ private slots:
             QSKIP("logging rules set from outside");
         ChatView view;
         LogCapture log(false);
-        view.AddChatText(QStringLiteral("quiet\r\n"), Colour::Red);
-        view.ClearBuffers();
+        view.addChatText(QStringLiteral("quiet\r\n"), Colour::Red);
+        view.clearBuffers();
         QVERIFY(log.messages.isEmpty());
     }
 
@@ -402,7 +402,7 @@ private slots:
         const auto batch = [&] {
             timer.start();
             for (int i = 0; i < 1000; ++i)
-                view.AddChatText(
+                view.addChatText(
                     QStringLiteral("<somebody> "), Colour::Yellow,
                     QStringLiteral("a line of chat text of ordinary length, number %1\r\n").arg(i),
                     Colour::White);

@@ -56,7 +56,7 @@ QList<QPair<QByteArray, QByteArray>> UserStatstrings(const QByteArray& stream) {
 class TestProductDescription : public QObject {
     Q_OBJECT
 private slots:
-    void appendFormat_data() {
+    void appendFormatFills_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QStringList>("values");
@@ -82,7 +82,7 @@ private slots:
         QTest::newRow("empty values") << ""
                                       << "[%s|%s]" << QStringList{"", ""} << "[|]";
     }
-    void appendFormat() {
+    void appendFormatFills() {
         QFETCH(QString, output);
         QFETCH(QString, format);
         QFETCH(QStringList, values);
@@ -90,13 +90,13 @@ private slots:
         QList<FormatValue> formatValues;
         for (const QString& value : values)
             formatValues.append(value);
-        AppendFormatValues(output, format, formatValues);
+        appendFormatValues(output, format, formatValues);
         QCOMPARE(output, expected);
     }
 
     void appendFormatTakesTextsAndNumbers() {
         QString output = QStringLiteral(">");
-        AppendFormat(output, QStringLiteral("%s %s %s %s %s %s %s %s %s"), QStringLiteral("a"), 85, -3,
+        appendFormat(output, QStringLiteral("%s %s %s %s %s %s %s %s %s"), QStringLiteral("a"), 85, -3,
                      QStringLiteral("b"), quint8(255), qint64(4294967296), 0u, QStringLiteral("c"));
         QCOMPARE(output, QStringLiteral(">a 85 -3 b 255 4294967296 0 c %s"));
     }
@@ -258,7 +258,7 @@ private slots:
     void description() {
         QFETCH(QByteArray, statstring);
         QFETCH(QString, expected);
-        QCOMPARE(ProductDescription(statstring), expected);
+        QCOMPARE(productDescription(statstring), expected);
     }
 
     // Every class at every rank, hardcore and softcore, with the expansion titles and the classic ones.
@@ -314,8 +314,8 @@ private slots:
     void diabloIITitles() {
         QFETCH(QByteArray, statstring);
         QFETCH(QString, expected);
-        QCOMPARE(ProductDescription(statstring), expected);
-        QCOMPARE(DiabloIIDescription(statstring), expected);
+        QCOMPARE(productDescription(statstring), expected);
+        QCOMPARE(diabloIIDescription(statstring), expected);
     }
 
     void diabloIIDirectly_data() {
@@ -331,7 +331,7 @@ private slots:
     void diabloIIDirectly() {
         QFETCH(QByteArray, statstring);
         QFETCH(QString, expected);
-        QCOMPARE(DiabloIIDescription(statstring), expected);
+        QCOMPARE(diabloIIDescription(statstring), expected);
     }
 
     // Names and realm are read each on its own, as UTF-8 when valid and otherwise as Windows-1252, so
@@ -355,14 +355,14 @@ private slots:
         QFETCH(QString, expected);
         const QByteArray statstring =
             Character("PX2D", realm.constData(), name.constData(), 2, 85, Expansion, Rank(1));
-        QCOMPARE(ProductDescription(statstring),
+        QCOMPARE(productDescription(statstring),
                  QStringLiteral("Diablo II: Lord of Destruction (") + expected);
     }
 
     void wireTextOfOtherProducts() {
-        QCOMPARE(ProductDescription("RATS 0 0 \xe9 0 0 0 0 0 RATS"),
+        QCOMPARE(productDescription("RATS 0 0 \xe9 0 0 0 0 0 RATS"),
                  QStringLiteral("Starcraft (\u00e9 wins)."));
-        QCOMPARE(ProductDescription("LTRD \xc3\xa9"),
+        QCOMPARE(productDescription("LTRD \xc3\xa9"),
                  QStringLiteral("a Diablo Bot. [Statstring=LTRD \u00e9]"));
     }
 
@@ -395,7 +395,7 @@ private slots:
         QVERIFY(!stream.isEmpty());
         QStringList descriptions;
         for (const auto& [name, statstring] : UserStatstrings(stream)) {
-            const QString description = ProductDescription(statstring);
+            const QString description = productDescription(statstring);
             if (name == user && !descriptions.contains(description))
                 descriptions.append(description);
         }
@@ -408,7 +408,7 @@ private slots:
             Character("PX2D", "USEast", "Mira", 7, 85, Hardcore | Dead | Expansion, Rank(3));
         for (qsizetype length = 4; length <= full.size(); ++length) {
             const QByteArray cut = full.left(length);
-            const QString text = ProductDescription(cut);
+            const QString text = productDescription(cut);
             QVERIFY2(text.startsWith(QStringLiteral("Diablo II: Lord of Destruction (")) &&
                          text.endsWith(QStringLiteral(").")),
                      qPrintable(text));
@@ -429,7 +429,7 @@ private slots:
                     statstring += random.bounded(3) == 0 ? likely.at(random.bounded(likely.size()))
                                                          : char(random.bounded(256));
                 }
-                const QString text = ProductDescription(statstring);
+                const QString text = productDescription(statstring);
                 if (code == "PX2D" || code == "VD2D")
                     QVERIFY2(text.endsWith(QStringLiteral(").")), statstring.toHex().constData());
             }

@@ -23,7 +23,7 @@ private slots:
     void everyPictureIsDrawnAndDistinct() {
         QList<QImage> seen;
         for (int number = 1; number <= UserListIcons::Count; ++number) {
-            const QImage picture = UserListIcons::ImgLst(number);
+            const QImage picture = UserListIcons::image(number);
             QVERIFY2(!picture.isNull(), qPrintable(QString::number(number)));
             QCOMPARE(picture.size(), QSize(UserListIcons::Width, UserListIcons::Height));
             QVERIFY2(Drawn(picture) >= 20, qPrintable(QString::number(number)));
@@ -36,7 +36,7 @@ private slots:
         // Each picture of lag bars has more lit strokes than the one before.
         int previous = 0;
         for (int number = UserListIcons::LagBars1; number <= UserListIcons::LagBars6; ++number) {
-            const QImage bars = UserListIcons::ImgLst(number);
+            const QImage bars = UserListIcons::image(number);
             int green = 0;
             for (int y = 0; y < bars.height(); ++y) {
                 for (int x = 0; x < bars.width(); ++x) {
@@ -50,13 +50,13 @@ private slots:
     }
 
     void outsideTheListIsNull() {
-        QVERIFY(UserListIcons::ImgLst(0).isNull());
-        QVERIFY(UserListIcons::ImgLst(-1).isNull());
-        QVERIFY(UserListIcons::ImgLst(UserListIcons::Count + 1).isNull());
+        QVERIFY(UserListIcons::image(0).isNull());
+        QVERIFY(UserListIcons::image(-1).isNull());
+        QVERIFY(UserListIcons::image(UserListIcons::Count + 1).isNull());
     }
 
     void sharedAfterTheFirstDrawing() {
-        QCOMPARE(UserListIcons::ImgLst(3).cacheKey(), UserListIcons::ImgLst(3).cacheKey());
+        QCOMPARE(UserListIcons::image(3).cacheKey(), UserListIcons::image(3).cacheKey());
     }
 };
 

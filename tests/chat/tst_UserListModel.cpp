@@ -19,7 +19,7 @@ constexpr quint32 Blue = 0xFF0000;
 // Adds a user the way a join does: picture from the flags and product, bars from the ping.
 void Join(UserListModel& model, const QString& name, Place place = Place::End, quint32 flags = 0,
           qint32 ping = 100, const QByteArray& statstring = "PX2D") {
-    model.AddUserEntry(name, UserListModel::ProductIcon(statstring, flags), UserListModel::LagBars(ping),
+    model.addUser(name, UserListModel::productIcon(statstring, flags), UserListModel::lagBars(ping),
                        flags, ping, place);
 }
 
@@ -83,7 +83,7 @@ private slots:
         QFETCH(QByteArray, statstring);
         QFETCH(quint32, flags);
         QFETCH(int, icon);
-        QCOMPARE(UserListModel::ProductIcon(statstring, flags), icon);
+        QCOMPARE(UserListModel::productIcon(statstring, flags), icon);
     }
 
     void lagBars_data() {
@@ -108,7 +108,7 @@ private slots:
     void lagBars() {
         QFETCH(qint32, ping);
         QFETCH(QString, bars);
-        QCOMPARE(UserListModel::LagBars(ping), bars);
+        QCOMPARE(UserListModel::lagBars(ping), bars);
     }
 
     void showLag_data() {
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(model.entryAt(0).lagColour, Colour::White);
         QVERIFY(!model.entryAt(0).lagBold);
 
-        model.ShowLag("Alice", flags, ping);
+        model.showLag("Alice", flags, ping);
         const QModelIndex lag = model.index(0, UserListModel::LagColumn);
         QCOMPARE(lag.data().toString(), text);
         QCOMPARE(lag.data(UserListModel::LagColourRole).value<quint32>(), colour);
@@ -161,9 +161,9 @@ private slots:
 
     void showLagKeepsDigitsAndTouchesOnlyTheLagColumn() {
         UserListModel model;
-        model.AddUserEntry("Op", UserListIcons::Gavel, "172", 2, 172, Place::Top);
+        model.addUser("Op", UserListIcons::Gavel, "172", 2, 172, Place::Top);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.ShowLag("op", 2, 172);
+        model.showLag("op", 2, 172);
         const UserEntry& entry = model.entryAt(0);
         QCOMPARE(entry.lagText, "172");
         QCOMPARE(entry.lagColour, Colour::Green);
@@ -174,14 +174,14 @@ private slots:
         QCOMPARE(changed.count(), 1);
 
         // A later "plug" changes text and colour and leaves the bold as it was.
-        model.ShowLag("Op", 0x10, 172);
+        model.showLag("Op", 0x10, 172);
         QCOMPARE(model.entryAt(0).lagText, "plug");
         QCOMPARE(model.entryAt(0).lagColour, Blue);
         QVERIFY(model.entryAt(0).lagBold);
 
         // No entry: nothing changes.
         changed.clear();
-        model.ShowLag("Nobody", 0, 900);
+        model.showLag("Nobody", 0, 900);
         QCOMPARE(changed.count(), 0);
     }
 
@@ -193,9 +193,9 @@ private slots:
         Join(model, "d");
         Join(model, "e", Place::Top);
         QCOMPARE(Names(model), QStringList({"e", "c", "a", "b", "d"}));
-        QVERIFY(model.RemoveUserEntry("a"));
+        QVERIFY(model.removeUser("a"));
         Join(model, "a", Place::Top);
-        QVERIFY(model.RemoveUserEntry("d"));
+        QVERIFY(model.removeUser("d"));
         Join(model, "f");
         QCOMPARE(Names(model), QStringList({"a", "e", "c", "b", "f"}));
         QCOMPARE(model.rowOf("C"), 2);
@@ -228,18 +228,18 @@ private slots:
         QFETCH(QString, toolTip);
 
         UserListModel model;
-        model.AddUserEntry(name, icon, lagText, flags, ping, Place::End);
+        model.addUser(name, icon, lagText, flags, ping, Place::End);
         const QModelIndex user = model.index(0, UserListModel::UserColumn);
         const QModelIndex lag = model.index(0, UserListModel::LagColumn);
         QCOMPARE(user.data().toString(), name);
         QCOMPARE(user.data(UserListModel::IconRole).toInt(), icon);
-        QCOMPARE(user.data(Qt::DecorationRole).value<QImage>(), UserListIcons::ImgLst(icon));
+        QCOMPARE(user.data(Qt::DecorationRole).value<QImage>(), UserListIcons::image(icon));
         QVERIFY(!lag.data(Qt::DecorationRole).isValid());
         QCOMPARE(lag.data().toString(), lagText);
         QCOMPARE(user.data(Qt::ToolTipRole).toString(), toolTip);
         QCOMPARE(lag.data(Qt::ToolTipRole).toString(), toolTip);
         QCOMPARE(user.data(UserListModel::NameColourRole).value<quint32>(), Colour::White);
-        QVERIFY(model.IsListed(name));
+        QVERIFY(model.isListed(name));
     }
 
     void nameColourAndToolTip() {
@@ -248,7 +248,7 @@ private slots:
         Join(model, "Bob");
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
-        QVERIFY(model.SetNameColour("bob", Colour::Grey));
+        QVERIFY(model.setNameColour("bob", Colour::Grey));
         QCOMPARE(ForegroundOf(model, 1, UserListModel::UserColumn), QColor(0x80, 0x80, 0x80));
         QCOMPARE(model.index(1, 0).data(UserListModel::NameColourRole).value<quint32>(), Colour::Grey);
         QCOMPARE(ForegroundOf(model, 0, UserListModel::UserColumn), QColor(Qt::white));
@@ -256,12 +256,12 @@ private slots:
         QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
 
         const QString stats = "Diablo II: Lord of Destruction. [Ping: 16]";
-        QVERIFY(model.SetToolTip("ALICE", stats));
+        QVERIFY(model.setToolTip("ALICE", stats));
         QCOMPARE(model.index(0, UserListModel::UserColumn).data(Qt::ToolTipRole).toString(), stats);
         QCOMPARE(model.index(1, UserListModel::UserColumn).data(Qt::ToolTipRole).toString(), "fl 0, 100ms");
 
-        QVERIFY(!model.SetNameColour("Carol", Colour::Grey));
-        QVERIFY(!model.SetToolTip("Carol", stats));
+        QVERIFY(!model.setNameColour("Carol", Colour::Grey));
+        QVERIFY(!model.setToolTip("Carol", stats));
     }
 
     void namesDifferingInCase() {
@@ -271,16 +271,16 @@ private slots:
         Join(model, "alice");
 
         // Exact comparison tells them apart.
-        QVERIFY(model.IsListed("Alice"));
-        QVERIFY(model.IsListed("alice"));
-        QVERIFY(!model.IsListed("ALICE"));
-        QVERIFY(!model.IsListed("Alic"));
+        QVERIFY(model.isListed("Alice"));
+        QVERIFY(model.isListed("alice"));
+        QVERIFY(!model.isListed("ALICE"));
+        QVERIFY(!model.isListed("Alic"));
 
         // Everything else acts on the first of them from the top.
         QCOMPARE(model.rowOf("ALICE"), 1);
-        QVERIFY(model.SetToolTip("alice", "tip"));
-        QVERIFY(model.SetNameColour("alice", Colour::Grey));
-        model.ShowLag("alice", 0, 900);
+        QVERIFY(model.setToolTip("alice", "tip"));
+        QVERIFY(model.setNameColour("alice", Colour::Grey));
+        model.showLag("alice", 0, 900);
         QCOMPARE(model.entryAt(1).toolTip, "tip");
         QCOMPARE(model.entryAt(1).nameColour, Colour::Grey);
         QCOMPARE(model.entryAt(1).lagColour, Colour::Red);
@@ -288,18 +288,18 @@ private slots:
         QCOMPARE(model.entryAt(2).nameColour, Colour::White);
         QVERIFY(!model.entryAt(2).lagBold);
 
-        QVERIFY(model.RemoveUserEntry("alice"));
+        QVERIFY(model.removeUser("alice"));
         QCOMPARE(Names(model), QStringList({"Zed", "alice"}));
-        QVERIFY(!model.IsListed("Alice"));
-        QVERIFY(model.IsListed("alice"));
+        QVERIFY(!model.isListed("Alice"));
+        QVERIFY(model.isListed("alice"));
 
         // One put at the top is now the first from the top.
         Join(model, "ALICE", Place::Top);
         QCOMPARE(model.rowOf("alice"), 0);
-        QVERIFY(model.RemoveUserEntry("Alice"));
+        QVERIFY(model.removeUser("Alice"));
         QCOMPARE(Names(model), QStringList({"Zed", "alice"}));
-        QVERIFY(model.RemoveUserEntry("ALICE"));
-        QVERIFY(!model.RemoveUserEntry("alice"));
+        QVERIFY(model.removeUser("ALICE"));
+        QVERIFY(!model.removeUser("alice"));
         QCOMPARE(Names(model), QStringList({"Zed"}));
     }
 
@@ -310,21 +310,21 @@ private slots:
         Join(model, "Bob");
         Join(model, "Alice", Place::End, 0, 20);
         QCOMPARE(model.count(), 3);
-        QVERIFY(model.RemoveUserEntry("Alice"));
+        QVERIFY(model.removeUser("Alice"));
         QCOMPARE(Names(model), QStringList({"Bob", "Alice"}));
         QCOMPARE(model.entryAt(1).toolTip, "fl 0, 20ms");
     }
 
     void removingWhatIsNotThere() {
         UserListModel model;
-        QVERIFY(!model.RemoveUserEntry("Alice"));
+        QVERIFY(!model.removeUser("Alice"));
         Join(model, "Alice");
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-        QVERIFY(!model.RemoveUserEntry("Alice*"));
-        QVERIFY(!model.RemoveUserEntry(""));
+        QVERIFY(!model.removeUser("Alice*"));
+        QVERIFY(!model.removeUser(""));
         QCOMPARE(removed.count(), 0);
-        QVERIFY(model.RemoveUserEntry("Alice"));
-        QVERIFY(!model.RemoveUserEntry("Alice"));
+        QVERIFY(model.removeUser("Alice"));
+        QVERIFY(!model.removeUser("Alice"));
         QCOMPARE(removed.count(), 1);
         QCOMPARE(model.count(), 0);
     }
@@ -333,13 +333,13 @@ private slots:
         UserListModel model;
         Join(model, "Alice");
         Join(model, "Op", Place::Top, 2);
-        model.UpdateChannelBox("Diablo II", 2);
-        model.Clear();
+        model.updateChannelBox("Diablo II", 2);
+        model.clear();
         QCOMPARE(model.rowCount(), 0);
-        QVERIFY(!model.IsListed("Alice"));
+        QVERIFY(!model.isListed("Alice"));
         QCOMPARE(model.rowOf("Op"), -1);
-        QVERIFY(!model.RemoveUserEntry("Alice"));
-        QCOMPARE(model.channelBox(), "Diablo II [2]"); // the box is written only by UpdateChannelBox
+        QVERIFY(!model.removeUser("Alice"));
+        QCOMPARE(model.channelBox(), "Diablo II [2]"); // the box is written only by updateChannelBox
         Join(model, "Bob");
         Join(model, "Alice", Place::Top);
         QCOMPARE(Names(model), QStringList({"Alice", "Bob"}));
@@ -362,12 +362,12 @@ private slots:
 
         UserListModel model;
         QSignalSpy changed(&model, &UserListModel::channelBoxChanged);
-        model.UpdateChannelBox(channel, count);
+        model.updateChannelBox(channel, count);
         QCOMPARE(model.channelBox(), text);
         QCOMPARE(model.property("channelBox").toString(), text);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toString(), text);
-        model.UpdateChannelBox(channel, count);
+        model.updateChannelBox(channel, count);
         QCOMPARE(changed.count(), 1);
     }
 
@@ -389,13 +389,13 @@ private slots:
         Join(model, "a");
         Join(model, "b", Place::Top);
         Join(model, "c");
-        model.ShowLag("a", 0, 400);
-        model.ShowLag("b", 0x10, 400);
-        QVERIFY(model.SetNameColour("c", Colour::Grey));
-        QVERIFY(model.SetToolTip("b", "tip"));
-        QVERIFY(model.RemoveUserEntry("a"));
-        QVERIFY(model.RemoveUserEntry("b"));
-        model.Clear();
+        model.showLag("a", 0, 400);
+        model.showLag("b", 0x10, 400);
+        QVERIFY(model.setNameColour("c", Colour::Grey));
+        QVERIFY(model.setToolTip("b", "tip"));
+        QVERIFY(model.removeUser("a"));
+        QVERIFY(model.removeUser("b"));
+        model.clear();
         Join(model, "d");
     }
 
@@ -428,14 +428,14 @@ private slots:
             const QString name = pickName();
             if (step < 2500 || random.bounded(2) == 0) {
                 const bool top = random.bounded(5) == 0;
-                model.AddUserEntry(name, 1, "l", 0, step, top ? Place::Top : Place::End);
+                model.addUser(name, 1, "l", 0, step, top ? Place::Top : Place::End);
                 if (top)
                     plain.prepend({name, name.toCaseFolded(), step});
                 else
                     plain.append({name, name.toCaseFolded(), step});
             } else {
                 const qsizetype found = plainFind(name);
-                QCOMPARE(model.RemoveUserEntry(name), found >= 0);
+                QCOMPARE(model.removeUser(name), found >= 0);
                 if (found >= 0)
                     plain.removeAt(found);
             }
@@ -443,7 +443,7 @@ private slots:
             QCOMPARE(model.rowOf(probe), plainFind(probe));
             const bool listed =
                 std::any_of(plain.cbegin(), plain.cend(), [&](const Plain& p) { return p.name == probe; });
-            QCOMPARE(model.IsListed(probe), listed);
+            QCOMPARE(model.isListed(probe), listed);
         }
         QVERIFY(plain.size() > 1000);
         QCOMPARE(model.count(), plain.size());

@@ -40,8 +40,8 @@ private slots:
     // The model hands its pictures over as images; the view must paint them.
     void rowsShowTheirPictures() {
         UserListModel model;
-        model.AddUserEntry("Alice", UserListIcons::Blizzard, "l", 0, 10, UserListModel::Place::End);
-        model.ShowLag("Alice", 0, 10);
+        model.addUser("Alice", UserListIcons::Blizzard, "l", 0, 10, UserListModel::Place::End);
+        model.showLag("Alice", 0, 10);
         UserListView view;
         view.setModel(&model);
         view.resize(180, 120);
@@ -53,7 +53,7 @@ private slots:
         const QRect row = view.visualRect(model.index(0, 0));
         QVERIFY(row.height() >= UserListIcons::Height);
         const QImage shown = view.viewport()->grab(row).toImage();
-        const QImage badge = UserListIcons::ImgLst(UserListIcons::Blizzard);
+        const QImage badge = UserListIcons::image(UserListIcons::Blizzard);
         QVERIFY(Contains(shown, badge.pixel(UserListIcons::Width / 2, 1)));
         QCOMPARE(view.iconSize(), QSize(UserListIcons::Width, UserListIcons::Height));
 

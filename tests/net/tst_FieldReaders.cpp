@@ -32,19 +32,19 @@ private slots:
         QFETCH(bool, enough);
 
         FakeMessageBox box;
-        QCOMPARE(CVL(data, box), value);
+        QCOMPARE(readInt32(data, box), value);
         QCOMPARE(box.informed,
                  enough ? QStringList() : QStringList{QStringLiteral("CVL(): String too short")});
-        QCOMPARE(CVLQuiet(data), value);
+        QCOMPARE(readInt32Quiet(data), value);
         if (enough) {
-            QCOMPARE(CVLRaw(data), value);
+            QCOMPARE(readInt32Raw(data), value);
         } else {
             try {
-                CVLRaw(data);
-                QFAIL("CVLRaw read too few bytes");
+                readInt32Raw(data);
+                QFAIL("readInt32Raw read too few bytes");
             } catch (const FieldReadError& error) {
                 QCOMPARE(error.number(), FieldReadError::SubscriptOutOfRange);
-                QCOMPARE(error.source(), QStringLiteral("CVLRaw"));
+                QCOMPARE(error.source(), QStringLiteral("readInt32Raw"));
                 QCOMPARE(error.description(), QStringLiteral("Subscript out of range"));
             }
         }
@@ -61,7 +61,7 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(int, value);
         FakeMessageBox box;
-        QCOMPARE(int(CVI(data, box)), value);
+        QCOMPARE(int(readInt16(data, box)), value);
         QVERIFY(box.informed.isEmpty());
     }
 
@@ -74,11 +74,11 @@ private slots:
         QFETCH(QByteArray, data);
         FakeMessageBox box;
         try {
-            CVI(data, box);
-            QFAIL("CVI read too few bytes");
+            readInt16(data, box);
+            QFAIL("readInt16 read too few bytes");
         } catch (const FieldReadError& error) {
             QCOMPARE(error.number(), FieldReadError::SubscriptOutOfRange);
-            QCOMPARE(error.source(), QStringLiteral("CVI"));
+            QCOMPARE(error.source(), QStringLiteral("readInt16"));
         }
         QCOMPARE(box.informed, QStringList{QStringLiteral("CVI(): String too short")});
     }
@@ -94,16 +94,16 @@ private slots:
     void hex() {
         QFETCH(QByteArray, data);
         QFETCH(QString, text);
-        QCOMPARE(StrToHex(data), text);
+        QCOMPARE(hexText(data), text);
     }
 
     void errorCarriesItsFields() {
-        const FieldReadError error(3, QStringLiteral("Extract"),
+        const FieldReadError error(3, QStringLiteral("fieldAt"),
                                    QStringLiteral("No definition for VarType 5"));
         QCOMPARE(error.number(), 3);
-        QCOMPARE(error.source(), QStringLiteral("Extract"));
+        QCOMPARE(error.source(), QStringLiteral("fieldAt"));
         QCOMPARE(error.description(), QStringLiteral("No definition for VarType 5"));
-        QCOMPARE(QByteArray(error.what()), QByteArray("Extract: No definition for VarType 5"));
+        QCOMPARE(QByteArray(error.what()), QByteArray("fieldAt: No definition for VarType 5"));
     }
 };
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
-using Build = std::function<void(MessageBuilder&)>;
+using Build = std::function<void(PacketWriter&)>;
 Q_DECLARE_METATYPE(Build)
 
 namespace {
@@ -19,23 +19,23 @@ QByteArray Hex(const char* text) {
 
 enum class Send { Chat, Botnet, BotnetOff, File, Realm };
 
-// Sends what `builder` holds in the chosen frame; PacketBuffer and udp share the insert operations.
-void SendAs(Send send, PacketBuffer& chat, udp& realm, Socket& socket, quint8 id) {
+// Sends what `builder` holds in the chosen frame; ChatPacketWriter and RealmPacketWriter share the insert operations.
+void SendAs(Send send, ChatPacketWriter& chat, RealmPacketWriter& realm, Socket& socket, quint8 id) {
     switch (send) {
     case Send::Chat:
-        chat.SendPacket(socket, id);
+        chat.send(socket, id);
         break;
     case Send::Botnet:
-        chat.BNSendPacket(socket, id, true);
+        chat.sendWithFirstByte(socket, id, true);
         break;
     case Send::BotnetOff:
-        chat.BNSendPacket(socket, id, false);
+        chat.sendWithFirstByte(socket, id, false);
         break;
     case Send::File:
-        chat.FilePacket(socket);
+        chat.sendLengthFramed(socket);
         break;
     case Send::Realm:
-        realm.SendPacket(id, socket);
+        realm.send(socket, id);
         break;
     }
 }
@@ -51,53 +51,53 @@ private slots:
         QTest::addColumn<Build>("build");
         QTest::addColumn<QByteArray>("payload");
 
-        QTest::newRow("DWORD 1") << Build([](MessageBuilder& b) { b.InsertDWORD(1); }) << Hex("01000000");
+        QTest::newRow("DWORD 1") << Build([](PacketWriter& b) { b.insertDword(1); }) << Hex("01000000");
         QTest::newRow("DWORD high bit")
-            << Build([](MessageBuilder& b) { b.InsertDWORD(0xDEADBEEF); }) << Hex("EFBEADDE");
-        QTest::newRow("WORD 6112") << Build([](MessageBuilder& b) { b.InsertWORD(6112); }) << Hex("E017");
-        QTest::newRow("BYTE 0 and 255") << Build([](MessageBuilder& b) {
-            b.InsertBYTE(0);
-            b.InsertBYTE(255);
+            << Build([](PacketWriter& b) { b.insertDword(0xDEADBEEF); }) << Hex("EFBEADDE");
+        QTest::newRow("WORD 6112") << Build([](PacketWriter& b) { b.insertWord(6112); }) << Hex("E017");
+        QTest::newRow("BYTE 0 and 255") << Build([](PacketWriter& b) {
+            b.insertByte(0);
+            b.insertByte(255);
         }) << Hex("00FF");
-        QTest::newRow("DWORD array, lowest index first") << Build([](MessageBuilder& b) {
-            b.InsertDWORDArray({1, 2, 0xFFFFFFFF});
+        QTest::newRow("DWORD array, lowest index first") << Build([](PacketWriter& b) {
+            b.insertDwords({1, 2, 0xFFFFFFFF});
         }) << Hex("01000000 02000000 FFFFFFFF");
         QTest::newRow("empty DWORD array")
-            << Build([](MessageBuilder& b) { b.InsertDWORDArray({}); }) << QByteArray();
-        QTest::newRow("NT string") << Build([](MessageBuilder& b) { b.InsertNTString("L"); }) << Hex("4C00");
+            << Build([](PacketWriter& b) { b.insertDwords({}); }) << QByteArray();
+        QTest::newRow("NT string") << Build([](PacketWriter& b) { b.insertString("L"); }) << Hex("4C00");
         QTest::newRow("empty NT string")
-            << Build([](MessageBuilder& b) { b.InsertNTString(""); }) << Hex("00");
+            << Build([](PacketWriter& b) { b.insertString(""); }) << Hex("00");
         QTest::newRow("NT string keeps inner zero")
-            << Build([](MessageBuilder& b) { b.InsertNTString(QByteArray("a\0b", 3)); }) << Hex("61006200");
+            << Build([](PacketWriter& b) { b.insertString(QByteArray("a\0b", 3)); }) << Hex("61006200");
         QTest::newRow("non-NT string")
-            << Build([](MessageBuilder& b) { b.InsertNonNTString("PX2D"); }) << Hex("50583244");
-        QTest::newRow("data") << Build([](MessageBuilder& b) { b.InsertData("ab"); }) << Hex("6162");
-        QTest::newRow("bytes") << Build([](MessageBuilder& b) { b.InsertBytes("FF 0A 12"); })
+            << Build([](PacketWriter& b) { b.insertRaw("PX2D"); }) << Hex("50583244");
+        QTest::newRow("data") << Build([](PacketWriter& b) { b.insertRaw("ab"); }) << Hex("6162");
+        QTest::newRow("bytes") << Build([](PacketWriter& b) { b.insertHexText("FF 0A 12"); })
                                << Hex("FF0A12");
         QTest::newRow("bytes, one digit last")
-            << Build([](MessageBuilder& b) { b.InsertBytes("FF 0A 1"); }) << Hex("FF0A01");
+            << Build([](PacketWriter& b) { b.insertHexText("FF 0A 1"); }) << Hex("FF0A01");
         QTest::newRow("bytes, no digit")
-            << Build([](MessageBuilder& b) { b.InsertBytes("G1"); }) << Hex("00");
+            << Build([](PacketWriter& b) { b.insertHexText("G1"); }) << Hex("00");
         QTest::newRow("bytes, reading stops at a non-digit")
-            << Build([](MessageBuilder& b) { b.InsertBytes("1G 2"); }) << Hex("0102");
+            << Build([](PacketWriter& b) { b.insertHexText("1G 2"); }) << Hex("0102");
         QTest::newRow("bytes, lower case, any separator")
-            << Build([](MessageBuilder& b) { b.InsertBytes("ff-0aX7e"); }) << Hex("FF0A7E");
+            << Build([](PacketWriter& b) { b.insertHexText("ff-0aX7e"); }) << Hex("FF0A7E");
         QTest::newRow("bytes, trailing separator")
-            << Build([](MessageBuilder& b) { b.InsertBytes("FF "); }) << Hex("FF");
-        QTest::newRow("bytes, empty") << Build([](MessageBuilder& b) { b.InsertBytes(""); }) << QByteArray();
-        QTest::newRow("fields in order") << Build([](MessageBuilder& b) {
-            b.InsertDWORD(1);
-            b.InsertNTString("L");
-            b.InsertWORD(2);
+            << Build([](PacketWriter& b) { b.insertHexText("FF "); }) << Hex("FF");
+        QTest::newRow("bytes, empty") << Build([](PacketWriter& b) { b.insertHexText(""); }) << QByteArray();
+        QTest::newRow("fields in order") << Build([](PacketWriter& b) {
+            b.insertDword(1);
+            b.insertString("L");
+            b.insertWord(2);
         }) << Hex("01000000 4C00 0200");
     }
     void inserts() {
         QFETCH(Build, build);
         QFETCH(QByteArray, payload);
-        PacketBuffer chat;
+        ChatPacketWriter chat;
         build(chat);
         QCOMPARE(chat.payload(), payload);
-        udp realm;
+        RealmPacketWriter realm;
         build(realm);
         QCOMPARE(realm.payload(), payload);
     }
@@ -110,31 +110,31 @@ private slots:
     }
     void insertByteOutOfRange() {
         QFETCH(int, value);
-        PacketBuffer chat;
-        chat.InsertBYTE(7);
-        QVERIFY_THROWS_EXCEPTION(std::out_of_range, chat.InsertBYTE(value));
+        ChatPacketWriter chat;
+        chat.insertByte(7);
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, chat.insertByte(value));
         QCOMPARE(chat.payload(), Hex("07"));
     }
 
     void makeLeavesPayloadAlone() {
-        PacketBuffer chat;
-        chat.InsertBYTE(1);
-        QCOMPARE(PacketBuffer::MakeDWORD(0x01020304), Hex("04030201"));
-        QCOMPARE(PacketBuffer::MakeWORD(0xABCD), Hex("CDAB"));
+        ChatPacketWriter chat;
+        chat.insertByte(1);
+        QCOMPARE(ChatPacketWriter::dwordBytes(0x01020304), Hex("04030201"));
+        QCOMPARE(ChatPacketWriter::wordBytes(0xABCD), Hex("CDAB"));
         QCOMPARE(chat.payload(), Hex("01"));
-        chat.Clear();
+        chat.clear();
         QVERIFY(chat.payload().isEmpty());
     }
 
     void getDword() {
-        QCOMPARE(PacketBuffer::GetDWORD(Hex("01020304")), 0x04030201u);
-        QCOMPARE(PacketBuffer::GetDWORD(Hex("FFFFFFFF 55")), 0xFFFFFFFFu);
+        QCOMPARE(ChatPacketWriter::readDword(Hex("01020304")), 0x04030201u);
+        QCOMPARE(ChatPacketWriter::readDword(Hex("FFFFFFFF 55")), 0xFFFFFFFFu);
         try {
-            PacketBuffer::GetDWORD(Hex("010203"));
+            ChatPacketWriter::readDword(Hex("010203"));
             QFAIL("three bytes were read as a DWORD");
         } catch (const FieldReadError& error) {
             QCOMPARE(error.number(), FieldReadError::SubscriptOutOfRange);
-            QCOMPARE(error.source(), QStringLiteral("GetDWORD"));
+            QCOMPARE(error.source(), QStringLiteral("readDword"));
         }
     }
 
@@ -146,17 +146,17 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("sent");
         QTest::addColumn<QByteArray>("payloadAfter");
 
-        const Build join = [](MessageBuilder& b) {
-            b.InsertDWORD(1);
-            b.InsertNTString("L");
+        const Build join = [](PacketWriter& b) {
+            b.insertDword(1);
+            b.insertString("L");
         };
-        const Build nothing = [](MessageBuilder&) {
+        const Build nothing = [](PacketWriter&) {
         };
-        const Build abc = [](MessageBuilder& b) {
-            b.InsertData("abc");
+        const Build abc = [](PacketWriter& b) {
+            b.insertRaw("abc");
         };
-        const Build realmText = [](MessageBuilder& b) {
-            b.InsertNTString("ab");
+        const Build realmText = [](PacketWriter& b) {
+            b.insertString("ab");
         };
         const QByteArray joinFrame = Hex("FF0C0A00 01000000 4C00");
         const QByteArray joinPayload = Hex("01000000 4C00");
@@ -195,34 +195,34 @@ private slots:
 
         FakeSocket socket;
         socket.setState(state);
-        PacketBuffer chat;
-        udp realm;
-        build(send == Send::Realm ? static_cast<MessageBuilder&>(realm) : chat);
+        ChatPacketWriter chat;
+        RealmPacketWriter realm;
+        build(send == Send::Realm ? static_cast<PacketWriter&>(realm) : chat);
         SendAs(send, chat, realm, socket, static_cast<quint8>(id));
         QCOMPARE(socket.sent, sent);
-        QCOMPARE((send == Send::Realm ? static_cast<MessageBuilder&>(realm) : chat).payload(), payloadAfter);
+        QCOMPARE((send == Send::Realm ? static_cast<PacketWriter&>(realm) : chat).payload(), payloadAfter);
     }
 
     void botnetSendKeepsPayloadForTheNextSend() {
         FakeSocket socket;
-        PacketBuffer chat;
-        chat.InsertBYTE(0x61);
-        chat.BNSendPacket(socket, 0x0E, false);
-        chat.BNSendPacket(socket, 0x0E, false);
+        ChatPacketWriter chat;
+        chat.insertByte(0x61);
+        chat.sendWithFirstByte(socket, 0x0E, false);
+        chat.sendWithFirstByte(socket, 0x0E, false);
         QCOMPARE(socket.sent, (QList<QByteArray>{Hex("FF0E0500 61"), Hex("FF0E0500 61")}));
     }
 
     void refusedSendLeavesPayloadForTheNextMessage() {
         FakeSocket socket;
         socket.setState(Socket::Closed);
-        PacketBuffer shared;
-        shared.InsertDWORD(0);
-        shared.SendPacket(socket, 0x0A);
+        ChatPacketWriter shared;
+        shared.insertDword(0);
+        shared.send(socket, 0x0A);
         QVERIFY(socket.sent.isEmpty());
 
         socket.setState(Socket::Connected);
-        shared.InsertNTString("x");
-        shared.SendPacket(socket, 0x0B);
+        shared.insertString("x");
+        shared.send(socket, 0x0B);
         QCOMPARE(socket.sent, QList<QByteArray>{Hex("FF0B0A00 00000000 7800")});
         QVERIFY(shared.payload().isEmpty());
     }
@@ -239,21 +239,21 @@ private slots:
         QFETCH(Send, send);
         QFETCH(int, largest);
         FakeSocket socket;
-        PacketBuffer chat;
-        udp realm;
-        MessageBuilder& builder = send == Send::Realm ? static_cast<MessageBuilder&>(realm) : chat;
+        ChatPacketWriter chat;
+        RealmPacketWriter realm;
+        PacketWriter& builder = send == Send::Realm ? static_cast<PacketWriter&>(realm) : chat;
 
-        builder.InsertData(QByteArray(largest, 'x'));
+        builder.insertRaw(QByteArray(largest, 'x'));
         SendAs(send, chat, realm, socket, 0x0E);
         QCOMPARE(socket.sentBytes().size(), 32767);
         const int lengthAt = send == Send::Realm || send == Send::File ? 0 : 2;
         QCOMPARE(socket.sentBytes().mid(lengthAt, 2), Hex("FF7F"));
 
         socket.sent.clear();
-        chat.Clear();
-        realm.Clear();
+        chat.clear();
+        realm.clear();
         const QByteArray tooLong(largest + 1, 'y');
-        builder.InsertData(tooLong);
+        builder.insertRaw(tooLong);
         QVERIFY_THROWS_EXCEPTION(FrameTooLong, SendAs(send, chat, realm, socket, 0x0E));
         QVERIFY(socket.sent.isEmpty());
         QCOMPARE(builder.payload(), tooLong);
@@ -262,9 +262,9 @@ private slots:
     void overlongPayloadOnClosedSocketIsJustKept() {
         FakeSocket socket;
         socket.setState(Socket::Closed);
-        PacketBuffer chat;
-        chat.InsertData(QByteArray(40000, 'x'));
-        chat.SendPacket(socket, 0x0E);
+        ChatPacketWriter chat;
+        chat.insertRaw(QByteArray(40000, 'x'));
+        chat.send(socket, 0x0E);
         QVERIFY(socket.sent.isEmpty());
         QCOMPARE(chat.payload().size(), 40000);
     }

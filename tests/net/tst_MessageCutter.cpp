@@ -24,7 +24,7 @@ QByteArray Message(quint8 id, int payloadSize) {
 
 // Runs the bytes through a cutter in the given pieces and keeps what comes out.
 struct Cut {
-    MessageCutter cutter;
+    ChatStreamCutter cutter;
     QList<QByteArray> messages;
 
     bool append(const QByteArray& bytes) {
@@ -153,12 +153,12 @@ private slots:
         const QByteArray a = Message(0x0F, 2);
         const QByteArray b = Message(0x0F, 3);
         const QByteArray c = Message(0x0F, 4);
-        MessageCutter cutter;
+        ChatStreamCutter cutter;
         QList<QByteArray> handled;
         const auto deliver = [&](const QByteArray& message) {
             if (message == b) {
                 if (readError)
-                    throw FieldReadError(9, QStringLiteral("CVI"), QStringLiteral("Subscript out of range"));
+                    throw FieldReadError(9, QStringLiteral("readInt16"), QStringLiteral("Subscript out of range"));
                 throw std::runtime_error("conversion failed");
             }
             handled.append(message);
@@ -170,7 +170,7 @@ private slots:
 
     void handlerMayClearTheBuffer() {
         const QByteArray a = Message(0x0F, 2);
-        MessageCutter cutter;
+        ChatStreamCutter cutter;
         int handled = 0;
         QVERIFY(cutter.append(a + a + a, [&](const QByteArray&) {
             ++handled;

@@ -26,14 +26,14 @@ private slots:
     void fromWire() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        QCOMPARE(TextFromWire(bytes), text);
+        QCOMPARE(textFromWire(bytes), text);
     }
 
     void toWireIsUtf8() {
-        QCOMPARE(TextToWire(QStringLiteral("grüß €")), QByteArray("gr\xC3\xBC\xC3\x9F \xE2\x82\xAC"));
-        QCOMPARE(TextToWire(QString()), QByteArray());
+        QCOMPARE(textToWire(QStringLiteral("grüß €")), QByteArray("gr\xC3\xBC\xC3\x9F \xE2\x82\xAC"));
+        QCOMPARE(textToWire(QString()), QByteArray());
         const QString typed = QStringLiteral("/join Straße");
-        QCOMPARE(TextFromWire(TextToWire(typed)), typed);
+        QCOMPARE(textFromWire(textToWire(typed)), typed);
     }
 };
 

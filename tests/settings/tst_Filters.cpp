@@ -53,7 +53,7 @@ private slots:
     void escapePattern() {
         QFETCH(QString, text);
         QFETCH(QString, escaped);
-        QCOMPARE(Filters::EscapePattern(text), escaped);
+        QCOMPARE(Filters::escapePattern(text), escaped);
     }
 
     void wildcardMatch_data() {
@@ -132,7 +132,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, pattern);
         QFETCH(bool, matches);
-        QCOMPARE(Filters::WildcardMatch(name, pattern), matches);
+        QCOMPARE(Filters::wildcardMatch(name, pattern), matches);
     }
 
     // The matcher under the escaping: lists, inversions, ranges and digits that a filter text can never
@@ -232,7 +232,7 @@ private slots:
         QFETCH(bool, matches);
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(Filters::WildcardMatch(name, pattern), matches);
+        QCOMPARE(Filters::wildcardMatch(name, pattern), matches);
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     }
 
@@ -263,8 +263,8 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, text);
         QFETCH(QString, kind);
-        QCOMPARE(Filters::FilterText(entry), text);
-        QCOMPARE(Filters::FilterKind(entry), kind);
+        QCOMPARE(Filters::filterText(entry), text);
+        QCOMPARE(Filters::filterKind(entry), kind);
     }
 
     void isFiltered_data() {
@@ -330,8 +330,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, filtered);
         Filters filters(QDir::tempPath());
-        filters.FilterList = entries;
-        QCOMPARE(filters.IsFiltered(account, message), filtered);
+        filters.filterList = entries;
+        QCOMPARE(filters.isFiltered(account, message), filtered);
     }
 
     void loadFilters_data() {
@@ -361,20 +361,20 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath("Filters.txt"), content);
         Filters filters(dir.path());
-        filters.LoadFilters();
-        QCOMPARE(filters.FilterList, entries);
-        filters.LoadFilters(); // a second load replaces, never adds
-        QCOMPARE(filters.FilterList, entries);
+        filters.loadFilters();
+        QCOMPARE(filters.filterList, entries);
+        filters.loadFilters(); // a second load replaces, never adds
+        QCOMPARE(filters.filterList, entries);
         QCOMPARE(readAll(dir.filePath("Filters.txt")), content);
     }
 
     void loadCreatesMissingFileEmpty() {
         QTemporaryDir dir;
         Filters filters(dir.filePath("not/yet"));
-        filters.FilterList = QStringList{"stale:A"};
-        filters.LoadFilters();
-        QCOMPARE(filters.FilterList, QStringList{});
-        QVERIFY(!filters.IsFiltered("Alice", "hello"));
+        filters.filterList = QStringList{"stale:A"};
+        filters.loadFilters();
+        QCOMPARE(filters.filterList, QStringList{});
+        QVERIFY(!filters.isFiltered("Alice", "hello"));
         const QString path = dir.filePath("not/yet/Filters.txt");
         QCOMPARE(filters.filePath(), path);
         QVERIFY(QFile::exists(path));
@@ -385,11 +385,11 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath("FILTERS.TXT"), "Bob:A\r\n");
         Filters filters(dir.path());
-        filters.LoadFilters();
-        QCOMPARE(filters.FilterList, QStringList{"Bob:A"});
+        filters.loadFilters();
+        QCOMPARE(filters.filterList, QStringList{"Bob:A"});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"FILTERS.TXT"});
 
-        QVERIFY(filters.SaveFilters({"Alice"}, {}));
+        QVERIFY(filters.saveFilters({"Alice"}, {}));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"FILTERS.TXT"});
         QCOMPARE(readAll(dir.filePath("FILTERS.TXT")), QByteArray("Alice:A\r\n"));
     }
@@ -400,44 +400,44 @@ private slots:
         writeFile(dir.filePath("Filters.txt"), "exact:A\r\n");
         writeFile(dir.filePath("filters.txt"), "lower:A\r\n");
         Filters filters(dir.path());
-        filters.LoadFilters();
-        QCOMPARE(filters.FilterList, QStringList{"exact:A"});
+        filters.loadFilters();
+        QCOMPARE(filters.filterList, QStringList{"exact:A"});
     }
 
     void saveRewritesWhole() {
         QTemporaryDir dir;
         writeFile(dir.filePath("Filters.txt"), "a much longer old content:A\r\nmore:K\r\nodd:X\r\n");
         Filters filters(dir.path());
-        QVERIFY(filters.SaveFilters({"Bob", "a:b", QStringLiteral("§")}, {"spam", "eggs"}));
+        QVERIFY(filters.saveFilters({"Bob", "a:b", QStringLiteral("§")}, {"spam", "eggs"}));
         QCOMPARE(readAll(dir.filePath("Filters.txt")),
                  QByteArray("Bob:A\r\na:b:A\r\n\xc2\xa7:A\r\nspam:K\r\neggs:K\r\n"));
-        filters.LoadFilters();
-        QCOMPARE(filters.FilterList,
+        filters.loadFilters();
+        QCOMPARE(filters.filterList,
                  (QStringList{"Bob:A", "a:b:A", QStringLiteral("§:A"), "spam:K", "eggs:K"}));
     }
 
     void saveKeepsOneEntryPerLine() {
         QTemporaryDir dir;
         Filters filters(dir.path());
-        QVERIFY(filters.SaveFilters({"two\r\nlines", "cr\ronly"}, {"lf\nonly"}));
+        QVERIFY(filters.saveFilters({"two\r\nlines", "cr\ronly"}, {"lf\nonly"}));
         QCOMPARE(readAll(dir.filePath("Filters.txt")),
                  QByteArray("two  lines:A\r\ncr only:A\r\nlf only:K\r\n"));
-        filters.LoadFilters();
-        QCOMPARE(filters.FilterList, (QStringList{"two  lines:A", "cr only:A", "lf only:K"}));
+        filters.loadFilters();
+        QCOMPARE(filters.filterList, (QStringList{"two  lines:A", "cr only:A", "lf only:K"}));
     }
 
     void saveEmptyListsLeavesEmptyFile() {
         QTemporaryDir dir;
         writeFile(dir.filePath("Filters.txt"), "Bob:A\r\n");
         Filters filters(dir.path());
-        QVERIFY(filters.SaveFilters({}, {}));
+        QVERIFY(filters.saveFilters({}, {}));
         QCOMPARE(readAll(dir.filePath("Filters.txt")), QByteArray());
     }
 
     void saveCreatesMissingFile() {
         QTemporaryDir dir;
         Filters filters(dir.filePath("new"));
-        QVERIFY(filters.SaveFilters({}, {"spam"}));
+        QVERIFY(filters.saveFilters({}, {"spam"}));
         QCOMPARE(readAll(dir.filePath("new/Filters.txt")), QByteArray("spam:K\r\n"));
     }
 
@@ -446,10 +446,10 @@ private slots:
         // A folder in the file's place cannot be replaced by a file.
         QVERIFY(QDir(dir.path()).mkdir("Filters.txt"));
         Filters filters(dir.path());
-        QVERIFY(!filters.SaveFilters({"Bob"}, {}));
+        QVERIFY(!filters.saveFilters({"Bob"}, {}));
         QVERIFY(QFileInfo(dir.filePath("Filters.txt")).isDir());
-        filters.LoadFilters();
-        QCOMPARE(filters.FilterList, QStringList{});
+        filters.loadFilters();
+        QCOMPARE(filters.filterList, QStringList{});
     }
 };
 

@@ -39,11 +39,11 @@ class TestFiltersWindow : public QObject {
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Filters> filters;
-    std::unique_ptr<frmFilters> window;
+    std::unique_ptr<FiltersWindow> window;
 
     QString filePath() const { return dir->filePath(QStringLiteral("Filters.txt")); }
     QTreeWidget* list(const char* name) const { return window->findChild<QTreeWidget*>(QLatin1String(name)); }
-    QLineEdit* txtText() const { return window->findChild<QLineEdit*>(QStringLiteral("txtText")); }
+    QLineEdit* txtText() const { return window->findChild<QLineEdit*>(QStringLiteral("text")); }
     void click(const char* name) const {
         QPushButton* button = window->findChild<QPushButton*>(QLatin1String(name));
         QVERIFY2(button != nullptr, name);
@@ -59,8 +59,8 @@ private slots:
         file.write(StartFile);
         file.close();
         filters = std::make_unique<Filters>(dir->path());
-        filters->LoadFilters();
-        window = std::make_unique<frmFilters>(*filters);
+        filters->loadFilters();
+        window = std::make_unique<FiltersWindow>(*filters);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(window->font().pointSizeF(), 8.25);
         QCOMPARE(txtText()->palette().color(QPalette::Base), QColor(Qt::black));
 
-        for (const char* name : {"lstAccounts", "lstKeywords"}) {
+        for (const char* name : {"accounts", "keywords"}) {
             QTreeWidget* view = list(name);
             QVERIFY2(view != nullptr, name);
             QCOMPARE(view->columnCount(), 1);
@@ -98,11 +98,11 @@ private slots:
         QVERIFY(labels.contains(QStringLiteral("Add or remove a specific account, or keyword to be "
                                                "permanently ignored. Wildcards are assumed.")));
 
-        const QList<QPair<const char*, QString>> buttons{{"cmdAddUser", "Add account"},
-                                                         {"cmdRemAccount", "Rem account"},
-                                                         {"cmdAddKeyword", "Add keyword"},
-                                                         {"cmdRemKeyword", "Rem keyword"},
-                                                         {"cmdOk", "&Close"}};
+        const QList<QPair<const char*, QString>> buttons{{"addAccount", "Add account"},
+                                                         {"removeAccount", "Rem account"},
+                                                         {"addKeyword", "Add keyword"},
+                                                         {"removeKeyword", "Rem keyword"},
+                                                         {"ok", "&Close"}};
         for (const auto& [name, caption] : buttons) {
             QPushButton* button = window->findChild<QPushButton*>(QLatin1String(name));
             QVERIFY2(button != nullptr, name);
@@ -111,8 +111,8 @@ private slots:
     }
 
     void loadShowsEntriesByKind() {
-        QCOMPARE(texts(list("lstAccounts")), (QStringList{"Bob", "carol"}));
-        QCOMPARE(texts(list("lstKeywords")), (QStringList{"spam", "eggs"}));
+        QCOMPARE(texts(list("accounts")), (QStringList{"Bob", "carol"}));
+        QCOMPARE(texts(list("keywords")), (QStringList{"spam", "eggs"}));
     }
 
     void addAndRemove_data() {
@@ -120,10 +120,10 @@ private slots:
         QTest::addColumn<QByteArray>("add");
         QTest::addColumn<QByteArray>("remove");
         QTest::addColumn<QStringList>("start");
-        QTest::newRow("accounts") << QByteArray("lstAccounts") << QByteArray("cmdAddUser")
-                                  << QByteArray("cmdRemAccount") << QStringList{"Bob", "carol"};
-        QTest::newRow("keywords") << QByteArray("lstKeywords") << QByteArray("cmdAddKeyword")
-                                  << QByteArray("cmdRemKeyword") << QStringList{"spam", "eggs"};
+        QTest::newRow("accounts") << QByteArray("accounts") << QByteArray("addAccount")
+                                  << QByteArray("removeAccount") << QStringList{"Bob", "carol"};
+        QTest::newRow("keywords") << QByteArray("keywords") << QByteArray("addKeyword")
+                                  << QByteArray("removeKeyword") << QStringList{"spam", "eggs"};
     }
     void addAndRemove() {
         QFETCH(QByteArray, listName);
@@ -162,12 +162,12 @@ private slots:
         QCOMPARE(texts(view), (QStringList{start.at(1), first.toUpper(), "new one"}));
 
         // The other list is untouched.
-        QTreeWidget* other = list(listName == "lstAccounts" ? "lstKeywords" : "lstAccounts");
+        QTreeWidget* other = list(listName == "accounts" ? "keywords" : "accounts");
         QCOMPARE(texts(other).size(), 2);
     }
 
     void clickCopiesItemText() {
-        for (const char* name : {"lstAccounts", "lstKeywords"}) {
+        for (const char* name : {"accounts", "keywords"}) {
             QTreeWidget* view = list(name);
             QTreeWidgetItem* item = view->topLevelItem(1);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
@@ -177,91 +177,91 @@ private slots:
 
     void closeRewritesFileAndReloads() {
         type(QStringLiteral("Dave*"));
-        click("cmdAddUser");
+        click("addAccount");
         type(QStringLiteral("spam"));
-        click("cmdRemKeyword");
+        click("removeKeyword");
         type(QStringLiteral("q:b"));
-        click("cmdAddUser");
-        click("cmdOk");
+        click("addAccount");
+        click("ok");
 
         QVERIFY(!window->isVisible());
         QCOMPARE(readAll(filePath()), QByteArray("Bob:A\r\ncarol:A\r\nDave*:A\r\nq:b:A\r\neggs:K\r\n"));
-        QCOMPARE(filters->FilterList, (QStringList{"Bob:A", "carol:A", "Dave*:A", "q:b:A", "eggs:K"}));
-        QVERIFY(filters->IsFiltered(QStringLiteral("davey"), QStringLiteral("hi")));
-        QVERIFY(!filters->IsFiltered(QStringLiteral("x"), QStringLiteral("spam")));
+        QCOMPARE(filters->filterList, (QStringList{"Bob:A", "carol:A", "Dave*:A", "q:b:A", "eggs:K"}));
+        QVERIFY(filters->isFiltered(QStringLiteral("davey"), QStringLiteral("hi")));
+        QVERIFY(!filters->isFiltered(QStringLiteral("x"), QStringLiteral("spam")));
 
         // Shown again, it loads afresh: the entry with a colon is no longer shown.
         window->show();
-        QCOMPARE(texts(list("lstAccounts")), (QStringList{"Bob", "carol", "Dave*"}));
-        QCOMPARE(texts(list("lstKeywords")), QStringList{"eggs"});
+        QCOMPARE(texts(list("accounts")), (QStringList{"Bob", "carol", "Dave*"}));
+        QCOMPARE(texts(list("keywords")), QStringList{"eggs"});
     }
 
     void closeWithEmptyListsLeavesEmptyFile() {
         for (const char* text : {"Bob", "carol"}) {
             type(QLatin1String(text));
-            click("cmdRemAccount");
+            click("removeAccount");
         }
         for (const char* text : {"spam", "eggs"}) {
             type(QLatin1String(text));
-            click("cmdRemKeyword");
+            click("removeKeyword");
         }
-        click("cmdOk");
+        click("ok");
         QCOMPARE(readAll(filePath()), QByteArray());
-        QCOMPARE(filters->FilterList, QStringList{});
+        QCOMPARE(filters->filterList, QStringList{});
     }
 
     void closeBoxKeepsFileAndList() {
-        const QStringList before = filters->FilterList;
+        const QStringList before = filters->filterList;
         type(QStringLiteral("Dave"));
-        click("cmdAddUser");
+        click("addAccount");
         type(QStringLiteral("Bob"));
-        click("cmdRemAccount");
+        click("removeAccount");
         QVERIFY(window->close());
 
         QVERIFY(!window->isVisible());
         QCOMPARE(readAll(filePath()), StartFile);
-        QCOMPARE(filters->FilterList, before);
+        QCOMPARE(filters->filterList, before);
 
         // The edits are forgotten: shown again, it shows the filters as they are.
         window->show();
-        QCOMPARE(texts(list("lstAccounts")), (QStringList{"Bob", "carol"}));
+        QCOMPARE(texts(list("accounts")), (QStringList{"Bob", "carol"}));
     }
 
     void hidingKeepsEdits() {
         type(QStringLiteral("Dave"));
-        click("cmdAddUser");
+        click("addAccount");
         window->hide();
         window->show();
-        QCOMPARE(texts(list("lstAccounts")), (QStringList{"Bob", "carol", "Dave"}));
+        QCOMPARE(texts(list("accounts")), (QStringList{"Bob", "carol", "Dave"}));
     }
 
     void failedSaveKeepsWindowAndEdits() {
         FakeMessageBox messages;
-        frmFilters failing(*filters, nullptr, &messages);
+        FiltersWindow failing(*filters, nullptr, &messages);
         failing.show();
         QVERIFY(QFile::remove(filePath()));
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Filters.txt")));
-        const QStringList before = filters->FilterList;
+        const QStringList before = filters->filterList;
 
-        failing.findChild<QLineEdit*>(QStringLiteral("txtText"))->setText(QStringLiteral("Dave"));
-        QTest::mouseClick(failing.findChild<QPushButton*>(QStringLiteral("cmdAddUser")), Qt::LeftButton);
-        QTest::mouseClick(failing.findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        failing.findChild<QLineEdit*>(QStringLiteral("text"))->setText(QStringLiteral("Dave"));
+        QTest::mouseClick(failing.findChild<QPushButton*>(QStringLiteral("addAccount")), Qt::LeftButton);
+        QTest::mouseClick(failing.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
 
         QVERIFY(failing.isVisible());
-        QCOMPARE(texts(failing.findChild<QTreeWidget*>(QStringLiteral("lstAccounts"))),
+        QCOMPARE(texts(failing.findChild<QTreeWidget*>(QStringLiteral("accounts"))),
                  (QStringList{"Bob", "carol", "Dave"}));
-        QCOMPARE(filters->FilterList, before);
+        QCOMPARE(filters->filterList, before);
         QCOMPARE(messages.informed.size(), 1);
     }
 
     void emptyFileOpensWithEmptyLists() {
         window.reset();
         QFile::resize(filePath(), 0);
-        filters->LoadFilters();
-        window = std::make_unique<frmFilters>(*filters);
+        filters->loadFilters();
+        window = std::make_unique<FiltersWindow>(*filters);
         window->show();
-        QCOMPARE(list("lstAccounts")->topLevelItemCount(), 0);
-        QCOMPARE(list("lstKeywords")->topLevelItemCount(), 0);
+        QCOMPARE(list("accounts")->topLevelItemCount(), 0);
+        QCOMPARE(list("keywords")->topLevelItemCount(), 0);
     }
 };
 

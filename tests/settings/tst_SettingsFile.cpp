@@ -26,30 +26,30 @@ const QString UnreadableLine =
 // Every field filled with a value of its own.
 Settings filled() {
     Settings s;
-    s.Username = QStringLiteral("alice");
-    s.Password = QStringLiteral("hunter2");
-    s.Server = QStringLiteral("chat.example.net");
-    s.Home = QStringLiteral("Op Kestrel");
-    s.IdleUse = QStringLiteral("True");
-    s.IdleType = QStringLiteral("custom");
-    s.IdleMessage = QStringLiteral("back soon");
-    s.LagPlugIcon = QStringLiteral("no");
-    s.AutoRealm = QStringLiteral("yes");
-    s.AutoBnet = QStringLiteral("no");
-    s.AutoClear = QStringLiteral("yes");
-    s.TalksMessage = QStringLiteral("no");
-    s.FontSize = QStringLiteral("10");
-    s.AccountManager = QStringLiteral("no");
-    s.AutoChar = QStringLiteral("yes");
-    s.Realm = QStringLiteral("Europe");
-    s.CharName = QStringLiteral("Zarra");
+    s.username = QStringLiteral("alice");
+    s.password = QStringLiteral("hunter2");
+    s.server = QStringLiteral("chat.example.net");
+    s.home = QStringLiteral("Op Kestrel");
+    s.idleUse = QStringLiteral("True");
+    s.idleType = QStringLiteral("custom");
+    s.idleMessage = QStringLiteral("back soon");
+    s.lagPlugIcon = QStringLiteral("no");
+    s.autoRealm = QStringLiteral("yes");
+    s.autoBnet = QStringLiteral("no");
+    s.autoClear = QStringLiteral("yes");
+    s.talksMessage = QStringLiteral("no");
+    s.fontSize = QStringLiteral("10");
+    s.accountManager = QStringLiteral("no");
+    s.autoChar = QStringLiteral("yes");
+    s.realm = QStringLiteral("Europe");
+    s.charName = QStringLiteral("Zarra");
     return s;
 }
 
 QStringList fields(const Settings& s) {
-    return {s.Username,    s.Password,       s.Server,    s.Home,     s.IdleUse,   s.IdleType,
-            s.IdleMessage, s.LagPlugIcon,    s.AutoRealm, s.AutoBnet, s.AutoClear, s.TalksMessage,
-            s.FontSize,    s.AccountManager, s.AutoChar,  s.Realm,    s.CharName};
+    return {s.username,    s.password,       s.server,    s.home,     s.idleUse,   s.idleType,
+            s.idleMessage, s.lagPlugIcon,    s.autoRealm, s.autoBnet, s.autoClear, s.talksMessage,
+            s.fontSize,    s.accountManager, s.autoChar,  s.realm,    s.charName};
 }
 
 } // namespace
@@ -103,7 +103,7 @@ private slots:
     void savingWritesEveryKeyInTableOrder() {
         PasswordProtector protector(m_keys);
         SettingsFile file(m_path, protector, m_box, m_chat);
-        file.SaveSettings(filled());
+        file.saveSettings(filled());
 
         QString text = QString::fromUtf8(contents());
         text.replace(QRegularExpression(QStringLiteral("Password=kp1:[A-Za-z0-9+/=]+\r\n")),
@@ -123,11 +123,11 @@ private slots:
     void whatIsSavedLoadsBack() {
         PasswordProtector protector(m_keys);
         const Settings saved = filled();
-        SettingsFile(m_path, protector, m_box, m_chat).SaveSettings(saved);
+        SettingsFile(m_path, protector, m_box, m_chat).saveSettings(saved);
 
         Settings loaded;
         PasswordProtector nextRun(m_keys);
-        SettingsFile(m_path, nextRun, m_box, m_chat).LoadSettings(loaded);
+        SettingsFile(m_path, nextRun, m_box, m_chat).loadSettings(loaded);
         QCOMPARE(fields(loaded), fields(saved));
         QVERIFY(m_chat.runs.isEmpty());
     }
@@ -138,17 +138,17 @@ private slots:
             QByteArray(200, 'm') + "\n");
         PasswordProtector protector(m_keys);
         Settings s = filled();
-        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(s);
-        QCOMPARE(s.Username, QStringLiteral("bob"));
-        QCOMPARE(s.Server, QStringLiteral("host.example"));
-        QCOMPARE(s.Password, QString());
-        QCOMPARE(s.IdleMessage, QString(127, QLatin1Char('m')));
-        QCOMPARE(s.FontSize, QStringLiteral("12"));
-        QCOMPARE(s.AutoBnet, QStringLiteral("Yes"));
-        QVERIFY2(!isYes(s.AutoBnet), "only the lower-case yes is on");
+        SettingsFile(m_path, protector, m_box, m_chat).loadSettings(s);
+        QCOMPARE(s.username, QStringLiteral("bob"));
+        QCOMPARE(s.server, QStringLiteral("host.example"));
+        QCOMPARE(s.password, QString());
+        QCOMPARE(s.idleMessage, QString(127, QLatin1Char('m')));
+        QCOMPARE(s.fontSize, QStringLiteral("12"));
+        QCOMPARE(s.autoBnet, QStringLiteral("Yes"));
+        QVERIFY2(!isYes(s.autoBnet), "only the lower-case yes is on");
         // Keys the file does not have are empty, whatever the struct held before.
-        QCOMPARE(s.Home, QString());
-        QCOMPARE(s.IdleUse, QString());
+        QCOMPARE(s.home, QString());
+        QCOMPARE(s.idleUse, QString());
         QVERIFY(m_chat.runs.isEmpty());
     }
 
@@ -156,18 +156,18 @@ private slots:
         put("[Main]\r\nUsername=alice\r\n[Other]\r\nAutoRealm=yes\r\n");
         PasswordProtector protector(m_keys);
         Settings s = filled();
-        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(s);
-        QCOMPARE(s.AutoChar, QString());
-        QCOMPARE(s.Realm, QString());
-        QCOMPARE(s.CharName, QString());
-        QVERIFY(!isYes(s.AutoChar));
+        SettingsFile(m_path, protector, m_box, m_chat).loadSettings(s);
+        QCOMPARE(s.autoChar, QString());
+        QCOMPARE(s.realm, QString());
+        QCOMPARE(s.charName, QString());
+        QVERIFY(!isYes(s.autoChar));
     }
 
     void aMissingFileLoadsEmpty() {
         PasswordProtector protector(m_keys);
         Settings s = filled();
         SettingsFile(m_dir.filePath(QStringLiteral("nowhere/kestrel.ini")), protector, m_box, m_chat)
-            .LoadSettings(s);
+            .loadSettings(s);
         QCOMPARE(fields(s), QStringList(17, QString()));
         QVERIFY(m_chat.runs.isEmpty());
     }
@@ -197,8 +197,8 @@ private slots:
         put(foreign);
         PasswordProtector protector(m_keys);
         Settings s = filled();
-        s.Password.clear();
-        SettingsFile(m_path, protector, m_box, m_chat).SaveSettings(s);
+        s.password.clear();
+        SettingsFile(m_path, protector, m_box, m_chat).saveSettings(s);
         QCOMPARE(QString::fromUtf8(contents()),
                  QStringLiteral("; my settings\r\n[Main]\r\nUsername=alice\r\nNickname=kept\r\nPassword=\r\n"
                                 "Server=chat.example.net\r\nHome=Op Kestrel\r\n\r\n[Plugins]\r\nWinamp=on\r\n"
@@ -219,15 +219,15 @@ private slots:
         QFETCH(QString, password);
         PasswordProtector protector(m_keys);
         Settings s = filled();
-        s.Password = password;
-        SettingsFile(m_path, protector, m_box, m_chat).SaveSettings(s);
+        s.password = password;
+        SettingsFile(m_path, protector, m_box, m_chat).saveSettings(s);
 
         QVERIFY(passwordLine().startsWith("Password=kp1:"));
         QVERIFY(!contents().contains(password.toUtf8()));
 
         Settings loaded;
-        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(loaded);
-        QCOMPARE(loaded.Password, password);
+        SettingsFile(m_path, protector, m_box, m_chat).loadSettings(loaded);
+        QCOMPARE(loaded.password, password);
         QVERIFY(m_chat.runs.isEmpty());
     }
 
@@ -235,22 +235,22 @@ private slots:
         PasswordProtector protector(m_keys);
         SettingsFile file(m_path, protector, m_box, m_chat);
         Settings s = filled();
-        file.SaveSettings(s);
+        file.saveSettings(s);
         const QByteArray first = contents();
-        file.SaveSettings(s);
+        file.saveSettings(s);
         QCOMPARE(contents(), first);
 
         Settings loaded;
         SettingsFile again(m_path, protector, m_box, m_chat);
-        again.LoadSettings(loaded);
-        again.SaveSettings(loaded);
+        again.loadSettings(loaded);
+        again.saveSettings(loaded);
         QCOMPARE(contents(), first);
 
-        loaded.Password = QStringLiteral("changed");
-        again.SaveSettings(loaded);
+        loaded.password = QStringLiteral("changed");
+        again.saveSettings(loaded);
         QVERIFY(contents() != first);
-        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(loaded);
-        QCOMPARE(loaded.Password, QStringLiteral("changed"));
+        SettingsFile(m_path, protector, m_box, m_chat).loadSettings(loaded);
+        QCOMPARE(loaded.password, QStringLiteral("changed"));
     }
 
     void aClearPasswordIsTakenAndWrittenBackProtected() {
@@ -258,25 +258,25 @@ private slots:
         PasswordProtector protector(m_keys);
         SettingsFile file(m_path, protector, m_box, m_chat);
         Settings s;
-        file.LoadSettings(s);
-        QCOMPARE(s.Password, QStringLiteral("hunter2"));
+        file.loadSettings(s);
+        QCOMPARE(s.password, QStringLiteral("hunter2"));
         QVERIFY(m_chat.runs.isEmpty());
 
-        file.SaveSettings(s);
+        file.saveSettings(s);
         QVERIFY(passwordLine().startsWith("Password=kp1:"));
         QVERIFY(!contents().contains("hunter2"));
 
         Settings loaded;
-        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(loaded);
-        QCOMPARE(loaded.Password, QStringLiteral("hunter2"));
+        SettingsFile(m_path, protector, m_box, m_chat).loadSettings(loaded);
+        QCOMPARE(loaded.password, QStringLiteral("hunter2"));
     }
 
     void aClearPasswordIsCutLikeAnyValue() {
         put("[Main]\r\nPassword=" + QByteArray(150, 'c') + "\r\n");
         PasswordProtector protector(m_keys);
         Settings s;
-        SettingsFile(m_path, protector, m_box, m_chat).LoadSettings(s);
-        QCOMPARE(s.Password, QString(127, QLatin1Char('c')));
+        SettingsFile(m_path, protector, m_box, m_chat).loadSettings(s);
+        QCOMPARE(s.password, QString(127, QLatin1Char('c')));
     }
 
     void anUnopenablePasswordIsEmptyAndToldOnce_data() {
@@ -298,25 +298,25 @@ private slots:
         PasswordProtector mine(m_keys);
         SettingsFile file(m_path, mine, m_box, m_chat);
         Settings s;
-        file.LoadSettings(s);
-        QCOMPARE(s.Password, QString());
-        QCOMPARE(s.Username, QStringLiteral("alice"));
-        QCOMPARE(s.Server, QStringLiteral("s"));
+        file.loadSettings(s);
+        QCOMPARE(s.password, QString());
+        QCOMPARE(s.username, QStringLiteral("alice"));
+        QCOMPARE(s.server, QStringLiteral("s"));
         QCOMPARE(redRuns(), (QList<RecordingChatSink::Run>{{UnreadableLine, Colour::Red}}));
         QCOMPARE(m_chat.lines(), QStringList{UnreadableLine.chopped(2)});
         QVERIFY(m_box.informed.isEmpty());
 
         // Saving without a new password keeps the unreadable value as it was.
-        file.SaveSettings(s);
+        file.saveSettings(s);
         QCOMPARE(passwordLine(), "Password=" + stored);
         QCOMPARE(redRuns().size(), 1);
 
         // A password entered again replaces it.
-        s.Password = QStringLiteral("entered again");
-        file.SaveSettings(s);
+        s.password = QStringLiteral("entered again");
+        file.saveSettings(s);
         Settings loaded;
-        SettingsFile(m_path, mine, m_box, m_chat).LoadSettings(loaded);
-        QCOMPARE(loaded.Password, QStringLiteral("entered again"));
+        SettingsFile(m_path, mine, m_box, m_chat).loadSettings(loaded);
+        QCOMPARE(loaded.password, QStringLiteral("entered again"));
         QCOMPARE(redRuns().size(), 1);
     }
 
@@ -331,10 +331,10 @@ private slots:
         PasswordProtector protector(m_keys);
         SettingsFile file(m_path, protector, m_box, m_chat);
         Settings s;
-        file.LoadSettings(s);
-        QCOMPARE(s.Password, QStringLiteral("hunter2"));
-        s.Password = QStringLiteral("a new one");
-        file.SaveSettings(s);
+        file.loadSettings(s);
+        QCOMPARE(s.password, QStringLiteral("hunter2"));
+        s.password = QStringLiteral("a new one");
+        file.saveSettings(s);
         QVERIFY(!contents().contains("a new one"));
         QCOMPARE(passwordLine(), QByteArray("Password=hunter2"));
         QVERIFY(contents().contains("[AutoChar]"));
@@ -354,15 +354,15 @@ private slots:
 
         PasswordProtector protector(m_keys);
         SettingsFile file(path, protector, m_box, m_chat);
-        QVERIFY(!file.WriteSetting(QStringLiteral("Main"), QStringLiteral("Username"), QStringLiteral("a")));
-        file.SaveSettings(filled());
+        QVERIFY(!file.writeSetting(QStringLiteral("Main"), QStringLiteral("Username"), QStringLiteral("a")));
+        file.saveSettings(filled());
         const auto red = redRuns();
         QCOMPARE(red.size(), 1);
         QCOMPARE(red[0].text,
                  QStringLiteral("The settings could not be saved to ") + path + QStringLiteral(".\r\n"));
         QVERIFY(m_box.informed.isEmpty());
 
-        file.SaveSettings(filled());
+        file.saveSettings(filled());
         QCOMPARE(redRuns().size(), 2);
     }
 
@@ -371,10 +371,10 @@ private slots:
         PasswordProtector protector(m_keys);
         SettingsFile file(folder + QStringLiteral("/kestrel.ini"), protector, m_box, m_chat);
         QVERIFY(
-            file.WriteSetting(QStringLiteral("Main"), QStringLiteral("Username"), QStringLiteral("alice")));
+            file.writeSetting(QStringLiteral("Main"), QStringLiteral("Username"), QStringLiteral("alice")));
         QCOMPARE(modeOf(folder), 0700);
         QCOMPARE(modeOf(file.path()), 0600);
-        QCOMPARE(file.ReadSetting(QStringLiteral("main"), QStringLiteral("username")),
+        QCOMPARE(file.readSetting(QStringLiteral("main"), QStringLiteral("username")),
                  QStringLiteral("alice"));
     }
 
@@ -404,7 +404,7 @@ private slots:
     void idleUse() {
         QFETCH(QString, value);
         QFETCH(bool, on);
-        QCOMPARE(IdleUseIsOn(value), on);
+        QCOMPARE(idleUseIsOn(value), on);
     }
 
     void fontSize_data() {
@@ -430,7 +430,7 @@ private slots:
     void fontSize() {
         QFETCH(QString, value);
         QFETCH(double, points);
-        QCOMPARE(FontSizePoints(value), points);
+        QCOMPARE(fontSizePoints(value), points);
     }
 };
 

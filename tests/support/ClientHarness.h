@@ -15,8 +15,8 @@ template <typename SocketType> struct ClientHarness {
     FakeShell shell;
     FakeClock clock;
     FakeMessageBox messageBox;
-    SocketType WSbnet;
-    SocketType WSmcp;
+    SocketType chatSocket;
+    SocketType realmSocket;
     QTemporaryDir folder;
-    Client client{{chat, shell, clock, messageBox, WSbnet, WSmcp}, folder.path()};
+    Client client{{chat, shell, clock, messageBox, chatSocket, realmSocket}, folder.path()};
 };

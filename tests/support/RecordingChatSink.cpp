@@ -5,14 +5,14 @@ const QString TimeStamp = QStringLiteral("[ts] ");
 constexpr qsizetype TimeStampLength = 11; // "[hh:mm:ss] "
 } // namespace
 
-void RecordingChatSink::AddChatText(const QString& text1, quint32 colour1, const QString& text2,
+void RecordingChatSink::addChatText(const QString& text1, quint32 colour1, const QString& text2,
                                     quint32 colour2) {
     runs.append({TimeStamp, 0xFFFFFF});
     m_length += TimeStampLength;
-    AppendChatText(text1, colour1, text2, colour2);
+    appendChatText(text1, colour1, text2, colour2);
 }
 
-void RecordingChatSink::AppendChatText(const QString& text1, quint32 colour1, const QString& text2,
+void RecordingChatSink::appendChatText(const QString& text1, quint32 colour1, const QString& text2,
                                        quint32 colour2) {
     runs.append({text1, colour1});
     m_length += text1.size();
@@ -22,11 +22,11 @@ void RecordingChatSink::AppendChatText(const QString& text1, quint32 colour1, co
     }
 }
 
-void RecordingChatSink::ClearBuffers() {
+void RecordingChatSink::clearBuffers() {
     ++clearCount;
     runs.clear();
     m_length = 0;
-    AddChatText(QStringLiteral("Every buffer cleared.\r\n"), 0x80000000);
+    addChatText(QStringLiteral("Every buffer cleared.\r\n"), 0x80000000);
 }
 
 qsizetype RecordingChatSink::length() const {

@@ -13,11 +13,11 @@ public:
         bool operator==(const Run& other) const { return text == other.text && colour == other.colour; }
     };
 
-    void AddChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
+    void addChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
                      quint32 colour2 = 0) override;
-    void AppendChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
+    void appendChatText(const QString& text1, quint32 colour1, const QString& text2 = QString(),
                         quint32 colour2 = 0) override;
-    void ClearBuffers() override;
+    void clearBuffers() override;
     qsizetype length() const override;
 
     // Every run printed, time stamps left out; a time stamp is recorded as a run "[ts] " in white.

@@ -33,29 +33,29 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QByteArray, sent);
         QFETCH(QString, echo);
-        FakeSocket WSbnet;
-        WSbnet.setState(state);
+        FakeSocket chatSocket;
+        chatSocket.setState(state);
         Settings settings;
-        settings.Username = QStringLiteral("abc");
+        settings.username = QStringLiteral("abc");
         RecordingChatSink chat;
-        ChatSender(WSbnet, settings, chat).SendChat(line);
-        QCOMPARE(WSbnet.sentBytes(), sent);
+        ChatSender(chatSocket, settings, chat).sendChat(line);
+        QCOMPARE(chatSocket.sentBytes(), sent);
         QCOMPARE(chat.text(), echo);
         if (!echo.isEmpty())
             QCOMPARE(chat.runs.last().colour, Colour::Cyan);
     }
 
     void aLineTooLongToFrameIsReportedNotSent() {
-        FakeSocket WSbnet;
+        FakeSocket chatSocket;
         Settings settings;
         RecordingChatSink chat;
-        ChatSender sender(WSbnet, settings, chat);
-        sender.SendChat(QString(32762, QLatin1Char('x'))); // the largest line that fits a frame
-        QCOMPARE(WSbnet.sent.size(), 1);
-        QCOMPARE(WSbnet.sent.first().size(), 32767);
+        ChatSender sender(chatSocket, settings, chat);
+        sender.sendChat(QString(32762, QLatin1Char('x'))); // the largest line that fits a frame
+        QCOMPARE(chatSocket.sent.size(), 1);
+        QCOMPARE(chatSocket.sent.first().size(), 32767);
         chat.reset();
-        sender.SendChat(QString(32763, QLatin1Char('x')));
-        QCOMPARE(WSbnet.sent.size(), 1);
+        sender.sendChat(QString(32763, QLatin1Char('x')));
+        QCOMPARE(chatSocket.sent.size(), 1);
         QCOMPARE(chat.text(), QStringLiteral("The line is too long to send.\r\n"));
         QCOMPARE(chat.runs.last().colour, Colour::Red);
     }

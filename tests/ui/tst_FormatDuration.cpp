@@ -70,7 +70,7 @@ private slots:
         QFETCH(qint64, milliseconds);
         QFETCH(DurationStyle, style);
         QFETCH(QString, expected);
-        QCOMPARE(FormatDuration(milliseconds, style), expected);
+        QCOMPARE(formatDuration(milliseconds, style), expected);
     }
 };
 

@@ -34,16 +34,16 @@ struct Rig {
     IdleAway idle{settings, shared, clock, sender};
 
     Rig() {
-        settings.Username = QStringLiteral("alice");
-        settings.IdleType = QStringLiteral("custom");
-        settings.IdleMessage = QStringLiteral("still here");
+        settings.username = QStringLiteral("alice");
+        settings.idleType = QStringLiteral("custom");
+        settings.idleMessage = QStringLiteral("still here");
         socket.setState(Socket::Connected);
     }
     // Idle-timer ticks one second apart.
     void idleTicks(int count) {
         for (int i = 0; i < count; ++i) {
             clock.advance(IdleAway::IdleInterval);
-            idle.TimerIdle();
+            idle.onIdleTick();
         }
     }
 };
@@ -86,13 +86,13 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QByteArray, text);
         Rig rig;
-        rig.settings.IdleType = type;
+        rig.settings.idleType = type;
         rig.idleTicks(299);
         const qint64 now = Day + 2 * Hour + 3 * Minute + 4 * Second + 999;
         rig.clock.set(now);
-        rig.shared.AppStartTime = now - (2 * Hour + 5 * Second);
-        rig.shared.ConnectedSince = now - (3 * Minute + Second + 500);
-        rig.idle.TimerIdle();
+        rig.shared.appStartTime = now - (2 * Hour + 5 * Second);
+        rig.shared.connectedSince = now - (3 * Minute + Second + 500);
+        rig.idle.onIdleTick();
         QCOMPARE(rig.socket.sent, QList<QByteArray>{chatFrame(text)});
     }
 
@@ -124,19 +124,19 @@ private slots:
         QFETCH(qint64, idleFor);
         QFETCH(QList<QByteArray>, sent);
         Rig rig;
-        rig.shared.LastActivityTime = rig.clock.now();
+        rig.shared.lastActivityTime = rig.clock.now();
         rig.clock.advance(idleFor);
-        rig.idle.TimerAway();
+        rig.idle.onAwayTick();
         QCOMPARE(rig.socket.sent, sent);
     }
 
     // The notice repeats at every tick while the user stays idle, each time with the longer duration.
     void awayRepeatsWithGrowingDuration() {
         Rig rig;
-        rig.shared.LastActivityTime = rig.clock.now();
+        rig.shared.lastActivityTime = rig.clock.now();
         for (int tick = 1; tick <= 6; ++tick) {
             rig.clock.advance(IdleAway::AwayInterval);
-            rig.idle.TimerAway();
+            rig.idle.onAwayTick();
         }
         // Idle for 45, 90, 135, 180, 225 and 270 seconds.
         QCOMPARE(rig.socket.sent, (QList<QByteArray>{chatFrame("/away alice has been idle for 2 minutes."),
@@ -144,23 +144,23 @@ private slots:
                                                      chatFrame("/away alice has been idle for 3 minutes."),
                                                      chatFrame("/away alice has been idle for 4 minutes.")}));
         // Typing a line makes the user active again.
-        rig.shared.LastActivityTime = rig.clock.now();
+        rig.shared.lastActivityTime = rig.clock.now();
         rig.clock.advance(IdleAway::AwayInterval);
-        rig.idle.TimerAway();
+        rig.idle.onAwayTick();
         QCOMPARE(rig.socket.sent.size(), 4);
     }
 
     void thirtiethTalkSendsIdleMessage() {
         Rig rig;
         for (int talk = 1; talk <= 29; ++talk)
-            rig.idle.CountTalk();
+            rig.idle.countTalk();
         QCOMPARE(rig.socket.sent.size(), 0);
-        rig.idle.CountTalk();
+        rig.idle.countTalk();
         QCOMPARE(rig.socket.sent, QList<QByteArray>{chatFrame("still here")});
         for (int talk = 1; talk <= 29; ++talk)
-            rig.idle.CountTalk();
+            rig.idle.countTalk();
         QCOMPARE(rig.socket.sent.size(), 1);
-        rig.idle.CountTalk();
+        rig.idle.countTalk();
         QCOMPARE(rig.socket.sent.size(), 2);
     }
 
@@ -176,22 +176,22 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, on);
         Rig rig;
-        rig.settings.TalksMessage = value;
-        QCOMPARE(rig.idle.TalksMessageOn(), on);
+        rig.settings.talksMessage = value;
+        QCOMPARE(rig.idle.talksMessageOn(), on);
     }
 
     // Past 2^31 ms of uptime the durations keep counting up instead of wrapping negative.
     void durationsAfterTwentyFiveDays() {
         Rig rig;
-        rig.settings.IdleType = QStringLiteral("time");
+        rig.settings.idleType = QStringLiteral("time");
         rig.idleTicks(299);
         const qint64 now = 25 * Day + 3 * Hour;
         rig.clock.set(now);
-        rig.shared.AppStartTime = 2147483647 - 1000;   // just before 2^31
-        rig.shared.ConnectedSince = 2147483648 + 1000; // just after
-        rig.shared.LastActivityTime = 0;
-        rig.idle.TimerIdle();
-        rig.idle.TimerAway();
+        rig.shared.appStartTime = 2147483647 - 1000;   // just before 2^31
+        rig.shared.connectedSince = 2147483648 + 1000; // just after
+        rig.shared.lastActivityTime = 0;
+        rig.idle.onIdleTick();
+        rig.idle.onAwayTick();
         QCOMPARE(
             rig.socket.sent,
             (QList<QByteArray>{

@@ -37,10 +37,10 @@ private slots:
         QFETCH(int, clientHeight);
 
         const MainLayout::Places places = MainLayout(dpi, dpi).places(window, clientHeight);
-        QTEST(places.rtbChat, "chat");
-        QTEST(places.txtSendText, "input");
-        QTEST(places.txtChannelInfo, "channelBox");
-        QTEST(places.lstChannel, "userList");
+        QTEST(places.chatView, "chat");
+        QTEST(places.inputLine, "input");
+        QTEST(places.channelBox, "channelBox");
+        QTEST(places.userList, "userList");
     }
 
     void designedWindowSize() {

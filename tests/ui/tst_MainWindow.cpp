@@ -40,9 +40,9 @@ QByteArray readFile(const QString& path) {
 }
 
 // The main window, recording each caption with what was loaded when it was set.
-class ProbeWindow : public frmMain {
+class ProbeWindow : public MainWindow {
 public:
-    using frmMain::frmMain;
+    using MainWindow::MainWindow;
 
     struct Step {
         QString caption;
@@ -52,12 +52,12 @@ public:
     QList<Step> steps;
 
     void setCaption(const QString& caption) override {
-        frmMain::setCaption(caption);
-        steps.append({caption, client().settings.Server, client().filters().FilterList.size()});
+        MainWindow::setCaption(caption);
+        steps.append({caption, client().settings.server, client().filters().filterList.size()});
     }
 
-    ChatView* chat() const { return findChild<ChatView*>(QStringLiteral("rtbChat")); }
-    QComboBox* input() const { return findChild<QComboBox*>(QStringLiteral("txtSendText")); }
+    ChatView* chat() const { return findChild<ChatView*>(QStringLiteral("chatView")); }
+    QComboBox* input() const { return findChild<QComboBox*>(QStringLiteral("inputLine")); }
     QAction* action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 };
 
@@ -124,21 +124,21 @@ private slots:
         writeSettings(autoBnet);
 
         ProbeWindow window(dir->path());
-        window.client().shared.JoinLeaveNotices = 0;
+        window.client().shared.joinLeaveNotices = 0;
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestrel"));
         QVERIFY(!window.windowIcon().isNull());
         window.show();
 
-        QCOMPARE(window.client().shared.JoinLeaveNotices, quint16(1));
+        QCOMPARE(window.client().shared.joinLeaveNotices, quint16(1));
         QVERIFY(window.steps.size() >= 1);
         QCOMPARE(window.steps.at(0).caption, NotConnected);
         QCOMPARE(window.steps.at(0).server, Server);
         QCOMPARE(window.steps.at(0).filters, 0);
-        QCOMPARE(window.client().filters().FilterList.size(), 2);
+        QCOMPARE(window.client().filters().filterList.size(), 2);
         if (!connects) {
             QCOMPARE(window.steps.size(), 1);
             QCOMPARE(window.windowTitle(), NotConnected);
-            QCOMPARE(window.client().WSbnet().state(), int(Socket::Closed));
+            QCOMPARE(window.client().chatSocket().state(), int(Socket::Closed));
             return;
         }
         QCOMPARE(window.steps.size(), 2);
@@ -166,13 +166,13 @@ private slots:
         QVERIFY2(chat.contains(QStringLiteral("Battle.net login accepted.")), qPrintable(chat));
 
         server.expectChatMessage(0x0E, QByteArray("hello there\0", 12));
-        const qint64 before = window.client().shared.LastActivityTime;
+        const qint64 before = window.client().shared.lastActivityTime;
         QTest::keyClicks(window.input()->lineEdit(), QStringLiteral("hello there"));
         QTest::keyClick(window.input()->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
         QCOMPARE(window.input()->currentText(), QString());
-        QVERIFY(window.client().shared.LastActivityTime >= before);
+        QVERIFY(window.client().shared.lastActivityTime >= before);
         QVERIFY(window.chat()->toPlainText().contains(QStringLiteral("] <alice> hello there")));
     }
 
@@ -181,7 +181,7 @@ private slots:
         ProbeWindow window(dir->path());
         window.show();
         QTest::keyClick(window.input()->lineEdit(), Qt::Key_Return);
-        QCOMPARE(window.client().shared.LastActivityTime, qint64(0));
+        QCOMPARE(window.client().shared.lastActivityTime, qint64(0));
     }
 
     void timers_data() {
@@ -196,8 +196,8 @@ private slots:
         QFETCH(bool, idleRuns);
         writeSettings(QStringLiteral("no"), idleUse);
         ProbeWindow window(dir->path());
-        const auto* away = window.findChild<QTimer*>(QStringLiteral("TimerAway"));
-        const auto* idle = window.findChild<QTimer*>(QStringLiteral("TimerIdle"));
+        const auto* away = window.findChild<QTimer*>(QStringLiteral("awayTimer"));
+        const auto* idle = window.findChild<QTimer*>(QStringLiteral("idleTimer"));
         QVERIFY(away && idle);
         QVERIFY(!away->isActive());
         window.show();
@@ -235,17 +235,17 @@ private slots:
         const auto place = [&window](const char* name) {
             return window.findChild<QWidget*>(QString::fromLatin1(name))->geometry();
         };
-        QCOMPARE(place("rtbChat"), QRect(8, 0, qMax(0, outer.width() - 215), qMax(0, outer.height() - 80)));
-        QCOMPARE(place("txtSendText"), QRect(8, client - 27, qMax(0, outer.width() - 23), 21));
-        QCOMPARE(place("txtChannelInfo"), QRect(outer.width() - 200, 0, 185, 19));
-        QCOMPARE(place("lstChannel"), QRect(outer.width() - 200, 24, 185, qMax(0, outer.height() - 105)));
+        QCOMPARE(place("chatView"), QRect(8, 0, qMax(0, outer.width() - 215), qMax(0, outer.height() - 80)));
+        QCOMPARE(place("inputLine"), QRect(8, client - 27, qMax(0, outer.width() - 23), 21));
+        QCOMPARE(place("channelBox"), QRect(outer.width() - 200, 0, 185, 19));
+        QCOMPARE(place("userList"), QRect(outer.width() - 200, 24, 185, qMax(0, outer.height() - 105)));
     }
 
     void controls() {
         writeSettings(QStringLiteral("no"));
         ProbeWindow window(dir->path());
         window.show();
-        auto* channelBox = window.findChild<QLineEdit*>(QStringLiteral("txtChannelInfo"));
+        auto* channelBox = window.findChild<QLineEdit*>(QStringLiteral("channelBox"));
         QVERIFY(channelBox && !channelBox->isEnabled());
         QCOMPARE(channelBox->alignment(), Qt::AlignCenter);
         QCOMPARE(window.input()->font().family(), QStringLiteral("Tahoma"));
@@ -253,10 +253,10 @@ private slots:
         QCOMPARE(window.input()->palette().color(QPalette::Text), QColor(Qt::white));
         QVERIFY(window.input()->isEditable());
 
-        auto* users = window.findChild<UserListView*>(QStringLiteral("lstChannel"));
+        auto* users = window.findChild<UserListView*>(QStringLiteral("userList"));
         QVERIFY(users);
         QCOMPARE(users->model(), &window.client().userList());
-        window.client().userList().UpdateChannelBox(QStringLiteral("Test"), 3);
+        window.client().userList().updateChannelBox(QStringLiteral("Test"), 3);
         QCOMPARE(channelBox->text(), QStringLiteral("Test [3]"));
     }
 
@@ -266,7 +266,7 @@ private slots:
         window.show();
         window.input()->addItems({QStringLiteral("one"), QStringLiteral("two")});
         window.input()->setEditText(QStringLiteral("typing"));
-        window.chat()->ClearBuffers();
+        window.chat()->clearBuffers();
         QCOMPARE(window.input()->count(), 0);
         QCOMPARE(window.input()->currentText(), QString());
     }
@@ -279,7 +279,7 @@ private slots:
         ProbeWindow window(dir->path());
         window.show();
         QCOMPARE(server.connectionCount(), 0);
-        QAction* connectBnet = window.action("mnuConnect");
+        QAction* connectBnet = window.action("connectAction");
         QVERIFY(connectBnet);
         QCOMPARE(connectBnet->text(), QStringLiteral("Connect to Battle.net"));
         connectBnet->trigger();
@@ -292,8 +292,8 @@ private slots:
     void closing_data() {
         QTest::addColumn<QString>("road");
         QTest::newRow("close box") << QStringLiteral("close");
-        QTest::newRow("Bot menu Exit") << QStringLiteral("mnuExit");
-        QTest::newRow("tray menu Exit") << QStringLiteral("mnuTrayExit");
+        QTest::newRow("Bot menu Exit") << QStringLiteral("exitAction");
+        QTest::newRow("tray menu Exit") << QStringLiteral("trayExitAction");
     }
 
     void closing() {
@@ -301,7 +301,7 @@ private slots:
         writeSettings(QStringLiteral("no"));
         ProbeWindow window(dir->path());
         window.show();
-        window.client().settings.Home = QStringLiteral("Elsewhere");
+        window.client().settings.home = QStringLiteral("Elsewhere");
 
         QStringList pieces;
         loggedPieces = &pieces;
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(pieces.contains(QStringLiteral("80000000 Saving configs before exit..\\r\\n")));
 
         // A second close does not run the sequence again.
-        window.client().settings.Home = QStringLiteral("Third");
+        window.client().settings.home = QStringLiteral("Third");
         window.show();
         QVERIFY(window.close());
         QVERIFY(readFile(iniPath()).contains("Home=Elsewhere"));
@@ -336,7 +336,7 @@ private slots:
         window.showMinimized();
         QTRY_VERIFY(window.isMinimized());
         QVERIFY(window.findChildren<QSystemTrayIcon*>().isEmpty());
-        QAction* restore = window.action("mnuRestore");
+        QAction* restore = window.action("restoreAction");
         QVERIFY(restore);
         QCOMPARE(restore->text(), QStringLiteral("Restore"));
         restore->trigger();

@@ -13,12 +13,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect before = window.geometry();
 
-        PlaceOnTop(&window);
+        placeOnTop(&window);
         QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(window.isVisible());
         QCOMPARE(window.geometry(), before);
 
-        PlaceOnTop(&window); // a second call changes nothing
+        placeOnTop(&window); // a second call changes nothing
         QVERIFY(window.isVisible());
         QCOMPARE(window.geometry(), before);
     }
@@ -26,7 +26,7 @@ private slots:
     void hiddenWindowStaysHidden() {
         QWidget window;
         window.setGeometry(40, 50, 210, 160);
-        PlaceOnTop(&window);
+        placeOnTop(&window);
         QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!window.isVisible());
         window.show();
@@ -40,7 +40,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect before = window.geometry();
         window.hide();
-        PlaceOnTop(&window);
+        placeOnTop(&window);
         QVERIFY(!window.isVisible());
         window.show();
         QCOMPARE(window.geometry(), before);
@@ -48,14 +48,14 @@ private slots:
 
     void keepsOtherFlags() {
         QWidget window(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        PlaceOnTop(&window);
+        placeOnTop(&window);
         const Qt::WindowFlags flags = window.windowFlags();
         QVERIFY(flags.testFlag(Qt::Tool));
         QVERIFY(flags.testFlag(Qt::WindowTitleHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     }
 
-    void noWindowIsNoFault() { PlaceOnTop(nullptr); }
+    void noWindowIsNoFault() { placeOnTop(nullptr); }
 };
 
 QTEST_MAIN(TestTopmostWindow)

@@ -1,4 +1,4 @@
-#include "bnet/BnetAuth.h"
+#include "bnet/LogonHashes.h"
 #include "bnet/BrokenSha1.h"
 #include "net/PacketBuffer.h"
 #include "support/FakeSocket.h"
@@ -28,7 +28,7 @@ const QByteArray PasswordWire = Hex("ecc80d1d76e758c0b9da8c25ff106aff8e242916");
 
 } // namespace
 
-class TestBnetAuth : public QObject {
+class TestLogonHashes : public QObject {
     Q_OBJECT
 private slots:
     void vectors_data() {
@@ -69,7 +69,7 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, wire);
         QFETCH(QByteArray, accountFile);
-        QCOMPARE(BrokenSha1(input), wire);
+        QCOMPARE(brokenSha1(input), wire);
         QCOMPARE(AccountFileForm(wire), accountFile);
     }
 
@@ -84,24 +84,24 @@ private slots:
     void passwordIsLowerCasedAsciiOnly() {
         QFETCH(QByteArray, password);
         QFETCH(QByteArray, hashedAs);
-        QCOMPARE(BnetAuth::PasswordHash(password), BrokenSha1(hashedAs));
+        QCOMPARE(LogonHashes::passwordHash(password), brokenSha1(hashedAs));
 
         QByteArray area(20, '\0');
-        QVERIFY(BnetAuth::X(area, password) != 0);
-        QCOMPARE(area, BrokenSha1(hashedAs));
+        QVERIFY(LogonHashes::accountCreateHash(area, password) != 0);
+        QCOMPARE(area, brokenSha1(hashedAs));
     }
 
     void doubleHashVector() {
-        QCOMPARE(BnetAuth::DoubleHash(0x01020304, 0xDEADBEEF, BnetAuth::PasswordHash("Password")),
+        QCOMPARE(LogonHashes::doubleHash(0x01020304, 0xDEADBEEF, LogonHashes::passwordHash("Password")),
                  Hex("addb212fc5c6a48407c41c0f969126f44f611523"));
     }
 
     void logonFrameForAbc() {
-        PacketBuffer logon;
-        logon.InsertData(BnetAuth::LogonArea(0x01020304, 0xDEADBEEF, "password"));
-        logon.InsertNTString("abc");
+        ChatPacketWriter logon;
+        logon.insertRaw(LogonHashes::logonArea(0x01020304, 0xDEADBEEF, "password"));
+        logon.insertString("abc");
         FakeSocket socket;
-        logon.SendPacket(socket, 0x3A);
+        logon.send(socket, 0x3A);
         QCOMPARE(socket.sent, QList<QByteArray>{Hex("FF3A2400 04030201 efbeadde"
                                                     "addb212fc5c6a48407c41c0f969126f44f611523 61626300")});
     }
@@ -109,25 +109,25 @@ private slots:
     void logonAreaCarriesItsOwnClientToken() {
         const quint32 serverToken = 0xDEADBEEF;
         QByteArray area(28, '\0');
-        BnetAuth::A(area, serverToken, "PassWord");
+        LogonHashes::logonHash(area, serverToken, "PassWord");
         QCOMPARE(area.size(), 28);
-        const quint32 clientToken = PacketBuffer::GetDWORD(area);
+        const quint32 clientToken = ChatPacketWriter::readDword(area);
         QCOMPARE(area.mid(4, 4), Hex("efbeadde"));
-        QCOMPARE(area.mid(8), BrokenSha1(area.left(8) + PasswordWire));
-        QCOMPARE(area, BnetAuth::LogonArea(clientToken, serverToken, "password"));
+        QCOMPARE(area.mid(8), brokenSha1(area.left(8) + PasswordWire));
+        QCOMPARE(area, LogonHashes::logonArea(clientToken, serverToken, "password"));
     }
 
     void clientTokensDiffer() {
         QByteArray first(28, '\0');
         QByteArray second(28, '\0');
-        BnetAuth::A(first, 1, "a");
-        BnetAuth::A(second, 1, "a");
+        LogonHashes::logonHash(first, 1, "a");
+        LogonHashes::logonHash(second, 1, "a");
         QVERIFY(first.left(4) != second.left(4));
     }
 
     void realmHashBelongsToClientToken1() {
         QByteArray area(20, '\0');
-        BnetAuth::A2(area, 0x12345678);
+        LogonHashes::realmLogonHash(area, 0x12345678);
         QCOMPARE(area, Hex("94f8bd6a328120b3d419a5a2fc4a851ffb133ba8"));
     }
 
@@ -140,16 +140,16 @@ private slots:
     void wronglySizedAreaComesBackAtItsSize() {
         QFETCH(int, given);
         QByteArray logon(given, '\x7F');
-        BnetAuth::A(logon, 2, "p");
+        LogonHashes::logonHash(logon, 2, "p");
         QCOMPARE(logon.size(), 28);
         QByteArray realm(given, '\x7F');
-        BnetAuth::A2(realm, 2);
+        LogonHashes::realmLogonHash(realm, 2);
         QCOMPARE(realm.size(), 20);
         QByteArray single(given, '\x7F');
-        BnetAuth::X(single, "p");
-        QCOMPARE(single, BrokenSha1("p"));
+        LogonHashes::accountCreateHash(single, "p");
+        QCOMPARE(single, brokenSha1("p"));
     }
 };
 
-QTEST_GUILESS_MAIN(TestBnetAuth)
-#include "tst_BnetAuth.moc"
+QTEST_GUILESS_MAIN(TestLogonHashes)
+#include "tst_LogonHashes.moc"
