@@ -1,6 +1,6 @@
 #include "settings/ConfigFolder.h"
-#include "ui/MainWindow.h"
-#include "ui/ProgramIcon.h"
+#include "gui/MainWindow.h"
+#include "gui/ProgramIcon.h"
 
 #include <QApplication>
 

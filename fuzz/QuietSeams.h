@@ -3,7 +3,7 @@
 #include "chat/ChatSink.h"
 #include "platform/MessageBox.h"
 #include "platform/TickSource.h"
-#include "ui/Shell.h"
+#include "platform/Shell.h"
 
 // The seams of a client that nobody watches: the fuzzers want the logic run, not its output kept.
 

@@ -7,7 +7,7 @@
 #include "MemorySocket.h"
 #include "QuietSeams.h"
 
-#include "bnet/Client.h"
+#include "client/Client.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

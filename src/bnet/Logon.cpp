@@ -1,13 +1,13 @@
 #include "bnet/Logon.h"
 
 #include "bnet/LogonHashes.h"
-#include "bnet/Client.h"
+#include "client/Client.h"
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
-#include "net/PacketBuffer.h"
+#include "net/ChatPacketWriter.h"
 #include "net/WireText.h"
 #include "platform/TickSource.h"
-#include "ui/Shell.h"
+#include "platform/Shell.h"
 
 namespace {
 constexpr quint16 ChatPort = 6112;

@@ -9,8 +9,8 @@
 #include "net/WireText.h"
 #include "settings/Filters.h"
 #include "settings/Settings.h"
-#include "ui/IdleAway.h"
-#include "ui/SharedValues.h"
+#include "commands/IdleAway.h"
+#include "commands/SharedValues.h"
 
 namespace {
 

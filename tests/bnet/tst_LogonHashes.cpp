@@ -1,6 +1,6 @@
 #include "bnet/LogonHashes.h"
 #include "bnet/BrokenSha1.h"
-#include "net/PacketBuffer.h"
+#include "net/ChatPacketWriter.h"
 #include "support/FakeSocket.h"
 
 #include <QtTest>

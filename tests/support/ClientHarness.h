@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bnet/Client.h"
+#include "client/Client.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeShell.h"

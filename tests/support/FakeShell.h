@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Shell.h"
+#include "platform/Shell.h"
 
 // Records what the session logic asked of the windows.
 class FakeShell : public Shell {

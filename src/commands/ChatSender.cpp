@@ -1,0 +1,31 @@
+#include "commands/ChatSender.h"
+
+#include "chat/ChatSink.h"
+#include "chat/Colours.h"
+#include "net/ChatPacketWriter.h"
+#include "net/Socket.h"
+#include "net/WireText.h"
+#include "settings/Settings.h"
+
+ChatSender::ChatSender(Socket& chatSocket, const Settings& settings, ChatSink& chat)
+    : m_socket(chatSocket)
+    , m_settings(settings)
+    , m_chat(chat) {}
+
+void ChatSender::sendChat(const QString& text) {
+    if (m_socket.state() != Socket::Connected)
+        return;
+    ChatPacketWriter packet;
+    packet.insertString(textToWire(text));
+    try {
+        packet.send(m_socket, 0x0E);
+    } catch (const FrameTooLong&) {
+        // A line this long cannot be framed at all; say so rather than losing it without a word.
+        m_chat.addChatText(QStringLiteral("The line is too long to send.\r\n"), Colour::Red);
+        return;
+    }
+    if (!text.startsWith(QLatin1Char('/')))
+        m_chat.addChatText(QLatin1Char('<') + m_settings.username + QStringLiteral("> ") + text +
+                               QStringLiteral("\r\n"),
+                           Colour::Cyan);
+}

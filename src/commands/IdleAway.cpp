@@ -1,0 +1,70 @@
+#include "commands/IdleAway.h"
+
+#include "platform/TickSource.h"
+#include "settings/Settings.h"
+#include "commands/ChatSender.h"
+#include "commands/FormatDuration.h"
+#include "commands/SharedValues.h"
+
+namespace {
+
+constexpr int IdleTicksPerMessage = 300;
+constexpr qint64 AwayAfter = 120000;
+constexpr int TalksPerMessage = 30;
+
+QString since(qint64 milliseconds) {
+    return formatDuration(milliseconds, DurationStyle::Seconds);
+}
+
+} // namespace
+
+IdleAway::IdleAway(const Settings& settings, const SharedValues& shared, const TickSource& ticks,
+                   ChatSender& chat)
+    : m_settings(settings)
+    , m_shared(shared)
+    , m_ticks(ticks)
+    , m_chat(chat) {}
+
+void IdleAway::onIdleTick() {
+    if (++m_idleTicks < IdleTicksPerMessage)
+        return;
+
+    const qint64 now = m_ticks.now();
+    const QString& type = m_settings.idleType;
+    if (type == QLatin1String("custom")) {
+        m_chat.sendChat(m_settings.idleMessage);
+    } else if (type == QLatin1String("time")) {
+        m_chat.sendChat(QStringLiteral("Executed ") + since(now - m_shared.appStartTime) +
+                        QStringLiteral(" ago; online for ") + since(now - m_shared.connectedSince) +
+                        QStringLiteral(" on a system with a ") + since(now) + QStringLiteral(" uptime."));
+    } else if (type == QLatin1String("away")) {
+        m_chat.sendChat(QStringLiteral("/away system running for ") + since(now) +
+                        QStringLiteral(" (kestrel ") + QString::number(KESTREL_VERSION_MAJOR) +
+                        QLatin1Char('.') + QString::number(KESTREL_VERSION_MINOR) +
+                        QStringLiteral(" (build ") + QString::number(KESTREL_VERSION_BUILD) +
+                        QStringLiteral("))"));
+    } else {
+        m_chat.sendChat(QStringLiteral("/users"));
+    }
+    // Restarts whether or not the line could go out.
+    m_idleTicks = 0;
+}
+
+void IdleAway::onAwayTick() {
+    const qint64 idle = m_ticks.now() - m_shared.lastActivityTime;
+    if (idle < AwayAfter)
+        return;
+    m_chat.sendChat(QStringLiteral("/away ") + m_settings.username + QStringLiteral(" has been idle for ") +
+                    formatDuration(idle, DurationStyle::Minutes) + QLatin1Char('.'));
+}
+
+void IdleAway::countTalk() {
+    if (++m_talkCount < TalksPerMessage)
+        return;
+    m_chat.sendChat(m_settings.idleMessage);
+    m_talkCount = 0;
+}
+
+bool IdleAway::talksMessageOn() const {
+    return isYes(m_settings.talksMessage);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "net/TcpSocket.h"
+#include "gui/MessageBoxDialog.h"
+#include "platform/TickSource.h"
+#include "platform/Shell.h"
+#include "platform/TrayIconState.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <memory>
+
+class ChatView;
+class Client;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class UserListView;
+
+// The main window, from start to exit: the chat view, the input line, the channel box and the user list,
+// the two sockets and the two timers, and the program's Client. Showing it the first time starts the
+// program (settings, filters, the automatic connect); closing it, by any road, saves the settings and
+// ends the program. While minimised it also shows a tray icon, where the desktop has a tray.
+class MainWindow : public QMainWindow, public Shell {
+    Q_OBJECT
+public:
+    // `folder` holds the settings file and the filters file.
+    explicit MainWindow(const QString& folder, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Client& client() { return *m_client; }
+
+    // Start-up: join and leave notices on, the settings, the filters, then the automatic connect. Runs
+    // once, the first time the window shows.
+    void startUp();
+
+    // Shell
+    void setCaption(const QString& caption) override;
+    void setChatFontSize(double points) override;
+    void setIdleTimerRunning(bool running) override;
+    void showAccountManager() override;
+    void showRealmWindow() override;
+    void setChannelList(const QStringList& channels) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    // Places the controls for the window's present size.
+    void placeControls();
+    // The closing sequence, run once whatever the road: saves the settings and says so, removes the tray
+    // icon, stops the timers and ends both connections.
+    void closeDown();
+    void onInputEntered();
+    void clearInputLine();
+    void onConnect();
+    void onRestore();
+    void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void carryOut(TrayIconState::Action action);
+
+    SystemTickSource m_ticks;
+    MessageBoxDialog m_messageBox;
+    TcpSocket m_chatSocket;
+    TcpSocket m_realmSocket;
+    // Children of the window, found by their names.
+    QTimer m_awayTimer;
+    QTimer m_idleTimer;
+
+    ChatView* m_chatView = nullptr;
+    QComboBox* m_inputLine = nullptr;
+    QLineEdit* m_channelBox = nullptr;
+    UserListView* m_userList = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    TrayIconState m_tray;
+
+    // The channel list as last received, for the channel list window.
+    QStringList m_channelList;
+
+    // Made after the controls it prints to; goes first, before them.
+    std::unique_ptr<Client> m_client;
+    bool m_loaded = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,25 @@
+#include "gui/MessageBoxDialog.h"
+
+#include <QMessageBox>
+
+MessageBoxDialog::MessageBoxDialog(QWidget* parent)
+    : m_parent(parent) {}
+
+void MessageBoxDialog::inform(const QString& text) {
+    m_informBoxes.removeAll(QPointer<QMessageBox>());
+    for (const QPointer<QMessageBox>& open : m_informBoxes)
+        if (open->isVisible() && open->text() == text)
+            return;
+    // open() shows the box without an event loop of its own, so this may run inside the receive loop.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, informCaption(), text, QMessageBox::Ok, m_parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    m_informBoxes.append(box);
+}
+
+bool MessageBoxDialog::confirm(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, m_parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}

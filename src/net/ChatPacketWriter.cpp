@@ -1,0 +1,44 @@
+#include "net/ChatPacketWriter.h"
+
+#include "net/FieldReaders.h"
+#include "net/Socket.h"
+
+namespace {
+
+constexpr int ConnectedState = Socket::Connected;
+constexpr char ChatFrameStart = '\xFF';
+constexpr char BotnetFrameStart = '\x01';
+
+} // namespace
+
+quint32 ChatPacketWriter::readDword(const QByteArray& data) {
+    if (data.size() < 4)
+        throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("readDword"),
+                             QStringLiteral("Subscript out of range"));
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<quint8>(data.at(i));
+    return value;
+}
+
+void ChatPacketWriter::send(Socket& socket, quint8 id) {
+    if (socket.state() != ConnectedState)
+        return;
+    sendWithFirstByte(socket, id, false);
+    clear();
+}
+
+void ChatPacketWriter::sendWithFirstByte(Socket& socket, quint8 id, bool botnet) {
+    QByteArray frame = frameLength(m_payload.size() + 4);
+    frame.prepend(static_cast<char>(id));
+    frame.prepend(botnet ? BotnetFrameStart : ChatFrameStart);
+    frame.append(m_payload);
+    socket.send(frame);
+}
+
+void ChatPacketWriter::sendLengthFramed(Socket& socket) {
+    const QByteArray length = frameLength(m_payload.size() + 2);
+    socket.send(length);
+    socket.send(m_payload);
+    clear();
+}

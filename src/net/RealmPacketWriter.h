@@ -1,0 +1,10 @@
+#pragma once
+
+#include "net/PacketWriter.h"
+
+// Builds realm-server messages: frame 16-bit length (counting itself and the id), id, payload.
+class RealmPacketWriter : public PacketWriter {
+public:
+    // Sends only when connected, then clears.
+    void send(Socket& socket, quint8 id);
+};

@@ -1,0 +1,66 @@
+#include "platform/MainLayout.h"
+
+#include <QtMath>
+
+namespace {
+
+constexpr qreal TwipsPerInch = 1440;
+
+// The designed places, in twips.
+constexpr int WindowWidth = 11910;
+constexpr int WindowHeight = 7755;
+constexpr int LeftColumn = 120; // chat view and input line
+constexpr int RightColumnWidth = 2775;
+constexpr int InputLineHeight = 315;
+constexpr int ChannelBoxHeight = 285;
+constexpr int UserListTop = 360;
+
+// How the sizes follow the window, in twips.
+constexpr int ChatHeightLess = 1200;      // window height - chat view height
+constexpr int ChatWidthLess = 3225;       // window width - chat view width
+constexpr int InputWidthLess = 345;       // window width - input line width
+constexpr int InputTopLess = 400;         // client-area height - input line top
+constexpr int RightColumnLeftLess = 3000; // window width - left of the channel box and the user list
+constexpr int UserListHeightLess = 380;   // chat view height - user list height
+
+int notNegative(int pixels) {
+    return qMax(0, pixels);
+}
+
+} // namespace
+
+MainLayout::MainLayout(qreal dpiX, qreal dpiY)
+    : m_dpiX(dpiX > 0 ? dpiX : 96)
+    , m_dpiY(dpiY > 0 ? dpiY : 96) {}
+
+int MainLayout::twipsToPixelsX(int twips) const {
+    return qRound(twips * m_dpiX / TwipsPerInch);
+}
+
+int MainLayout::twipsToPixelsY(int twips) const {
+    return qRound(twips * m_dpiY / TwipsPerInch);
+}
+
+QSize MainLayout::designedWindowSize() const {
+    return QSize(twipsToPixelsX(WindowWidth), twipsToPixelsY(WindowHeight));
+}
+
+MainLayout::Places MainLayout::places(const QSize& windowSize, int clientHeight) const {
+    const int width = windowSize.width();
+    const int height = windowSize.height();
+    const int left = twipsToPixelsX(LeftColumn);
+    const int right = width - twipsToPixelsX(RightColumnLeftLess);
+    const int rightWidth = twipsToPixelsX(RightColumnWidth);
+    const int chatHeight = height - twipsToPixelsY(ChatHeightLess);
+
+    Places places;
+    places.chatView =
+        QRect(left, 0, notNegative(width - twipsToPixelsX(ChatWidthLess)), notNegative(chatHeight));
+    places.inputLine =
+        QRect(left, clientHeight - twipsToPixelsY(InputTopLess),
+              notNegative(width - twipsToPixelsX(InputWidthLess)), twipsToPixelsY(InputLineHeight));
+    places.channelBox = QRect(right, 0, rightWidth, twipsToPixelsY(ChannelBoxHeight));
+    places.userList = QRect(right, twipsToPixelsY(UserListTop), rightWidth,
+                              notNegative(chatHeight - twipsToPixelsY(UserListHeightLess)));
+    return places;
+}

@@ -1,0 +1,65 @@
+#include "chat/Colours.h"
+#include "settings/Settings.h"
+#include "support/FakeSocket.h"
+#include "support/RecordingChatSink.h"
+#include "commands/ChatSender.h"
+
+#include <QtTest>
+
+class TestChatSender : public QObject {
+    Q_OBJECT
+private slots:
+    void sendsAndEchoesPlainLines_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("echo");
+        QTest::newRow("plain") << int(Socket::Connected) << QStringLiteral("hello")
+                               << QByteArray::fromHex("FF0E0A0068656C6C6F00")
+                               << QStringLiteral("<abc> hello\r\n");
+        QTest::newRow("empty") << int(Socket::Connected) << QString() << QByteArray::fromHex("FF0E050000")
+                               << QStringLiteral("<abc> \r\n");
+        QTest::newRow("command") << int(Socket::Connected) << QStringLiteral("/me x")
+                                 << QByteArray::fromHex("FF0E0A002F6D65207800") << QString();
+        QTest::newRow("UTF-8") << int(Socket::Connected) << QStringLiteral("\u00e9")
+                               << QByteArray::fromHex("FF0E0700C3A900") << QStringLiteral("<abc> \u00e9\r\n");
+        QTest::newRow("connecting") << int(Socket::Connecting) << QStringLiteral("hello") << QByteArray()
+                                    << QString();
+        QTest::newRow("closed") << int(Socket::Closed) << QStringLiteral("hello") << QByteArray()
+                                << QString();
+    }
+    void sendsAndEchoesPlainLines() {
+        QFETCH(int, state);
+        QFETCH(QString, line);
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, echo);
+        FakeSocket chatSocket;
+        chatSocket.setState(state);
+        Settings settings;
+        settings.username = QStringLiteral("abc");
+        RecordingChatSink chat;
+        ChatSender(chatSocket, settings, chat).sendChat(line);
+        QCOMPARE(chatSocket.sentBytes(), sent);
+        QCOMPARE(chat.text(), echo);
+        if (!echo.isEmpty())
+            QCOMPARE(chat.runs.last().colour, Colour::Cyan);
+    }
+
+    void aLineTooLongToFrameIsReportedNotSent() {
+        FakeSocket chatSocket;
+        Settings settings;
+        RecordingChatSink chat;
+        ChatSender sender(chatSocket, settings, chat);
+        sender.sendChat(QString(32762, QLatin1Char('x'))); // the largest line that fits a frame
+        QCOMPARE(chatSocket.sent.size(), 1);
+        QCOMPARE(chatSocket.sent.first().size(), 32767);
+        chat.reset();
+        sender.sendChat(QString(32763, QLatin1Char('x')));
+        QCOMPARE(chatSocket.sent.size(), 1);
+        QCOMPARE(chat.text(), QStringLiteral("The line is too long to send.\r\n"));
+        QCOMPARE(chat.runs.last().colour, Colour::Red);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatSender)
+#include "tst_ChatSender.moc"

@@ -1,0 +1,205 @@
+#include "settings/Settings.h"
+#include "support/FakeClock.h"
+#include "support/FakeSocket.h"
+#include "support/RecordingChatSink.h"
+#include "commands/ChatSender.h"
+#include "commands/IdleAway.h"
+#include "commands/SharedValues.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 Second = 1000;
+constexpr qint64 Minute = 60 * Second;
+constexpr qint64 Hour = 60 * Minute;
+constexpr qint64 Day = 24 * Hour;
+
+// Message 0x0E as it goes on the wire: FF 0E, 16-bit length, the text and its 0 byte.
+QByteArray chatFrame(const QByteArray& text) {
+    const int length = 4 + text.size() + 1;
+    QByteArray frame("\xFF\x0E", 2);
+    frame.append(char(length & 0xFF)).append(char(length >> 8));
+    return frame + text + '\0';
+}
+
+// The idle and away logic wired to a connected fake chat-server socket.
+struct Rig {
+    Settings settings;
+    SharedValues shared;
+    FakeClock clock{10 * Day};
+    FakeSocket socket;
+    RecordingChatSink chat;
+    ChatSender sender{socket, settings, chat};
+    IdleAway idle{settings, shared, clock, sender};
+
+    Rig() {
+        settings.username = QStringLiteral("alice");
+        settings.idleType = QStringLiteral("custom");
+        settings.idleMessage = QStringLiteral("still here");
+        socket.setState(Socket::Connected);
+    }
+    // Idle-timer ticks one second apart.
+    void idleTicks(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(IdleAway::IdleInterval);
+            idle.onIdleTick();
+        }
+    }
+};
+
+} // namespace
+
+class TestIdleAway : public QObject {
+    Q_OBJECT
+private slots:
+    void idleMessageEveryThreeHundredTicks() {
+        Rig rig;
+        rig.idleTicks(299);
+        QCOMPARE(rig.socket.sent.size(), 0);
+        rig.idleTicks(1);
+        QCOMPARE(rig.socket.sent, QList<QByteArray>{chatFrame("still here")});
+        rig.idleTicks(299);
+        QCOMPARE(rig.socket.sent.size(), 1);
+        rig.idleTicks(1);
+        QCOMPARE(rig.socket.sent.size(), 2);
+        QCOMPARE(rig.socket.sent.last(), chatFrame("still here"));
+    }
+
+    void idleTypes_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("custom") << "custom" << QByteArray("still here");
+        QTest::newRow("time") << "time"
+                              << QByteArray(
+                                     "Executed 2 hours, 0 minutes, 5 seconds ago; online for 3 minutes, "
+                                     "1 seconds on a system with a 1 day, 2 hours, 3 minutes, 4 seconds "
+                                     "uptime.");
+        QTest::newRow("away") << "away"
+                              << QByteArray("/away system running for 1 day, 2 hours, 3 minutes, 4 seconds "
+                                            "(kestrel 2.0 (build 239))");
+        QTest::newRow("empty") << "" << QByteArray("/users");
+        QTest::newRow("other case") << "Custom" << QByteArray("/users");
+        QTest::newRow("unknown") << "silent" << QByteArray("/users");
+    }
+    void idleTypes() {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, text);
+        Rig rig;
+        rig.settings.idleType = type;
+        rig.idleTicks(299);
+        const qint64 now = Day + 2 * Hour + 3 * Minute + 4 * Second + 999;
+        rig.clock.set(now);
+        rig.shared.appStartTime = now - (2 * Hour + 5 * Second);
+        rig.shared.connectedSince = now - (3 * Minute + Second + 500);
+        rig.idle.onIdleTick();
+        QCOMPARE(rig.socket.sent, QList<QByteArray>{chatFrame(text)});
+    }
+
+    // The line is dropped while the chat server is not connected, yet the count starts over.
+    void idleCountRestartsWhileDisconnected() {
+        Rig rig;
+        rig.socket.setState(Socket::Connecting);
+        rig.idleTicks(300);
+        QCOMPARE(rig.socket.sent.size(), 0);
+        rig.socket.setState(Socket::Connected);
+        rig.idleTicks(299);
+        QCOMPARE(rig.socket.sent.size(), 0);
+        rig.idleTicks(1);
+        QCOMPARE(rig.socket.sent, QList<QByteArray>{chatFrame("still here")});
+    }
+
+    void awayBoundary_data() {
+        QTest::addColumn<qint64>("idleFor");
+        QTest::addColumn<QList<QByteArray>>("sent");
+        QTest::newRow("one ms short") << qint64(119999) << QList<QByteArray>{};
+        QTest::newRow("two minutes") << qint64(120000)
+                                     << QList<QByteArray>{
+                                            chatFrame("/away alice has been idle for 2 minutes.")};
+        QTest::newRow("an hour and a minute")
+            << Hour + Minute + 59 * Second
+            << QList<QByteArray>{chatFrame("/away alice has been idle for 1 hour and 1 minutes.")};
+    }
+    void awayBoundary() {
+        QFETCH(qint64, idleFor);
+        QFETCH(QList<QByteArray>, sent);
+        Rig rig;
+        rig.shared.lastActivityTime = rig.clock.now();
+        rig.clock.advance(idleFor);
+        rig.idle.onAwayTick();
+        QCOMPARE(rig.socket.sent, sent);
+    }
+
+    // The notice repeats at every tick while the user stays idle, each time with the longer duration.
+    void awayRepeatsWithGrowingDuration() {
+        Rig rig;
+        rig.shared.lastActivityTime = rig.clock.now();
+        for (int tick = 1; tick <= 6; ++tick) {
+            rig.clock.advance(IdleAway::AwayInterval);
+            rig.idle.onAwayTick();
+        }
+        // Idle for 45, 90, 135, 180, 225 and 270 seconds.
+        QCOMPARE(rig.socket.sent, (QList<QByteArray>{chatFrame("/away alice has been idle for 2 minutes."),
+                                                     chatFrame("/away alice has been idle for 3 minutes."),
+                                                     chatFrame("/away alice has been idle for 3 minutes."),
+                                                     chatFrame("/away alice has been idle for 4 minutes.")}));
+        // Typing a line makes the user active again.
+        rig.shared.lastActivityTime = rig.clock.now();
+        rig.clock.advance(IdleAway::AwayInterval);
+        rig.idle.onAwayTick();
+        QCOMPARE(rig.socket.sent.size(), 4);
+    }
+
+    void thirtiethTalkSendsIdleMessage() {
+        Rig rig;
+        for (int talk = 1; talk <= 29; ++talk)
+            rig.idle.countTalk();
+        QCOMPARE(rig.socket.sent.size(), 0);
+        rig.idle.countTalk();
+        QCOMPARE(rig.socket.sent, QList<QByteArray>{chatFrame("still here")});
+        for (int talk = 1; talk <= 29; ++talk)
+            rig.idle.countTalk();
+        QCOMPARE(rig.socket.sent.size(), 1);
+        rig.idle.countTalk();
+        QCOMPARE(rig.socket.sent.size(), 2);
+    }
+
+    void talksMessageSwitch_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("yes") << "yes" << true;
+        QTest::newRow("Yes") << "Yes" << false;
+        QTest::newRow("no") << "no" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void talksMessageSwitch() {
+        QFETCH(QString, value);
+        QFETCH(bool, on);
+        Rig rig;
+        rig.settings.talksMessage = value;
+        QCOMPARE(rig.idle.talksMessageOn(), on);
+    }
+
+    // Past 2^31 ms of uptime the durations keep counting up instead of wrapping negative.
+    void durationsAfterTwentyFiveDays() {
+        Rig rig;
+        rig.settings.idleType = QStringLiteral("time");
+        rig.idleTicks(299);
+        const qint64 now = 25 * Day + 3 * Hour;
+        rig.clock.set(now);
+        rig.shared.appStartTime = 2147483647 - 1000;   // just before 2^31
+        rig.shared.connectedSince = 2147483648 + 1000; // just after
+        rig.shared.lastActivityTime = 0;
+        rig.idle.onIdleTick();
+        rig.idle.onAwayTick();
+        QCOMPARE(
+            rig.socket.sent,
+            (QList<QByteArray>{
+                chatFrame("Executed 6 hours, 28 minutes, 37 seconds ago; online for 6 hours, 28 minutes, 35 "
+                          "seconds on a system with a 25 days, 3 hours, 0 minutes, 0 seconds uptime."),
+                chatFrame("/away alice has been idle for 25 days, 3 hours and 0 minutes.")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIdleAway)
+#include "tst_IdleAway.moc"

@@ -1,0 +1,428 @@
+#include "chat/AutoClear.h"
+#include "chat/ChatColours.h"
+#include "gui/ChatView.h"
+#include "settings/Settings.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QtTest>
+
+namespace {
+const QRegularExpression TimeStamp(QStringLiteral("\\[([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d\\] "));
+
+// The view's text with "\r\n" between lines and "<#rrggbb>" wherever the text colour changes; every
+// time stamp (which must have the form "[hh:mm:ss] ") is written "[ts] ".
+QString shown(const ChatView& view) {
+    QString text;
+    QColor current;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        if (block != view.document()->begin())
+            text += QLatin1String("\r\n");
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QColor colour = fragment.charFormat().foreground().color();
+            if (colour != current)
+                text += QLatin1Char('<') + colour.name() + QLatin1Char('>');
+            current = colour;
+            text += fragment.text();
+        }
+    }
+    return text.replace(TimeStamp, QStringLiteral("[ts] "));
+}
+
+QString tag(quint32 colour) {
+    return QLatin1Char('<') + ChatColour(colour).name() + QLatin1Char('>');
+}
+
+const QString White = tag(Colour::White);
+const QString Red = tag(Colour::Red);
+const QString Green = tag(Colour::Green);
+const QString Yellow = tag(Colour::Yellow);
+const QString Notice = tag(Colour::Notice);
+const QString ClearedNotice =
+    White + QLatin1String("[ts] ") + Notice + QLatin1String("Every buffer cleared.\r\n");
+
+// Messages of the chat view's logging category, caught while a Capture lives.
+QStringList* capturedLog = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void captureChatViewLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (qstrcmp(context.category, "kestrel.chatview") == 0 && type == QtDebugMsg)
+        capturedLog->append(message);
+    else if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+struct LogCapture {
+    QStringList messages;
+    explicit LogCapture(bool switchedOn) {
+        capturedLog = &messages;
+        previousHandler = qInstallMessageHandler(captureChatViewLog);
+        if (switchedOn)
+            QLoggingCategory::setFilterRules(QStringLiteral("kestrel.chatview.debug=true"));
+    }
+    ~LogCapture() {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previousHandler);
+        capturedLog = nullptr;
+    }
+};
+
+// A shown view with room for a few lines only, so that a little text makes it scroll.
+struct ShownView {
+    ChatView view;
+    ShownView() {
+        view.resize(300, 120);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            qWarning("chat view not exposed");
+    }
+};
+
+void addLines(ChatView& view, int count) {
+    for (int i = 0; i < count; ++i)
+        view.addChatText(QStringLiteral("<bob> "), Colour::Yellow, QStringLiteral("line %1\r\n").arg(i),
+                         Colour::White);
+}
+} // namespace
+
+class TestChatView : public QObject {
+    Q_OBJECT
+private slots:
+    void looksLikeTheChatView() {
+        ChatView view;
+        QCOMPARE(view.objectName(), QStringLiteral("chatView"));
+        QVERIFY(view.isReadOnly());
+        QCOMPARE(view.palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(view.font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(view.font().pointSizeF(), 8.25);
+        QCOMPARE(view.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(view.length(), 0);
+    }
+
+    void addChatText_data() {
+        QTest::addColumn<QString>("text1");
+        QTest::addColumn<quint32>("colour1");
+        QTest::addColumn<QString>("text2");
+        QTest::addColumn<quint32>("colour2");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first text only") << QStringLiteral("hello\r\n") << Colour::Red << QString()
+                                         << Colour::Green << White + "[ts] " + Red + "hello\r\n";
+        QTest::newRow("both texts on one line")
+            << QStringLiteral("<alice> ") << Colour::Yellow << QStringLiteral("hi there\r\n") << Colour::Green
+            << White + "[ts] " + Yellow + "<alice> " + Green + "hi there\r\n";
+        QTest::newRow("system colour resolved") << QStringLiteral("Notice\r\n") << Colour::Notice << QString()
+                                                << quint32(0) << White + "[ts] " + Notice + "Notice\r\n";
+        QTest::newRow("empty first text") << QString() << Colour::Red << QStringLiteral("x\r\n")
+                                          << Colour::Green << White + "[ts] " + Green + "x\r\n";
+        QTest::newRow("a piece of several lines")
+            << QStringLiteral("one\r\ntwo\r\n") << Colour::Red << QString() << quint32(0)
+            << White + "[ts] " + Red + "one\r\ntwo\r\n";
+    }
+    void addChatText() {
+        QFETCH(QString, text1);
+        QFETCH(quint32, colour1);
+        QFETCH(QString, text2);
+        QFETCH(quint32, colour2);
+        QFETCH(QString, expected);
+        ChatView view;
+        view.addChatText(text1, colour1, text2, colour2);
+        QCOMPARE(shown(view), expected);
+        QCOMPARE(view.length(), 11 + text1.size() + text2.size());
+    }
+
+    void timeStampIsTheLocalTime() {
+        ChatView view;
+        const QTime before = QTime::currentTime();
+        view.addChatText(QStringLiteral("x"), Colour::Red);
+        const QTime after = QTime::currentTime();
+        const QString text = view.toPlainText();
+        const QRegularExpressionMatch match = TimeStamp.match(text);
+        QVERIFY2(match.hasMatch() && match.capturedStart() == 0, qPrintable(text));
+        const QTime stamped = QTime::fromString(text.mid(1, 8), QStringLiteral("hh:mm:ss"));
+        if (after < before)
+            QSKIP("midnight passed");
+        QVERIFY2(stamped >= QTime(before.hour(), before.minute(), before.second()) && stamped <= after,
+                 qPrintable(text));
+    }
+
+    void openLineIsContinuedByTheNextLine() {
+        ChatView view;
+        view.addChatText(QStringLiteral("no end"), Colour::Red);
+        view.addChatText(QStringLiteral("next\r\n"), Colour::Green);
+        QCOMPARE(shown(view), White + "[ts] " + Red + "no end" + White + "[ts] " + Green + "next\r\n");
+    }
+
+    void appendChatTextContinuesTheLineInMoreColours() {
+        ChatView view;
+        view.addChatText(QStringLiteral("<From: "), Colour::Yellow, QStringLiteral("bob"), Colour::Green);
+        view.appendChatText(QStringLiteral("> "), Colour::Yellow, QStringLiteral("psst\r\n"), Colour::Red);
+        view.appendChatText(QStringLiteral("more"), Colour::Notice);
+        QCOMPARE(shown(view), White + "[ts] " + Yellow + "<From: " + Green + "bob" + Yellow + "> " + Red +
+                                  "psst\r\n" + Notice + "more");
+        QCOMPARE(view.length(), 11 + 7 + 3 + 2 + 6 + 4);
+    }
+
+    void clearBuffers_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("empty view") << 0;
+        QTest::newRow("view with text") << 30;
+    }
+    void clearBuffers() {
+        QFETCH(int, lines);
+        ChatView view;
+        addLines(view, lines);
+        QSignalSpy inputLine(&view, &ChatView::inputLineClearRequested);
+        qsizetype lengthWhenAsked = -1;
+        connect(&view, &ChatView::inputLineClearRequested, &view, [&] { lengthWhenAsked = view.length(); });
+
+        view.clearBuffers();
+
+        QCOMPARE(shown(view), ClearedNotice);
+        QCOMPARE(view.length(), 11 + 23);
+        QCOMPARE(inputLine.count(), 1);
+        QCOMPARE(lengthWhenAsked, 0);
+        QVERIFY(!view.document()->isUndoRedoEnabled()); // a view that only grows keeps no undo history
+    }
+
+    // The automatic clear on the real view: the limit is measured on what the view holds.
+    void autoClearThreshold_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("9999 kept") << 9999 << false;
+        QTest::newRow("10000 cleared") << 10000 << true;
+    }
+    void autoClearThreshold() {
+        QFETCH(int, length);
+        QFETCH(bool, cleared);
+        ChatView view;
+        const QString line = QString(98, QLatin1Char('x')) + QLatin1String("\r\n"); // 100 with the break
+        while (view.length() + 100 <= length)
+            view.appendChatText(line, Colour::White);
+        view.appendChatText(QString(length - view.length(), QLatin1Char('y')), Colour::White);
+        QCOMPARE(view.length(), length);
+        QSignalSpy inputLine(&view, &ChatView::inputLineClearRequested);
+
+        checkAutoClear(view);
+
+        QCOMPARE(inputLine.count(), cleared ? 1 : 0);
+        if (cleared)
+            QCOMPARE(shown(view), ClearedNotice);
+        else
+            QCOMPARE(view.length(), length);
+    }
+
+    void setChatFontSize_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("8") << 8;
+        QTest::newRow("10") << 10;
+        QTest::newRow("12") << 12;
+    }
+    void setChatFontSize() {
+        QFETCH(int, points);
+        ChatView view;
+        view.addChatText(QStringLiteral("<alice> "), Colour::Yellow, QStringLiteral("hi\r\n"), Colour::Green);
+        view.addChatText(QStringLiteral("Failed.\r\n"), Colour::Red);
+        view.addChatText(QStringLiteral("open"), Colour::Notice);
+        const QString before = view.toPlainText();
+        const qsizetype lengthBefore = view.length();
+        QSignalSpy inputLine(&view, &ChatView::inputLineClearRequested);
+        Settings settings;
+        settings.fontSize = QStringLiteral("8");
+
+        view.setChatFontSize(points, settings);
+
+        QCOMPARE(view.font().pointSizeF(), double(points));
+        QCOMPARE(settings.fontSize, QString::number(points));
+        QCOMPARE(inputLine.count(), 1);
+        QCOMPARE(view.toPlainText(), before);
+        QCOMPARE(view.length(), lengthBefore);
+        const QString restored = shown(view);
+        QCOMPARE(restored,
+                 tag(ChatView::NormalColour) + QString(before)
+                                                   .replace(QLatin1Char('\n'), QLatin1String("\r\n"))
+                                                   .replace(TimeStamp, QStringLiteral("[ts] ")));
+        QVERIFY(!restored.contains(QLatin1String("Every buffer cleared.")));
+        QCOMPARE(view.font().family(), QStringLiteral("Tahoma"));
+    }
+
+    void setFontPointSizeChangesOnlyTheFont() {
+        ChatView view;
+        view.addChatText(QStringLiteral("kept\r\n"), Colour::Red);
+        const QString before = shown(view);
+        QSignalSpy inputLine(&view, &ChatView::inputLineClearRequested);
+        view.setFontPointSize(12);
+        QCOMPARE(view.font().pointSizeF(), 12.0);
+        QCOMPARE(shown(view), before);
+        QCOMPARE(inputLine.count(), 0);
+    }
+
+    // The length is that of the shown text with each line break as "\r\n"; a lone CR or LF, or a
+    // Unicode line or paragraph separator, is shown as a line break and counted like one. Control
+    // characters a server may send are kept as characters.
+    void lengthCountsLineBreaksAsTwo_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("no break") << QStringLiteral("abc") << 3 << 1;
+        QTest::newRow("CR LF") << QStringLiteral("abc\r\n") << 5 << 2;
+        QTest::newRow("two lines") << QStringLiteral("a\r\nb\r\n") << 6 << 3;
+        QTest::newRow("empty lines") << QStringLiteral("\r\n\r\n") << 4 << 3;
+        QTest::newRow("lone LF") << QStringLiteral("a\nb") << 4 << 2;
+        QTest::newRow("lone CR") << QStringLiteral("a\rb") << 4 << 2;
+        QTest::newRow("LF CR") << QStringLiteral("a\n\rb") << 6 << 3;
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << 4 << 2;
+        QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b") << 4 << 2;
+        QTest::newRow("NUL") << QString::fromUtf16(u"a\0b", 3) << 3 << 1;
+        QTest::newRow("controls") << QStringLiteral("\x01\x07\x08\t\x0b\x0c\x1b[31m\x7f") << 12 << 1;
+        QTest::newRow("object replacement") << QStringLiteral("a\uFFFCb") << 3 << 1;
+        QTest::newRow("frame marks") << QStringLiteral("a\uFDD0b\uFDD1c") << 7 << 3;
+        QTest::newRow("lone surrogate") << QString::fromUtf16(u"a\xD800"
+                                                              u"b",
+                                                              3)
+                                        << 3 << 1;
+    }
+    void lengthCountsLineBreaksAsTwo() {
+        QFETCH(QString, text);
+        QFETCH(int, length);
+        QFETCH(int, lines);
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        view.appendChatText(text, Colour::Red);
+        QCOMPARE(view.length(), length);
+        QCOMPARE(view.document()->blockCount(), lines);
+        view.appendChatText(text, Colour::Green, text, Colour::Yellow);
+        QCOMPARE(view.length(), 3 * length);
+        QCOMPARE(view.length(), view.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).size());
+        view.repaint(); // drawing the text copes with it too
+    }
+
+    void followsTheNewestLineAtTheBottom() {
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        QScrollBar* bar = view.verticalScrollBar();
+        addLines(view, 100);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        view.appendChatText(QStringLiteral("more\r\n"), Colour::Red);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void keepsThePlaceOfAReaderWhoScrolledUp() {
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        QScrollBar* bar = view.verticalScrollBar();
+        addLines(view, 100);
+        bar->setValue(bar->maximum() / 2);
+        const int place = bar->value();
+        const int maximum = bar->maximum();
+        const QString topLine = view.cursorForPosition(QPoint(5, 5)).block().text();
+
+        addLines(view, 50);
+        view.appendChatText(QStringLiteral("more\r\n"), Colour::Red);
+
+        QVERIFY(bar->maximum() > maximum);
+        QCOMPARE(bar->value(), place);
+        QCOMPARE(view.cursorForPosition(QPoint(5, 5)).block().text(), topLine);
+
+        // Back at the bottom, the view follows again.
+        bar->setValue(bar->maximum());
+        addLines(view, 10);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void logsEveryPiece_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint32>("colour");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("line") << QStringLiteral("hello\r\n") << Colour::Red
+                              << QStringLiteral("000000ff hello\\r\\n");
+        QTest::newRow("notice") << QStringLiteral("x") << Colour::Notice << QStringLiteral("80000000 x");
+        QTest::newRow("backslash") << QStringLiteral("a\\nb") << Colour::Green
+                                   << QStringLiteral("0000ff00 a\\\\nb");
+        QTest::newRow("lone LF and CR")
+            << QStringLiteral("\n\r") << Colour::White << QStringLiteral("00ffffff \\n\\r");
+        QTest::newRow("controls") << QString::fromUtf16(u"\0\x1b\t\x7f", 4) << Colour::White
+                                  << QStringLiteral("00ffffff \\x00\\x1b\\x09\\x7f");
+        QTest::newRow("separators") << QStringLiteral("\u0085\u2028\u2029") << Colour::White
+                                    << QStringLiteral("00ffffff \\u0085\\u2028\\u2029");
+        QTest::newRow("not ASCII") << QStringLiteral("gr\u00fc\u00df \u4f60") << quint32(0x123456)
+                                   << QStringLiteral("00123456 gr\u00fc\u00df \u4f60");
+    }
+    void logsEveryPiece() {
+        QFETCH(QString, text);
+        QFETCH(quint32, colour);
+        QFETCH(QString, logged);
+        ChatView view;
+        LogCapture log(true);
+        view.addChatText(text, colour, QStringLiteral("second"), Colour::Yellow);
+        QCOMPARE(log.messages.size(), 3);
+        QVERIFY2(QRegularExpression(QStringLiteral("^00ffffff \\[\\d\\d:\\d\\d:\\d\\d\\] $"))
+                     .match(log.messages[0])
+                     .hasMatch(),
+                 qPrintable(log.messages[0]));
+        QCOMPARE(log.messages[1], logged);
+        QCOMPARE(log.messages[2], QStringLiteral("0000ffff second"));
+    }
+
+    void logsClearsAndRestoredText() {
+        ChatView view;
+        view.addChatText(QStringLiteral("old\r\n"), Colour::Red);
+        Settings settings;
+        LogCapture log(true);
+        view.setChatFontSize(10, settings);
+        QCOMPARE(log.messages.size(), 5);
+        QCOMPARE(log.messages[0], QStringLiteral("cleared"));
+        QCOMPARE(log.messages[2], QStringLiteral("80000000 Every buffer cleared.\\r\\n"));
+        QCOMPARE(log.messages[3], QStringLiteral("cleared"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^00ffffff \\[\\d\\d:\\d\\d:\\d\\d\\] old\\\\r\\\\n$"))
+                     .match(log.messages[4])
+                     .hasMatch(),
+                 qPrintable(log.messages[4]));
+    }
+
+    void logIsSilentUnlessSwitchedOn() {
+        if (!qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            QSKIP("logging rules set from outside");
+        ChatView view;
+        LogCapture log(false);
+        view.addChatText(QStringLiteral("quiet\r\n"), Colour::Red);
+        view.clearBuffers();
+        QVERIFY(log.messages.isEmpty());
+    }
+
+    // One append must not cost more as the view grows: the last thousand of 20000 lines are compared
+    // with the first thousand. Each side is the fastest of a few batches, so that a slow moment of the
+    // machine does not count; the factor is generous, a cost that grew with the text would be far over it.
+    void appendingStaysCheap() {
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        QElapsedTimer timer;
+        const auto batch = [&] {
+            timer.start();
+            for (int i = 0; i < 1000; ++i)
+                view.addChatText(
+                    QStringLiteral("<somebody> "), Colour::Yellow,
+                    QStringLiteral("a line of chat text of ordinary length, number %1\r\n").arg(i),
+                    Colour::White);
+            return timer.nsecsElapsed();
+        };
+        batch(); // warm-up
+        qint64 first = batch();
+        first = std::min(first, batch());
+        first = std::min(first, batch());
+        while (view.document()->blockCount() < 17000)
+            batch();
+        qint64 last = batch();
+        last = std::min(last, batch());
+        last = std::min(last, batch());
+        QVERIFY(view.length() > 1000000);
+        qInfo("fastest batch of 1000 appends: first %.1f ms, last %.1f ms", first / 1e6, last / 1e6);
+        QVERIFY2(last < 4 * first,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(last / 1e6).arg(first / 1e6)));
+    }
+};
+
+QTEST_MAIN(TestChatView)
+#include "tst_ChatView.moc"
