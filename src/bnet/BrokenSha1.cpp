@@ -1,5 +1,7 @@
 #include "bnet/BrokenSha1.h"
 
+#include <QtEndian>
+
 #include <array>
 
 namespace {
@@ -12,10 +14,8 @@ quint32 rotateLeft(quint32 value, int bits) {
 
 void processBlock(std::array<quint32, 5>& state, const unsigned char* block) {
     std::array<quint32, 80> w{};
-    for (int i = 0; i < 16; ++i) {
-        w[i] = quint32(block[4 * i]) | quint32(block[4 * i + 1]) << 8 | quint32(block[4 * i + 2]) << 16 |
-               quint32(block[4 * i + 3]) << 24;
-    }
+    for (int i = 0; i < 16; ++i)
+        w[i] = qFromLittleEndian<quint32>(block + 4 * i);
     for (int i = 16; i < 80; ++i) {
         const quint32 x = w[i - 16] ^ w[i - 8] ^ w[i - 14] ^ w[i - 3];
         w[i] = quint32(1) << (x & 31);
@@ -64,9 +64,7 @@ QByteArray brokenSha1(const QByteArray& input) {
     }
 
     QByteArray digest(20, '\0');
-    for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 4; ++j)
-            digest[4 * i + j] = static_cast<char>((state[i] >> (8 * j)) & 0xFF);
-    }
+    for (int i = 0; i < 5; ++i)
+        qToLittleEndian(state[i], digest.data() + 4 * i);
     return digest;
 }

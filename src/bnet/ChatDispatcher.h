@@ -1,34 +1,32 @@
 #pragma once
 
+#include "net/MessageIds.h"
+
 #include <QByteArray>
-#include <QVariant>
 
-class Client;
-class Socket;
+#include <array>
+#include <functional>
 
-// The dispatcher of chat-server messages: acts on each whole message by its id. It keeps no state;
-// what it stores lives in the client's session values.
+class ChatSink;
+
+// Hands each whole chat-server message to the handler registered for its id. It knows no subsystem:
+// the composition root registers the handlers; a message whose id has none is printed in hex.
 class ChatDispatcher {
 public:
-    explicit ChatDispatcher(Client& client);
+    // `message` is whole, header included; payload fields start at offset 4.
+    using Handler = std::function<void(const QByteArray& message)>;
 
-    // `message` is whole, header included; payload fields start at offset 4. Answers go out on the
-    // chat-server socket. A field read past the end throws FieldReadError, which ends this message.
-    void dispatch(const QByteArray& message, Socket& socket);
+    explicit ChatDispatcher(ChatSink& chat);
 
-    // The readers the handlers use, each given a message and a start offset.
-    QByteArray stringAt(const QByteArray& data, qsizetype start) const;
-    qint32 dwordAt(const QByteArray& data, qsizetype start) const;
-    qint16 wordAt(const QByteArray& data, qsizetype start) const;
-    // Type code 2: a WORD, 3: a DWORD, 8: a string; others raise error 3 "No definition for VarType ".
-    QVariant fieldAt(int typeCode, const QByteArray& data, qsizetype start) const;
+    void setHandler(ChatMessageId id, Handler handler);
+    // An id whose messages are received and deliberately ignored.
+    void ignore(ChatMessageId id);
+
+    // A message that does not start with 0xFF, or is too short for an id, is dropped. A field read past
+    // the end throws FieldReadError, which ends this message.
+    void dispatch(const QByteArray& message) const;
 
 private:
-    void onChannelList(const QByteArray& message);
-    void onPing(const QByteArray& message);
-    void onLogonResponse(const QByteArray& message);
-    void onNews(const QByteArray& message);
-    void onAuthInfo(const QByteArray& message);
-
-    Client& m_client;
+    ChatSink& m_chat;
+    std::array<Handler, 256> m_handlers;
 };

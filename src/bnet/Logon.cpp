@@ -1,17 +1,21 @@
 #include "bnet/Logon.h"
 
+#include "bnet/ChatReceiver.h"
 #include "bnet/LogonHashes.h"
-#include "client/Client.h"
+#include "bnet/SessionState.h"
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
+#include "commands/ChatSender.h"
+#include "commands/SharedValues.h"
 #include "net/ChatPacketWriter.h"
+#include "net/FieldReaders.h"
 #include "net/WireText.h"
-#include "platform/TickSource.h"
 #include "platform/Shell.h"
+#include "platform/TickSource.h"
+#include "settings/Settings.h"
 
 namespace {
 constexpr quint16 ChatPort = 6112;
-const QString LineEnd = QStringLiteral("\r\n");
 
 QString versionText() {
     return QStringLiteral(" - version %1.%2 (build %3)")
@@ -37,9 +41,12 @@ QString failureText(Socket::Failure failure) {
 }
 } // namespace
 
-Logon::Logon(Client& client)
-    : m_client(client) {
-    Socket& socket = m_client.chatSocket();
+Logon::Logon(const Seams& seams, const Settings& settings, SessionState& session, SharedValues& shared)
+    : m_seams(seams)
+    , m_settings(settings)
+    , m_session(session)
+    , m_shared(shared) {
+    Socket& socket = m_seams.socket;
     connect(&socket, &Socket::connected, this, &Logon::onConnected);
     connect(&socket, &Socket::failed, this, &Logon::onFailed);
     connect(&socket, &Socket::closedByPeer, this, &Logon::onClosedByPeer);
@@ -59,12 +66,12 @@ QString Logon::connectedCaption(const QString& server, const QString& account) {
 }
 
 void Logon::connectToServer(const QString& server) {
-    Socket& socket = m_client.chatSocket();
+    Socket& socket = m_seams.socket;
     socket.close();
-    m_client.clearReceiveBuffer();
+    m_seams.receiver.clear();
     if (server.trimmed().isEmpty()) {
-        m_client.shell().setCaption(notConnectedCaption());
-        m_client.chat().addChatText(
+        m_seams.shell.setCaption(notConnectedCaption());
+        m_seams.chat.addChatText(
             QStringLiteral("No Battle.net server is set: enter one in the settings, then connect again.") +
                 LineEnd,
             Colour::Red);
@@ -72,81 +79,78 @@ void Logon::connectToServer(const QString& server) {
     }
     m_server = server;
     m_wasConnected = false;
-    m_client.shell().setCaption(connectingCaption(server));
+    m_seams.shell.setCaption(connectingCaption(server));
     socket.connectToHost(server, ChatPort);
-    m_client.chat().addChatText(QStringLiteral("Connecting to Battle.net server ") + server +
-                                    QStringLiteral("...") + LineEnd,
-                                Colour::Grey);
+    m_seams.chat.addChatText(QStringLiteral("Connecting to Battle.net server ") + server +
+                                 QStringLiteral("...") + LineEnd,
+                             Colour::Grey);
 }
 
 void Logon::connectAtStart() {
-    if (isYes(m_client.settings.autoBnet))
-        connectToServer(m_client.settings.server);
+    if (isYes(m_settings.autoBnet))
+        connectToServer(m_settings.server);
 }
 
 void Logon::onConnected() {
     m_wasConnected = true;
-    m_client.shell().setCaption(connectedCaption(m_client.settings.server, m_client.settings.username));
-    m_client.chat().addChatText(QStringLiteral("Connected to Battle.net!") + LineEnd, Colour::Green);
-    m_client.shared.connectedSince = m_client.ticks().now();
-    m_client.chatSocket().send(QByteArray(1, '\x01'));
+    m_seams.shell.setCaption(connectedCaption(m_settings.server, m_settings.username));
+    m_seams.chat.addChatText(QStringLiteral("Connected to Battle.net!") + LineEnd, Colour::Green);
+    m_shared.connectedSince = m_seams.ticks.now();
+    m_seams.socket.send(QByteArray(1, '\x01'));
     sendAuthInfo();
 }
 
 void Logon::sendAuthInfo() {
     ChatPacketWriter packet;
-    packet.insertDword(0);                // protocol id
+    packet.insertDword(0);        // protocol id
     packet.insertRaw("68XIPX2D"); // platform IX86 and product D2XP, each written backwards
-    packet.insertDword(9);                // version byte
-    packet.insertDword(0);                // product language
-    packet.insertDword(0);                // local address
-    packet.insertDword(0x480);            // time-zone bias
-    packet.insertDword(0x1033);           // locale id
-    packet.insertDword(0x1033);           // language id
+    packet.insertDword(9);        // version byte
+    packet.insertDword(0);        // product language
+    packet.insertDword(0);        // local address
+    packet.insertDword(0x480);    // time-zone bias
+    packet.insertDword(0x1033);   // locale id
+    packet.insertDword(0x1033);   // language id
     packet.insertString("USA");
     packet.insertString("United States");
-    packet.send(m_client.chatSocket(), 0x50);
+    packet.send(m_seams.socket, ChatMessageId::AuthInfo);
 }
 
 void Logon::sendLogon() {
     QByteArray hash(28, '\0');
-    LogonHashes::logonHash(hash, m_client.session.serverToken, textToWire(m_client.settings.password));
-    m_client.chat().addChatText(QStringLiteral("Length of password hash is %1").arg(hash.size()) + LineEnd,
-                                Colour::Notice);
-    Socket& socket = m_client.chatSocket();
+    LogonHashes::logonHash(hash, m_session.serverToken, textToWire(m_settings.password));
+    m_seams.chat.addChatText(QStringLiteral("Length of password hash is %1").arg(hash.size()) + LineEnd,
+                             Colour::Notice);
+    Socket& socket = m_seams.socket;
     ChatPacketWriter packet;
     packet.insertRaw(hash);
-    packet.insertString(textToWire(m_client.settings.username));
-    packet.send(socket, 0x3A);
+    packet.insertString(textToWire(m_settings.username));
+    packet.send(socket, ChatMessageId::LogonResponse2);
     packet.insertRaw("bnet");
-    packet.send(socket, 0x14);
-    packet.send(socket, 0x2D);
+    packet.send(socket, ChatMessageId::UdpPingResponse);
+    packet.send(socket, ChatMessageId::GetIconData);
 }
 
 void Logon::enterChat() {
-    Socket& socket = m_client.chatSocket();
-    ChatPacketWriter& packet = m_client.sharedChatWriter();
-    packet.insertString(textToWire(m_client.settings.username));
+    Socket& socket = m_seams.socket;
+    ChatPacketWriter& packet = m_seams.sharedWriter;
+    packet.insertString(textToWire(m_settings.username));
     packet.insertString(QByteArray()); // empty statstring
-    packet.send(socket, 0x0A);
+    packet.send(socket, ChatMessageId::EnterChat);
     packet.insertRaw("PX2D");
-    packet.send(socket, 0x0B);
+    packet.send(socket, ChatMessageId::GetChannelList);
     packet.insertDword(1);
     packet.insertString("L");
-    packet.send(socket, 0x0C);
-    m_client.sendChat(QStringLiteral("/join ") + m_client.settings.home);
-    m_client.shared.lastActivityTime = m_client.ticks().now();
-    if (isYes(m_client.settings.autoChar))
-        m_client.requestRealmLogon(m_client.settings.realm);
-    else if (isYes(m_client.settings.autoRealm))
-        m_client.shell().showRealmWindow();
+    packet.send(socket, ChatMessageId::JoinChannel);
+    m_seams.sender.sendChat(QStringLiteral("/join ") + m_settings.home);
+    m_shared.lastActivityTime = m_seams.ticks.now();
+    emit chatEntered();
 }
 
 void Logon::dropConnection(const QString& reason) {
-    m_client.chatSocket().close();
-    m_client.clearReceiveBuffer();
-    m_client.shell().setCaption(notConnectedCaption());
-    m_client.chat().addChatText(reason + LineEnd, Colour::Red);
+    m_seams.socket.close();
+    m_seams.receiver.clear();
+    m_seams.shell.setCaption(notConnectedCaption());
+    m_seams.chat.addChatText(reason + LineEnd, Colour::Red);
 }
 
 void Logon::onFailed(Socket::Failure failure, const QString& description) {
@@ -164,4 +168,29 @@ void Logon::onFailed(Socket::Failure failure, const QString& description) {
 void Logon::onClosedByPeer() {
     dropConnection(QStringLiteral("The Battle.net server ") + m_server +
                    QStringLiteral(" closed the connection."));
+}
+
+void Logon::onAuthInfo(const QByteArray& message) {
+    m_session.serverToken = quint32(dwordAt(message, 8, m_seams.messageBox));
+    if (isYes(m_settings.accountManager))
+        emit accountManagerWanted();
+    else
+        sendLogon();
+}
+
+void Logon::onLogonReply(const QByteArray& message) {
+    if (message.size() < 5)
+        throw FieldReadError(9, QStringLiteral("dispatch"), QStringLiteral("Logon reply without a status"));
+    if (message.at(4) == 0) {
+        m_seams.chat.addChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
+        enterChat();
+    } else {
+        m_seams.chat.addChatText(QStringLiteral("Battle.net login failed.") + LineEnd, Colour::Red);
+        emit logonRefused();
+    }
+}
+
+void Logon::onEnterChatReply(const QByteArray& message) {
+    m_seams.chat.addChatText(QStringLiteral("Logged on as ") + textFromWire(stringAt(message, 4)) + LineEnd,
+                             Colour::Grey);
 }

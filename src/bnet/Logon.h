@@ -5,7 +5,16 @@
 #include <QObject>
 #include <QString>
 
-class Client;
+class ChatPacketWriter;
+class ChatReceiver;
+class ChatSender;
+class ChatSink;
+class MessageBox;
+class Shell;
+class TickSource;
+struct SessionState;
+struct Settings;
+struct SharedValues;
 
 // Takes the chat-server connection from the TCP connect to a user standing in the home channel:
 // connect, protocol byte and 0x50, the account logon after the server's 0x50 reply, and entering the
@@ -13,7 +22,18 @@ class Client;
 class Logon : public QObject {
     Q_OBJECT
 public:
-    explicit Logon(Client& client);
+    struct Seams {
+        Socket& socket;
+        ChatReceiver& receiver;
+        ChatSender& sender;
+        ChatPacketWriter& sharedWriter;
+        ChatSink& chat;
+        Shell& shell;
+        const TickSource& ticks;
+        MessageBox& messageBox;
+    };
+
+    Logon(const Seams& seams, const Settings& settings, SessionState& session, SharedValues& shared);
 
     static QString notConnectedCaption();
     static QString connectingCaption(const QString& server);
@@ -26,15 +46,31 @@ public:
     void sendLogon();
     void enterChat();
 
+    // The server's replies: 0x50 (its token), 0x3A (the logon's status) and 0x0A (the name entered as).
+    void onAuthInfo(const QByteArray& message);
+    void onLogonReply(const QByteArray& message);
+    void onEnterChatReply(const QByteArray& message);
+
     // Ends the chat-server connection because of a fault, telling the user why in red.
     void dropConnection(const QString& reason);
+
+signals:
+    // The 0x50 reply came while the account manager is to be used instead of the automatic logon.
+    void accountManagerWanted();
+    // The server refused the account logon.
+    void logonRefused();
+    // The enter-chat messages and the home channel's "/join" went out.
+    void chatEntered();
 
 private:
     void onConnected();
     void onFailed(Socket::Failure failure, const QString& description);
     void onClosedByPeer();
 
-    Client& m_client;
+    Seams m_seams;
+    const Settings& m_settings;
+    SessionState& m_session;
+    SharedValues& m_shared;
     QString m_server;
     bool m_wasConnected = false;
 };

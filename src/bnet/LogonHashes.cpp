@@ -1,6 +1,7 @@
 #include "bnet/LogonHashes.h"
 
 #include "bnet/BrokenSha1.h"
+#include "net/PacketWriter.h"
 
 #include <QRandomGenerator>
 
@@ -8,13 +9,6 @@ namespace {
 
 // The realm logon hash is that of the password text "password" with client token 1.
 constexpr quint32 RealmClientToken = 1;
-
-QByteArray littleEndian(quint32 value) {
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    return bytes;
-}
 
 QByteArray asciiLower(const QByteArray& text) {
     QByteArray lower = text;
@@ -34,11 +28,12 @@ QByteArray passwordHash(const QByteArray& password) {
 }
 
 QByteArray doubleHash(quint32 clientToken, quint32 serverToken, const QByteArray& passwordHash) {
-    return brokenSha1(littleEndian(clientToken) + littleEndian(serverToken) + passwordHash);
+    return brokenSha1(PacketWriter::dwordBytes(clientToken) + PacketWriter::dwordBytes(serverToken) +
+                      passwordHash);
 }
 
 QByteArray logonArea(quint32 clientToken, quint32 serverToken, const QByteArray& password) {
-    return littleEndian(clientToken) + littleEndian(serverToken) +
+    return PacketWriter::dwordBytes(clientToken) + PacketWriter::dwordBytes(serverToken) +
            doubleHash(clientToken, serverToken, passwordHash(password));
 }
 

@@ -5,35 +5,19 @@
 #include "chat/Colours.h"
 #include "chat/ProductDescription.h"
 #include "chat/UserListModel.h"
+#include "commands/IdleAway.h"
+#include "commands/SharedValues.h"
 #include "net/FieldReaders.h"
+#include "net/MessageIds.h"
 #include "net/WireText.h"
 #include "settings/Filters.h"
 #include "settings/Settings.h"
-#include "commands/IdleAway.h"
-#include "commands/SharedValues.h"
 
 namespace {
-
-const QString LineEnd = QStringLiteral("\r\n");
 
 // Colours of this view that no other part uses.
 constexpr quint32 WhisperGrey = 0x969696;    // whispered text, both directions
 constexpr quint32 JoinLeaveGreen = 0x008000; // join and leave lines
-
-// Event ids.
-enum : quint8 {
-    ShowUserEvent = 0x01,
-    JoinEvent = 0x02,
-    LeaveEvent = 0x03,
-    WhisperEvent = 0x04,
-    TalkEvent = 0x05,
-    ChannelEvent = 0x07,
-    UserFlagsEvent = 0x09,
-    WhisperSentEvent = 0x0A,
-    InfoEvent = 0x12,
-    ErrorEvent = 0x13,
-    EmoteEvent = 0x17,
-};
 
 // Flag values compared whole.
 constexpr quint32 OperatorOnly = 0x02;
@@ -105,45 +89,45 @@ ChatEvents::ChatEvents(ChatSink& chat, const Settings& settings, SharedValues& s
     , m_idleAway(idleAway)
     , m_messageBox(messageBox) {}
 
-void ChatEvents::HandleChatEvent(const QByteArray& message) {
+void ChatEvents::handle(const QByteArray& message) {
     if (message.size() < HeaderSize)
         return;
     const ChatEvent event = parseChatEvent(message, m_messageBox);
     const QString account = accountName(event.userName);
-    switch (event.id) {
-    case ShowUserEvent:
+    switch (static_cast<ChatEventId>(event.id)) {
+    case ChatEventId::ShowUser:
         onShowUser(event, account);
         break;
-    case JoinEvent:
+    case ChatEventId::Join:
         if (m_shared.joinLeaveNotices == 1)
             onJoin(event, account);
         break;
-    case LeaveEvent:
+    case ChatEventId::Leave:
         if (m_shared.joinLeaveNotices == 1)
             onLeave(account);
         break;
-    case WhisperEvent:
+    case ChatEventId::Whisper:
         onWhisper(event, account);
         break;
-    case TalkEvent:
+    case ChatEventId::Talk:
         onTalk(event, account);
         break;
-    case ChannelEvent:
+    case ChatEventId::Channel:
         onChannel(event);
         break;
-    case UserFlagsEvent:
+    case ChatEventId::UserFlags:
         onUserFlags(event, account);
         break;
-    case WhisperSentEvent:
+    case ChatEventId::WhisperSent:
         onWhisperSent(event, account);
         break;
-    case InfoEvent:
+    case ChatEventId::Info:
         onInfo(event);
         break;
-    case ErrorEvent:
+    case ChatEventId::Error:
         onError(event);
         break;
-    case EmoteEvent:
+    case ChatEventId::Emote:
         onEmote(event, account);
         break;
     default:
@@ -194,8 +178,7 @@ void ChatEvents::onJoin(const ChatEvent& event, const QString& account) {
     const QString description = productDescription(event.textBytes);
     m_users.updateChannelBox(m_currentChannel, m_users.count() + 1);
     m_users.addUser(account, UserListModel::productIcon(event.textBytes, event.flags),
-                         UserListModel::lagBars(event.ping), event.flags, event.ping,
-                         UserListModel::Place::End);
+                    UserListModel::lagBars(event.ping), event.flags, event.ping, UserListModel::Place::End);
     m_users.showLag(account, event.flags, event.ping);
     clearIfFull();
     m_chat.addChatText(account + QStringLiteral(" joined the channel using ") + description + LineEnd,
@@ -248,14 +231,14 @@ void ChatEvents::onUserFlags(const ChatEvent& event, const QString& account) {
             return;
         // The new operator goes to the top with the ping written out.
         m_users.addUser(account, UserListModel::productIcon(QByteArray(), event.flags),
-                             QString::number(event.ping), event.flags, event.ping, UserListModel::Place::Top);
+                        QString::number(event.ping), event.flags, event.ping, UserListModel::Place::Top);
         m_users.showLag(account, event.flags, event.ping);
     } else if (event.flags == SquelchedOnly) {
         if (!m_users.removeUser(account))
             return;
         m_users.addUser(account, UserListModel::productIcon(QByteArray(), event.flags),
-                             UserListModel::lagBars(event.ping), event.flags, event.ping,
-                             UserListModel::Place::End);
+                        UserListModel::lagBars(event.ping), event.flags, event.ping,
+                        UserListModel::Place::End);
         m_users.showLag(account, event.flags, event.ping);
     }
 }

@@ -39,7 +39,7 @@ public:
                UserListModel& users, IdleAway& idleAway, MessageBox& messageBox);
 
     // `message` is the whole 0x0F message, header included; shorter than the header it is ignored.
-    void HandleChatEvent(const QByteArray& message);
+    void handle(const QByteArray& message);
 
     // The channel last entered; empty until the first one. Chatless channels do not count.
     const QString& currentChannel() const { return m_currentChannel; }

@@ -2,8 +2,11 @@
 
 #include <QString>
 
+// The end of every line printed in the chat view.
+inline const QString LineEnd = QStringLiteral("\r\n");
+
 // Where everything the user is told goes: the chat view, or a test's recording sink.
-// Callers end their lines with "\r\n" themselves.
+// Callers end their lines with LineEnd themselves.
 class ChatSink {
 public:
     virtual ~ChatSink() = default;

@@ -21,10 +21,6 @@ constexpr quint32 FlagGFPlayer = 0x200000;
 
 constexpr quint32 Blue = 0xFF0000;
 
-QColor toQColor(quint32 bgr) {
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 } // namespace
 
 UserListModel::UserListModel(QObject* parent)
@@ -90,7 +86,7 @@ void UserListModel::showLag(const QString& account, quint32 flags, qint32 ping) 
 }
 
 void UserListModel::addUser(const QString& account, int icon, const QString& lagText, quint32 flags,
-                                 qint32 ping, Place place) {
+                            qint32 ping, Place place) {
     auto* row = new Row;
     row->entry.name = account;
     row->entry.icon = icon;
@@ -197,7 +193,7 @@ QVariant UserListModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
         return user ? QVariant(UserListIcons::image(entry.icon)) : QVariant();
     case Qt::ForegroundRole:
-        return QBrush(toQColor(user ? entry.nameColour : entry.lagColour));
+        return QBrush(Colour::toQColor(user ? entry.nameColour : entry.lagColour));
     case Qt::FontRole:
         if (user || !entry.lagBold)
             return QVariant();

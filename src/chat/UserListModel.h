@@ -57,7 +57,7 @@ public:
     void showLag(const QString& account, quint32 flags, qint32 ping);
     // Adds an entry at the top or the end, its tool tip "fl <flags>, <ping>ms".
     void addUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping,
-                      Place place);
+                 Place place);
     // Removes the account's entry; false when there is none.
     bool removeUser(const QString& account);
     // Whether an entry's name equals the account name exactly, letter case included.

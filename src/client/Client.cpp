@@ -1,57 +1,64 @@
 #include "client/Client.h"
 
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
-#include "net/Socket.h"
-#include "platform/TickSource.h"
 #include "platform/Shell.h"
+#include "platform/TickSource.h"
 
 Client::Client(const Seams& seams, const QString& folder)
     : m_seams(seams)
     , m_settingsFile(folder + QStringLiteral("/kestrel.ini"), m_passwordProtector, seams.messageBox,
                      seams.chat)
-    , m_recvBuffer(*this)
+    , m_dispatcher(seams.chat)
+    , m_receiver(seams.chatSocket, m_dispatcher)
     , m_chatSender(seams.chatSocket, settings, seams.chat)
-    , m_logon(*this)
+    , m_logon({seams.chatSocket, m_receiver, m_chatSender, m_sharedChatWriter, seams.chat, seams.shell,
+               seams.ticks, seams.messageBox},
+              settings, session, shared)
+    , m_keepAlive(seams.chatSocket, m_sharedChatWriter, settings)
+    , m_news(seams.chat)
+    , m_channelList(seams.shell)
     , m_filters(folder)
     , m_idleAway(settings, shared, seams.ticks, m_chatSender)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, m_idleAway, seams.messageBox) {
-    connect(&chatSocket(), &Socket::dataArrived, this, &Client::onBnetData);
+    registerHandlers();
+    connect(&m_receiver, &ChatReceiver::impossibleLength, this, [this](int length) {
+        m_logon.dropConnection(
+            QStringLiteral("The Battle.net server sent a message with the impossible length "
+                           "%1; the connection was closed.")
+                .arg(length));
+    });
+    connect(&m_logon, &Logon::accountManagerWanted, this, [this] { m_seams.shell.showAccountManager(); });
+    connect(&m_logon, &Logon::chatEntered, this, [this] {
+        if (!isYes(settings.autoChar) && isYes(settings.autoRealm))
+            m_seams.shell.showRealmWindow();
+    });
+}
+
+void Client::registerHandlers() {
+    using Id = ChatMessageId;
+    ChatDispatcher& table = m_dispatcher;
+    table.setHandler(Id::Null, [this](const QByteArray& m) { m_keepAlive.onNull(m); });
+    table.setHandler(Id::EnterChat, [this](const QByteArray& m) { m_logon.onEnterChatReply(m); });
+    table.setHandler(Id::GetChannelList, [this](const QByteArray& m) { m_channelList.onChannelList(m); });
+    table.setHandler(Id::ChatEvent, [this](const QByteArray& m) { m_chatEvents.handle(m); });
+    table.setHandler(Id::Ping, [this](const QByteArray& m) { m_keepAlive.onPing(m); });
+    table.ignore(Id::ReadUserData); // profiles come with their own feature
+    table.ignore(Id::GetIconData);
+    table.setHandler(Id::QueryRealms, [this](const QByteArray&) { m_seams.shell.showRealmWindow(); });
+    table.setHandler(Id::LogonResponse2, [this](const QByteArray& m) { m_logon.onLogonReply(m); });
+    table.ignore(Id::CreateAccount2); // account creation comes with its own feature
+    table.ignore(Id::LogonRealmEx);   // the realm logon comes with its own feature
+    table.setHandler(Id::NewsInfo, [this](const QByteArray& m) { m_news.onNewsInfo(m); });
+    table.setHandler(Id::AuthInfo, [this](const QByteArray& m) { m_logon.onAuthInfo(m); });
 }
 
 void Client::loadSettings() {
     m_settingsFile.loadSettings(settings);
-    shell().setIdleTimerRunning(idleUseIsOn(settings.idleUse));
-    shell().setCaption(Logon::notConnectedCaption());
-    shared.appStartTime = ticks().now();
-    shell().setChatFontSize(fontSizePoints(settings.fontSize));
+    m_seams.shell.setIdleTimerRunning(idleUseIsOn(settings.idleUse));
+    m_seams.shell.setCaption(Logon::notConnectedCaption());
+    shared.appStartTime = m_seams.ticks.now();
+    m_seams.shell.setChatFontSize(fontSizePoints(settings.fontSize));
 }
 
 void Client::saveSettings() {
     m_settingsFile.saveSettings(settings);
 }
-
-void Client::onBnetData() {
-    Socket& socket = chatSocket();
-    const bool lengthsGood = m_cutter.append(socket.readAll(), [this, &socket](const QByteArray& message) {
-        // A handler may have closed the connection; what the old connection still had is not read.
-        if (socket.state() == Socket::Connected)
-            m_recvBuffer.dispatch(message, socket);
-    });
-    if (!lengthsGood)
-        m_logon.dropConnection(
-            QStringLiteral("The Battle.net server sent a message with the impossible length %1; "
-                           "the connection was closed.")
-                .arg(m_cutter.badLength()));
-}
-
-void Client::HandleChatEvent(const QByteArray& message) {
-    m_chatEvents.HandleChatEvent(message);
-}
-
-// The parts below come with their own features; until then their messages are received and ignored.
-void Client::showProfile(const QByteArray&) {}
-void Client::createAccount(const QString&, const QString&) {}
-void Client::onAccountCreationReply(const QByteArray&) {}
-void Client::onRealmLogonReply(const QByteArray&) {}
-void Client::requestRealmLogon(const QString&) {}

@@ -1,20 +1,23 @@
 #pragma once
 
-#include "bnet/Logon.h"
 #include "bnet/ChatDispatcher.h"
+#include "bnet/ChatReceiver.h"
+#include "bnet/KeepAlive.h"
+#include "bnet/Logon.h"
+#include "bnet/News.h"
 #include "bnet/SessionState.h"
 #include "chat/ChatEvents.h"
 #include "chat/UserListModel.h"
-#include "net/ChatStreamCutter.h"
+#include "commands/ChatSender.h"
+#include "commands/IdleAway.h"
+#include "commands/SharedValues.h"
 #include "net/ChatPacketWriter.h"
 #include "net/RealmPacketWriter.h"
 #include "settings/Filters.h"
 #include "settings/PasswordProtector.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
-#include "commands/ChatSender.h"
-#include "commands/IdleAway.h"
-#include "commands/SharedValues.h"
+#include "tools/ChannelList.h"
 
 #include <QObject>
 
@@ -24,10 +27,10 @@ class Shell;
 class Socket;
 class TickSource;
 
-// The program's one long-lived object: it owns the settings, the session and shared values, the two
-// shared message builders and the session logic, and it wires the chat-server socket to the receive
-// loop. The seams (chat view, windows, clock, message boxes, sockets) are handed in by the main window,
-// or by a test.
+// The composition root: it owns the settings, the session and shared values, the two shared packet
+// writers and every part of the session, hands each part the seams it needs and registers the
+// dispatcher's handlers. The seams (chat view, windows, clock, message boxes, sockets) are handed in by
+// the main window, or by a test. No part knows this class.
 class Client : public QObject {
     Q_OBJECT
 public:
@@ -47,54 +50,39 @@ public:
     SharedValues shared;
     SessionState session;
 
-    ChatSink& chat() const { return m_seams.chat; }
-    Shell& shell() const { return m_seams.shell; }
-    const TickSource& ticks() const { return m_seams.ticks; }
-    MessageBox& messageBox() const { return m_seams.messageBox; }
-    Socket& chatSocket() const { return m_seams.chatSocket; }
-    Socket& realmSocket() const { return m_seams.realmSocket; }
-
-    // The program-wide builders; every other message is built on a fresh builder.
-    ChatPacketWriter& sharedChatWriter() { return m_sharedChatWriter; }
-    RealmPacketWriter& sharedRealmWriter() { return m_sharedRealmWriter; }
-
     // Reads the settings file into `settings`, then applies what it sets at start-up: whether the idle
     // timer runs, the not-connected caption, appStartTime and the chat view's font size.
     void loadSettings();
     // Writes `settings` back to the settings file.
     void saveSettings();
 
+    Socket& chatSocket() const { return m_seams.chatSocket; }
+    ChatDispatcher& dispatcher() { return m_dispatcher; }
+    ChatReceiver& receiver() { return m_receiver; }
     Filters& filters() { return m_filters; }
     IdleAway& idleAway() { return m_idleAway; }
     UserListModel& userList() { return m_userList; }
     ChatEvents& chatEvents() { return m_chatEvents; }
     Logon& logon() { return m_logon; }
     ChatSender& chatSender() { return m_chatSender; }
-    void sendChat(const QString& text) { m_chatSender.sendChat(text); }
-
-    // Forgets bytes left over from an earlier connection.
-    void clearReceiveBuffer() { m_cutter.clear(); }
-
-    // Entry points of the parts the dispatcher hands messages to.
-    void HandleChatEvent(const QByteArray& message);
-    void showProfile(const QByteArray& message);
-    void createAccount(const QString& account, const QString& password);
-    void onAccountCreationReply(const QByteArray& message);
-    void onRealmLogonReply(const QByteArray& message);
-    void requestRealmLogon(const QString& realm);
 
 private:
-    void onBnetData();
+    // The dispatcher's table: which part handles which chat-server message.
+    void registerHandlers();
 
     Seams m_seams;
     PasswordProtector m_passwordProtector;
     SettingsFile m_settingsFile;
+    // The program-wide writers; every other message is built on a fresh writer.
     ChatPacketWriter m_sharedChatWriter;
     RealmPacketWriter m_sharedRealmWriter;
-    ChatStreamCutter m_cutter;
-    ChatDispatcher m_recvBuffer;
+    ChatDispatcher m_dispatcher;
+    ChatReceiver m_receiver;
     ChatSender m_chatSender;
     Logon m_logon;
+    KeepAlive m_keepAlive;
+    News m_news;
+    ChannelList m_channelList;
     Filters m_filters;
     IdleAway m_idleAway;
     UserListModel m_userList;

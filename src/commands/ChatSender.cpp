@@ -21,11 +21,10 @@ void ChatSender::sendChat(const QString& text) {
         packet.send(m_socket, 0x0E);
     } catch (const FrameTooLong&) {
         // A line this long cannot be framed at all; say so rather than losing it without a word.
-        m_chat.addChatText(QStringLiteral("The line is too long to send.\r\n"), Colour::Red);
+        m_chat.addChatText(QStringLiteral("The line is too long to send.") + LineEnd, Colour::Red);
         return;
     }
     if (!text.startsWith(QLatin1Char('/')))
-        m_chat.addChatText(QLatin1Char('<') + m_settings.username + QStringLiteral("> ") + text +
-                               QStringLiteral("\r\n"),
+        m_chat.addChatText(QLatin1Char('<') + m_settings.username + QStringLiteral("> ") + text + LineEnd,
                            Colour::Cyan);
 }

@@ -1,10 +1,10 @@
 #include "commands/IdleAway.h"
 
-#include "platform/TickSource.h"
-#include "settings/Settings.h"
 #include "commands/ChatSender.h"
 #include "commands/FormatDuration.h"
 #include "commands/SharedValues.h"
+#include "platform/TickSource.h"
+#include "settings/Settings.h"
 
 namespace {
 

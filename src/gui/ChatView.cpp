@@ -1,6 +1,6 @@
 #include "gui/ChatView.h"
 
-#include "chat/ChatColours.h"
+#include "gui/WindowStyle.h"
 #include "settings/Settings.h"
 
 #include <QScrollBar>
@@ -42,14 +42,9 @@ ChatView::ChatView(QWidget* parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::black);
-    colours.setColor(QPalette::Text, ChatColour(NormalColour));
-    setPalette(colours);
+    WindowStyle::paintTextWhiteOnBlack(this);
 
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
+    setFont(WindowStyle::font());
 }
 
 void ChatView::addChatText(const QString& text1, quint32 colour1, const QString& text2, quint32 colour2) {
@@ -76,7 +71,7 @@ void ChatView::appendChatText(const QString& text1, quint32 colour1, const QStri
 void ChatView::clearBuffers() {
     emptyView();
     emit inputLineClearRequested();
-    addChatText(QStringLiteral("Every buffer cleared.\r\n"), Colour::Notice);
+    addChatText(QStringLiteral("Every buffer cleared.") + LineEnd, Colour::Notice);
 }
 
 qsizetype ChatView::length() const {
@@ -94,7 +89,7 @@ void ChatView::setFontPointSize(double points) {
 
 void ChatView::setChatFontSize(int points, Settings& settings) {
     // The plain text separates lines with "\n"; kept with "\r\n", as everything else is printed.
-    const QString kept = toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    const QString kept = toPlainText().replace(QLatin1Char('\n'), LineEnd);
     setFontPointSize(points);
     settings.fontSize = QString::number(points);
     clearBuffers();
@@ -129,7 +124,7 @@ void ChatView::insertPiece(const QString& text, quint32 colour) {
     QString shown = text;
     shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
     QTextCharFormat format;
-    format.setForeground(ChatColour(colour));
+    format.setForeground(Colour::toQColor(colour));
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.insertText(shown, format);

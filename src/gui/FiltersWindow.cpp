@@ -1,8 +1,9 @@
 #include "gui/FiltersWindow.h"
 
+#include "gui/PlaceOnTop.h"
+#include "gui/WindowStyle.h"
 #include "platform/MessageBox.h"
 #include "settings/Filters.h"
-#include "gui/PlaceOnTop.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -57,18 +58,13 @@ FiltersWindow::FiltersWindow(Filters& filters, QWidget* parent, MessageBox* mess
     , m_icon(itemIcon()) {
     setObjectName(QStringLiteral("filtersWindow"));
     setWindowTitle(QStringLiteral("Filters"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(WindowStyle::font());
 
     m_accounts = makeList(QStringLiteral("accounts"), this);
     m_keywords = makeList(QStringLiteral("keywords"), this);
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("text"));
-    QPalette black = m_text->palette();
-    black.setColor(QPalette::Base, Qt::black);
-    black.setColor(QPalette::Text, Qt::white);
-    m_text->setPalette(black);
+    WindowStyle::paintInputWhiteOnBlack(m_text);
 
     auto* help = new QLabel(QStringLiteral("Add or remove a specific account, or keyword to be permanently "
                                            "ignored. Wildcards are assumed."),

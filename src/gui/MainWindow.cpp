@@ -1,12 +1,12 @@
 #include "gui/MainWindow.h"
 
-#include "client/Client.h"
-#include "chat/ChatColours.h"
-#include "gui/ChatView.h"
 #include "chat/Colours.h"
-#include "gui/UserListView.h"
-#include "platform/MainLayout.h"
+#include "client/Client.h"
+#include "gui/ChatView.h"
 #include "gui/ProgramIcon.h"
+#include "gui/UserListView.h"
+#include "gui/WindowStyle.h"
+#include "platform/MainLayout.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,26 +18,6 @@
 #include <QScreen>
 
 namespace {
-
-QFont tahoma() {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    return font;
-}
-
-// White text on black in every state, the disabled one included.
-void paintWhiteOnBlack(QWidget* widget) {
-    QPalette colours = widget->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        colours.setColor(group, QPalette::Base, Qt::black);
-        colours.setColor(group, QPalette::Window, Qt::black);
-        colours.setColor(group, QPalette::Button, Qt::black);
-        colours.setColor(group, QPalette::Text, Qt::white);
-        colours.setColor(group, QPalette::WindowText, Qt::white);
-        colours.setColor(group, QPalette::ButtonText, Qt::white);
-    }
-    widget->setPalette(colours);
-}
 
 TrayIconState::Click clickOf(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
@@ -69,8 +49,8 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
     setWindowIcon(ProgramIcon::icon());
 
     createControls();
-    m_client = std::make_unique<Client>(Client::Seams{*m_chatView, *this, m_ticks, m_messageBox, m_chatSocket, m_realmSocket},
-                                        folder);
+    m_client = std::make_unique<Client>(
+        Client::Seams{*m_chatView, *this, m_ticks, m_messageBox, m_chatSocket, m_realmSocket}, folder);
     createMenus();
 
     m_userList->setModel(&m_client->userList());
@@ -101,7 +81,7 @@ void MainWindow::createControls() {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("clientArea"));
     QPalette back = area->palette();
-    back.setColor(QPalette::Window, ChatColour(Colour::Notice));
+    back.setColor(QPalette::Window, Colour::toQColor(Colour::Notice));
     area->setPalette(back);
     area->setAutoFillBackground(true);
     area->installEventFilter(this);
@@ -113,17 +93,17 @@ void MainWindow::createControls() {
     m_inputLine->setObjectName(QStringLiteral("inputLine"));
     m_inputLine->setEditable(true);
     m_inputLine->setInsertPolicy(QComboBox::NoInsert);
-    m_inputLine->setFont(tahoma());
-    paintWhiteOnBlack(m_inputLine);
-    paintWhiteOnBlack(m_inputLine->lineEdit());
+    m_inputLine->setFont(WindowStyle::font());
+    WindowStyle::paintInputWhiteOnBlack(m_inputLine);
+    WindowStyle::paintInputWhiteOnBlack(m_inputLine->lineEdit());
     connect(m_inputLine->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onInputEntered);
 
     m_channelBox = new QLineEdit(area);
     m_channelBox->setObjectName(QStringLiteral("channelBox"));
     m_channelBox->setEnabled(false);
     m_channelBox->setAlignment(Qt::AlignCenter);
-    m_channelBox->setFont(tahoma());
-    paintWhiteOnBlack(m_channelBox);
+    m_channelBox->setFont(WindowStyle::font());
+    WindowStyle::paintInputWhiteOnBlack(m_channelBox);
 
     m_userList = new UserListView(area);
     m_userList->setObjectName(QStringLiteral("userList"));
@@ -246,7 +226,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::closeDown() {
     m_closed = true;
     m_client->saveSettings();
-    m_chatView->addChatText(QStringLiteral("Saving configs before exit..\r\n"), Colour::Notice);
+    m_chatView->addChatText(QStringLiteral("Saving configs before exit..") + LineEnd, Colour::Notice);
     carryOut(m_tray.closing());
     m_awayTimer.stop();
     m_idleTimer.stop();
@@ -258,7 +238,7 @@ void MainWindow::onInputEntered() {
     const QString line = m_inputLine->currentText();
     if (line.isEmpty())
         return;
-    m_client->sendChat(line);
+    m_client->chatSender().sendChat(line);
     m_inputLine->clearEditText();
     m_client->shared.lastActivityTime = m_ticks.now();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "net/TcpSocket.h"
 #include "gui/MessageBoxDialog.h"
-#include "platform/TickSource.h"
+#include "net/TcpSocket.h"
 #include "platform/Shell.h"
+#include "platform/TickSource.h"
 #include "platform/TrayIconState.h"
 
 #include <QMainWindow>

@@ -1,6 +1,7 @@
 #include "gui/UserListView.h"
 
 #include "chat/UserListIcons.h"
+#include "gui/WindowStyle.h"
 
 #include <QHeaderView>
 
@@ -16,15 +17,8 @@ UserListView::UserListView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setIconSize(QSize(UserListIcons::Width, UserListIcons::Height));
 
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    setFont(font);
-
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::black);
-    colours.setColor(QPalette::Window, Qt::black);
-    colours.setColor(QPalette::Text, Qt::white);
-    setPalette(colours);
+    setFont(WindowStyle::font());
+    WindowStyle::paintTextWhiteOnBlack(this);
 }
 
 void UserListView::setModel(QAbstractItemModel* model) {

@@ -3,6 +3,8 @@
 #include "net/FieldReaders.h"
 #include "net/Socket.h"
 
+#include <QtEndian>
+
 namespace {
 
 constexpr int ConnectedState = Socket::Connected;
@@ -15,10 +17,7 @@ quint32 ChatPacketWriter::readDword(const QByteArray& data) {
     if (data.size() < 4)
         throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("readDword"),
                              QStringLiteral("Subscript out of range"));
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<quint8>(data.at(i));
-    return value;
+    return qFromLittleEndian<quint32>(data.constData());
 }
 
 void ChatPacketWriter::send(Socket& socket, quint8 id) {

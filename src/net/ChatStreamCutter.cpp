@@ -1,5 +1,7 @@
 #include "net/ChatStreamCutter.h"
 
+#include <QtEndian>
+
 #include <exception>
 
 namespace {
@@ -14,8 +16,7 @@ constexpr int LengthLimit = 0x8000;
 bool ChatStreamCutter::append(const QByteArray& bytes, const Deliver& deliver) {
     m_buffer.append(bytes);
     while (m_buffer.size() - m_offset > HeaderSize) {
-        const int length = static_cast<quint8>(m_buffer.at(m_offset + 2)) |
-                           (static_cast<quint8>(m_buffer.at(m_offset + 3)) << 8);
+        const int length = qFromLittleEndian<quint16>(m_buffer.constData() + m_offset + 2);
         if (length < HeaderSize || length >= LengthLimit) {
             clear();
             m_badLength = length;

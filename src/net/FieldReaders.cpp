@@ -2,17 +2,11 @@
 
 #include "platform/MessageBox.h"
 
+#include <QtEndian>
+
 namespace {
 
 const QString TooFewBytes = QStringLiteral("Subscript out of range");
-
-// The little-endian value of the first `width` bytes; the caller has checked there are that many.
-quint32 littleEndian(const QByteArray& data, int width) {
-    quint32 value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<quint8>(data.at(i));
-    return value;
-}
 
 } // namespace
 
@@ -27,19 +21,20 @@ qint32 readInt32(const QByteArray& data, MessageBox& messageBox) {
         messageBox.inform(QStringLiteral("CVL(): String too short"));
         return 0;
     }
-    return static_cast<qint32>(littleEndian(data, 4));
+    return qFromLittleEndian<qint32>(data.constData());
 }
 
 qint32 readInt32Quiet(const QByteArray& data) {
     if (data.size() < 4)
         return 0;
-    return static_cast<qint32>(littleEndian(data, 4));
+    return qFromLittleEndian<qint32>(data.constData());
 }
 
 qint32 readInt32Raw(const QByteArray& data) {
     if (data.size() < 4)
-        throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("readInt32Raw"), TooFewBytes);
-    return static_cast<qint32>(littleEndian(data, 4));
+        throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("readInt32Raw"),
+                             TooFewBytes);
+    return qFromLittleEndian<qint32>(data.constData());
 }
 
 qint16 readInt16(const QByteArray& data, MessageBox& messageBox) {
@@ -47,7 +42,7 @@ qint16 readInt16(const QByteArray& data, MessageBox& messageBox) {
         messageBox.inform(QStringLiteral("CVI(): String too short"));
         throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("readInt16"), TooFewBytes);
     }
-    return static_cast<qint16>(littleEndian(data, 2));
+    return qFromLittleEndian<qint16>(data.constData());
 }
 
 QString hexText(const QByteArray& data) {
@@ -61,4 +56,39 @@ QString hexText(const QByteArray& data) {
         text += QLatin1Char(Digits[byte & 0x0F]);
     }
     return text;
+}
+
+QByteArray bytesAt(const QByteArray& message, qsizetype start, qsizetype count) {
+    if (start < 0 || start > message.size())
+        return QByteArray();
+    return message.mid(start, count);
+}
+
+QByteArray stringAt(const QByteArray& message, qsizetype start) {
+    const qsizetype end = start >= 0 ? message.indexOf('\0', start) : -1;
+    if (end < 0)
+        throw FieldReadError(5, QStringLiteral("stringAt"), QStringLiteral("String not terminated"));
+    return message.mid(start, end - start);
+}
+
+qint32 dwordAt(const QByteArray& message, qsizetype start, MessageBox& messageBox) {
+    return readInt32(bytesAt(message, start, 4), messageBox);
+}
+
+qint16 wordAt(const QByteArray& message, qsizetype start, MessageBox& messageBox) {
+    return readInt16(bytesAt(message, start, 2), messageBox);
+}
+
+QVariant fieldAt(int typeCode, const QByteArray& message, qsizetype start, MessageBox& messageBox) {
+    switch (typeCode) {
+    case 2:
+        return wordAt(message, start, messageBox);
+    case 3:
+        return dwordAt(message, start, messageBox);
+    case 8:
+        return stringAt(message, start);
+    default:
+        throw FieldReadError(3, QStringLiteral("fieldAt"),
+                             QStringLiteral("No definition for VarType ") + QString::number(typeCode));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 #include <stdexcept>
 
@@ -35,3 +36,15 @@ qint32 readInt32Raw(const QByteArray& data);
 qint16 readInt16(const QByteArray& data, MessageBox& messageBox);
 // " FF 0F 00": a blank and two upper-case hex digits per byte.
 QString hexText(const QByteArray& data);
+
+// The readers of a message's fields, each given the whole message and a start offset.
+// `count` bytes from `start` (-1: to the end), fewer at the end of the message; none for a start
+// outside it.
+QByteArray bytesAt(const QByteArray& message, qsizetype start, qsizetype count);
+// The bytes from `start` up to the next 0 byte; throws FieldReadError (5) when there is none.
+QByteArray stringAt(const QByteArray& message, qsizetype start);
+// readInt32 and readInt16 of the bytes at `start`; fewer bytes there read as readInt32 and readInt16 say.
+qint32 dwordAt(const QByteArray& message, qsizetype start, MessageBox& messageBox);
+qint16 wordAt(const QByteArray& message, qsizetype start, MessageBox& messageBox);
+// Type code 2: a word, 3: a dword, 8: a string; others raise error 3 "No definition for VarType ".
+QVariant fieldAt(int typeCode, const QByteArray& message, qsizetype start, MessageBox& messageBox);

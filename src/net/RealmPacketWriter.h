@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/MessageIds.h"
 #include "net/PacketWriter.h"
 
 // Builds realm-server messages: frame 16-bit length (counting itself and the id), id, payload.
@@ -7,4 +8,5 @@ class RealmPacketWriter : public PacketWriter {
 public:
     // Sends only when connected, then clears.
     void send(Socket& socket, quint8 id);
+    void send(Socket& socket, RealmMessageId id) { send(socket, static_cast<quint8>(id)); }
 };

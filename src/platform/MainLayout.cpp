@@ -61,6 +61,6 @@ MainLayout::Places MainLayout::places(const QSize& windowSize, int clientHeight)
               notNegative(width - twipsToPixelsX(InputWidthLess)), twipsToPixelsY(InputLineHeight));
     places.channelBox = QRect(right, 0, rightWidth, twipsToPixelsY(ChannelBoxHeight));
     places.userList = QRect(right, twipsToPixelsY(UserListTop), rightWidth,
-                              notNegative(chatHeight - twipsToPixelsY(UserListHeightLess)));
+                            notNegative(chatHeight - twipsToPixelsY(UserListHeightLess)));
     return places;
 }

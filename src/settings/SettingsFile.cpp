@@ -103,7 +103,8 @@ QString SettingsFile::loadPassword() {
         m_storedClear = *clear;
         return *clear;
     }
-    m_chat.addChatText(QStringLiteral("The saved password could not be read and must be entered again.\r\n"),
+    m_chat.addChatText(QStringLiteral("The saved password could not be read and must be entered again.") +
+                           LineEnd,
                        Colour::Red);
     return QString();
 }
@@ -144,12 +145,12 @@ void SettingsFile::saveSettings(const Settings& settings) {
     if (passwordUnprotected) {
         m_chat.addChatText(QStringLiteral("The password could not be protected with the key in ") +
                                QDir::toNativeSeparators(m_protector.keyFilePath()) +
-                               QStringLiteral(", so it was not saved.\r\n"),
+                               QStringLiteral(", so it was not saved.") + LineEnd,
                            Colour::Red);
     }
     if (writeFailed) {
         m_chat.addChatText(QStringLiteral("The settings could not be saved to ") +
-                               QDir::toNativeSeparators(m_profile.path()) + QStringLiteral(".\r\n"),
+                               QDir::toNativeSeparators(m_profile.path()) + QLatin1Char('.') + LineEnd,
                            Colour::Red);
     }
 }

@@ -43,7 +43,7 @@ private slots:
     void messageTooShortForAnIdDoesNothing() {
         QFETCH(QByteArray, message);
         Program program;
-        ChatDispatcher(program.client).dispatch(message, program.chatSocket);
+        program.client.dispatcher().dispatch(message);
         QVERIFY(program.chat.runs.isEmpty());
         QVERIFY(program.chatSocket.sent.isEmpty());
     }
@@ -118,10 +118,11 @@ private slots:
             QCOMPARE(program.chat.lines().first(), QStringLiteral("Battle.net login accepted."));
             QCOMPARE(program.chat.runs.at(1).colour, Colour::Grey);
             // The enter-chat messages on the shared builder, then the home channel.
-            QCOMPARE(program.chatSocket.sent, (QList<QByteArray>{QByteArray::fromHex("FF0A09006162630000"),
-                                                             frame(0x0B, QByteArray("PX2D")),
-                                                             QByteArray::fromHex("FF0C0A00010000004C00"),
-                                                             frame(0x0E, QByteArray("/join Home\0", 11))}));
+            QCOMPARE(
+                program.chatSocket.sent,
+                (QList<QByteArray>{QByteArray::fromHex("FF0A09006162630000"), frame(0x0B, QByteArray("PX2D")),
+                                   QByteArray::fromHex("FF0C0A00010000004C00"),
+                                   frame(0x0E, QByteArray("/join Home\0", 11))}));
             QCOMPARE(program.client.shared.lastActivityTime, program.clock.now());
         } else {
             QCOMPARE(program.chat.lines(), QStringList(QStringLiteral("Battle.net login failed.")));
@@ -201,25 +202,6 @@ private slots:
                         QByteArray::fromHex("FF"));
         QCOMPARE(program.shell.realmWindowShown, 1);
         QVERIFY(program.chat.runs.isEmpty());
-    }
-
-    void extractReaders() {
-        Program program;
-        ChatDispatcher reader(program.client);
-        const QByteArray data("ab\0\x01\x02\x03\x04", 7);
-        QCOMPARE(reader.fieldAt(8, data, 0).toByteArray(), QByteArray("ab"));
-        QCOMPARE(reader.fieldAt(8, data, 2).toByteArray(), QByteArray());
-        QCOMPARE(reader.fieldAt(3, data, 3).toInt(), 0x04030201);
-        QCOMPARE(reader.fieldAt(2, data, 3).toInt(), 0x0201);
-        try {
-            reader.fieldAt(5, data, 0);
-            QFAIL("no error");
-        } catch (const FieldReadError& error) {
-            QCOMPARE(error.number(), 3);
-            QCOMPARE(error.source(), QStringLiteral("fieldAt"));
-            QCOMPARE(error.description(), QStringLiteral("No definition for VarType 5"));
-        }
-        QVERIFY_THROWS_EXCEPTION(FieldReadError, reader.stringAt(QByteArray("ab"), 0));
     }
 
     void badLengthClosesTheConnection() {

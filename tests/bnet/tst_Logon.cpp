@@ -100,8 +100,8 @@ private slots:
         // A said line goes out and is echoed; a command is not echoed.
         server.expectChatMessage(0x0E, QByteArray("hello there\0", 12))
             .expectChatMessage(0x0E, QByteArray("/me waves\0", 10));
-        program.client.sendChat(QStringLiteral("hello there"));
-        program.client.sendChat(QStringLiteral("/me waves"));
+        program.client.chatSender().sendChat(QStringLiteral("hello there"));
+        program.client.chatSender().sendChat(QStringLiteral("/me waves"));
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
         QCOMPARE(program.chat.lines().last(), QStringLiteral("<alice> hello there"));

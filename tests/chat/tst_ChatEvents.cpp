@@ -20,7 +20,7 @@ constexpr quint32 Grey = 0x808080;
 constexpr quint32 Green = 0x008000;
 constexpr quint32 Red = 0x0000FF;
 
-const QByteArray KeepAlive = QByteArray::fromHex("FF000400");
+const QByteArray KeepAliveFrame = QByteArray::fromHex("FF000400");
 const QString NotTooShort = QStringLiteral("CVL(): String too short");
 
 // Event ids.
@@ -114,7 +114,7 @@ class TestChatEvents : public QObject {
 
         Program() { client.settings.username = QStringLiteral("alice"); }
         // A keep-alive frame follows, so the loop hands on the last message too.
-        void feed(const QByteArray& frames) { chatSocket.arrive(frames + KeepAlive); }
+        void feed(const QByteArray& frames) { chatSocket.arrive(frames + KeepAliveFrame); }
         UserListModel& list() { return client.userList(); }
         // What went out as chat lines (0x0E), leaving out the keep-alive answers.
         QList<QByteArray> chatSent() const {
@@ -214,7 +214,7 @@ private slots:
 
     void shortMessageIsIgnored() {
         Program program;
-        program.client.chatEvents().HandleChatEvent(QByteArray::fromHex("FF0F04"));
+        program.client.chatEvents().handle(QByteArray::fromHex("FF0F04"));
         QVERIFY(program.chat.runs.isEmpty());
         QVERIFY(program.messageBox.informed.isEmpty());
     }

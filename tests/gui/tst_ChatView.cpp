@@ -1,5 +1,5 @@
 #include "chat/AutoClear.h"
-#include "chat/ChatColours.h"
+#include "chat/Colours.h"
 #include "gui/ChatView.h"
 #include "settings/Settings.h"
 
@@ -32,7 +32,7 @@ QString shown(const ChatView& view) {
 }
 
 QString tag(quint32 colour) {
-    return QLatin1Char('<') + ChatColour(colour).name() + QLatin1Char('>');
+    return QLatin1Char('<') + Colour::toQColor(colour).name() + QLatin1Char('>');
 }
 
 const QString White = tag(Colour::White);

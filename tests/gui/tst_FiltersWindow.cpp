@@ -43,13 +43,13 @@ class TestFiltersWindow : public QObject {
 
     QString filePath() const { return dir->filePath(QStringLiteral("Filters.txt")); }
     QTreeWidget* list(const char* name) const { return window->findChild<QTreeWidget*>(QLatin1String(name)); }
-    QLineEdit* txtText() const { return window->findChild<QLineEdit*>(QStringLiteral("text")); }
+    QLineEdit* textBox() const { return window->findChild<QLineEdit*>(QStringLiteral("text")); }
     void click(const char* name) const {
         QPushButton* button = window->findChild<QPushButton*>(QLatin1String(name));
         QVERIFY2(button != nullptr, name);
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    void type(const QString& text) const { txtText()->setText(text); }
+    void type(const QString& text) const { textBox()->setText(text); }
 
 private slots:
     void init() {
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QCOMPARE(window->font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(window->font().pointSizeF(), 8.25);
-        QCOMPARE(txtText()->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(textBox()->palette().color(QPalette::Base), QColor(Qt::black));
 
         for (const char* name : {"accounts", "keywords"}) {
             QTreeWidget* view = list(name);
@@ -171,7 +171,7 @@ private slots:
             QTreeWidget* view = list(name);
             QTreeWidgetItem* item = view->topLevelItem(1);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
-            QCOMPARE(txtText()->text(), item->text(0));
+            QCOMPARE(textBox()->text(), item->text(0));
         }
     }
 

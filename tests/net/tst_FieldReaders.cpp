@@ -105,6 +105,24 @@ private slots:
         QCOMPARE(error.description(), QStringLiteral("No definition for VarType 5"));
         QCOMPARE(QByteArray(error.what()), QByteArray("fieldAt: No definition for VarType 5"));
     }
+
+    void readersAtAnOffset() {
+        FakeMessageBox box;
+        const QByteArray data("ab\0\x01\x02\x03\x04", 7);
+        QCOMPARE(fieldAt(8, data, 0, box).toByteArray(), QByteArray("ab"));
+        QCOMPARE(fieldAt(8, data, 2, box).toByteArray(), QByteArray());
+        QCOMPARE(fieldAt(3, data, 3, box).toInt(), 0x04030201);
+        QCOMPARE(fieldAt(2, data, 3, box).toInt(), 0x0201);
+        try {
+            fieldAt(5, data, 0, box);
+            QFAIL("no error");
+        } catch (const FieldReadError& error) {
+            QCOMPARE(error.number(), 3);
+            QCOMPARE(error.source(), QStringLiteral("fieldAt"));
+            QCOMPARE(error.description(), QStringLiteral("No definition for VarType 5"));
+        }
+        QVERIFY_THROWS_EXCEPTION(FieldReadError, stringAt(QByteArray("ab"), 0));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFieldReaders)

@@ -1,4 +1,4 @@
-#include "chat/ChatColours.h"
+#include "chat/Colours.h"
 
 namespace {
 constexpr quint32 SystemColourFlag = 0x80000000;
@@ -39,7 +39,7 @@ constexpr SystemColour SystemColours[] = {
 };
 } // namespace
 
-QColor ChatColour(quint32 colour) {
+QColor Colour::toQColor(quint32 colour) {
     if (colour & SystemColourFlag) {
         const quint32 index = colour & ~SystemColourFlag;
         for (const SystemColour& system : SystemColours) {

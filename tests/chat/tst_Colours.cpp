@@ -1,9 +1,8 @@
-#include "chat/ChatColours.h"
 #include "chat/Colours.h"
 
 #include <QtTest>
 
-class TestChatColours : public QObject {
+class TestColours : public QObject {
     Q_OBJECT
 private slots:
     void plainValuesHaveRedInTheLowByte_data() {
@@ -21,10 +20,10 @@ private slots:
     void plainValuesHaveRedInTheLowByte() {
         QFETCH(quint32, colour);
         QFETCH(QColor, expected);
-        QCOMPARE(ChatColour(colour), expected);
+        QCOMPARE(Colour::toQColor(colour), expected);
     }
 
-    void noticesAreLightGrey() { QCOMPARE(ChatColour(Colour::Notice), QColor(0xC8, 0xC8, 0xC8)); }
+    void noticesAreLightGrey() { QCOMPARE(Colour::toQColor(Colour::Notice), QColor(0xC8, 0xC8, 0xC8)); }
 
     // Windows draws its text colours dark on light ground; on the black view every system colour
     // must be light, the unknown ones too.
@@ -35,11 +34,11 @@ private slots:
     }
     void systemColoursAreReadableOnBlack() {
         QFETCH(quint32, colour);
-        const QColor resolved = ChatColour(colour);
+        const QColor resolved = Colour::toQColor(colour);
         QVERIFY(resolved.isValid());
         QVERIFY2(resolved.lightness() >= 150, qPrintable(resolved.name()));
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatColours)
-#include "tst_ChatColours.moc"
+QTEST_GUILESS_MAIN(TestColours)
+#include "tst_Colours.moc"

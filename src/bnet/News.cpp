@@ -1,0 +1,17 @@
+#include "bnet/News.h"
+
+#include "chat/ChatSink.h"
+#include "chat/Colours.h"
+#include "net/FieldReaders.h"
+#include "net/WireText.h"
+
+#include <QList>
+
+News::News(ChatSink& chat)
+    : m_chat(chat) {}
+
+void News::onNewsInfo(const QByteArray& message) {
+    const QList<QByteArray> pieces = bytesAt(message, 21, -1).split('\n');
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        m_chat.addChatText(QStringLiteral("News: ") + textFromWire(pieces.at(i)) + LineEnd, Colour::Yellow);
+}

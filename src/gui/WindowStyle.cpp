@@ -1,0 +1,35 @@
+#include "gui/WindowStyle.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace WindowStyle {
+
+QFont font() {
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    return tahoma;
+}
+
+void paintInputWhiteOnBlack(QWidget* widget) {
+    QPalette colours = widget->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Base, Qt::black);
+        colours.setColor(group, QPalette::Window, Qt::black);
+        colours.setColor(group, QPalette::Button, Qt::black);
+        colours.setColor(group, QPalette::Text, Qt::white);
+        colours.setColor(group, QPalette::WindowText, Qt::white);
+        colours.setColor(group, QPalette::ButtonText, Qt::white);
+    }
+    widget->setPalette(colours);
+}
+
+void paintTextWhiteOnBlack(QWidget* widget) {
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Base, Qt::black);
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::Text, Qt::white);
+    widget->setPalette(colours);
+}
+
+} // namespace WindowStyle
