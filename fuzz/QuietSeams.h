@@ -2,8 +2,9 @@
 
 #include "chat/ChatSink.h"
 #include "platform/MessageBox.h"
-#include "platform/TickSource.h"
 #include "platform/Shell.h"
+#include "platform/TickSource.h"
+#include "realm/RealmWindowSink.h"
 
 // The seams of a client that nobody watches: the fuzzers want the logic run, not its output kept.
 
@@ -42,4 +43,9 @@ class SilentMessageBox : public MessageBox {
 public:
     void inform(const QString&) override {}
     bool confirm(const QString&, const QString&) override { return true; }
+};
+
+class NullRealmWindow : public RealmWindowSink {
+public:
+    void setCharacters(const QStringList&) override {}
 };

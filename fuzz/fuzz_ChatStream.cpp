@@ -26,8 +26,9 @@ struct Harness {
     SilentMessageBox messageBox;
     MemorySocket chatSocket;
     MemorySocket realmSocket;
+    NullRealmWindow realmWindow;
     QTemporaryDir folder;
-    Client client{{chat, shell, ticks, messageBox, chatSocket, realmSocket}, folder.path()};
+    Client client{{chat, shell, ticks, messageBox, chatSocket, realmSocket, realmWindow}, folder.path()};
     // Checks every change of the user list as a view would see it, and stops at the first inconsistency.
     QAbstractItemModelTester listChecks{&client.userList(),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal};

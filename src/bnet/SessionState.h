@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "bnet/RealmTicket.h"
 
-// What an accepted realm logon hands out, for the realm server's startup message.
-struct RealmTicket {
-    QByteArray cookieBlock; // 16 bytes of the realm logon reply
-    QByteArray ticketBlock; // 48 bytes of the realm logon reply
-    QByteArray uniqueName;
-};
+#include <QtGlobal>
 
 // Values the chat server hands out during a session.
 struct SessionState {

@@ -18,7 +18,10 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_channelList(seams.shell)
     , m_filters(folder)
     , m_idleAway(settings, shared, seams.ticks, m_chatSender)
-    , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, m_idleAway, seams.messageBox) {
+    , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, m_idleAway, seams.messageBox)
+    , m_realmLogon(seams.chatSocket, seams.realmSocket, seams.chat, session, session.realmTicket)
+    , m_realmSession(seams.realmSocket, m_sharedRealmWriter, seams.chat, seams.shell, settings,
+                     session.realmTicket, seams.realmWindow) {
     registerHandlers();
     connect(&m_receiver, &ChatReceiver::impossibleLength, this, [this](int length) {
         m_logon.dropConnection(
@@ -28,7 +31,9 @@ Client::Client(const Seams& seams, const QString& folder)
     });
     connect(&m_logon, &Logon::accountManagerWanted, this, [this] { m_seams.shell.showAccountManager(); });
     connect(&m_logon, &Logon::chatEntered, this, [this] {
-        if (!isYes(settings.autoChar) && isYes(settings.autoRealm))
+        if (isYes(settings.autoChar))
+            m_realmLogon.requestRealmLogon(settings.realm);
+        else if (isYes(settings.autoRealm))
             m_seams.shell.showRealmWindow();
     });
 }
@@ -46,7 +51,7 @@ void Client::registerHandlers() {
     table.setHandler(Id::QueryRealms, [this](const QByteArray&) { m_seams.shell.showRealmWindow(); });
     table.setHandler(Id::LogonResponse2, [this](const QByteArray& m) { m_logon.onLogonReply(m); });
     table.ignore(Id::CreateAccount2); // account creation comes with its own feature
-    table.ignore(Id::LogonRealmEx);   // the realm logon comes with its own feature
+    table.setHandler(Id::LogonRealmEx, [this](const QByteArray& m) { m_realmLogon.onRealmLogonReply(m); });
     table.setHandler(Id::NewsInfo, [this](const QByteArray& m) { m_news.onNewsInfo(m); });
     table.setHandler(Id::AuthInfo, [this](const QByteArray& m) { m_logon.onAuthInfo(m); });
 }

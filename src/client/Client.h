@@ -5,6 +5,7 @@
 #include "bnet/KeepAlive.h"
 #include "bnet/Logon.h"
 #include "bnet/News.h"
+#include "bnet/RealmLogon.h"
 #include "bnet/SessionState.h"
 #include "chat/ChatEvents.h"
 #include "chat/UserListModel.h"
@@ -13,6 +14,7 @@
 #include "commands/SharedValues.h"
 #include "net/ChatPacketWriter.h"
 #include "net/RealmPacketWriter.h"
+#include "realm/RealmSession.h"
 #include "settings/Filters.h"
 #include "settings/PasswordProtector.h"
 #include "settings/Settings.h"
@@ -23,6 +25,7 @@
 
 class ChatSink;
 class MessageBox;
+class RealmWindowSink;
 class Shell;
 class Socket;
 class TickSource;
@@ -41,6 +44,7 @@ public:
         MessageBox& messageBox;
         Socket& chatSocket;
         Socket& realmSocket;
+        RealmWindowSink& realmWindow;
     };
 
     // `folder` holds the settings file and the filters file.
@@ -65,6 +69,8 @@ public:
     ChatEvents& chatEvents() { return m_chatEvents; }
     Logon& logon() { return m_logon; }
     ChatSender& chatSender() { return m_chatSender; }
+    RealmLogon& realmLogon() { return m_realmLogon; }
+    RealmSession& realmSession() { return m_realmSession; }
 
 private:
     // The dispatcher's table: which part handles which chat-server message.
@@ -87,4 +93,6 @@ private:
     IdleAway m_idleAway;
     UserListModel m_userList;
     ChatEvents m_chatEvents;
+    RealmLogon m_realmLogon;
+    RealmSession m_realmSession;
 };

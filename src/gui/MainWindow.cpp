@@ -4,6 +4,7 @@
 #include "client/Client.h"
 #include "gui/ChatView.h"
 #include "gui/ProgramIcon.h"
+#include "gui/RealmWindow.h"
 #include "gui/UserListView.h"
 #include "gui/WindowStyle.h"
 #include "platform/MainLayout.h"
@@ -49,9 +50,12 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
     setWindowIcon(ProgramIcon::icon());
 
     createControls();
+    m_realmWindow = new RealmWindow(m_messageBox, this);
     m_client = std::make_unique<Client>(
-        Client::Seams{*m_chatView, *this, m_ticks, m_messageBox, m_chatSocket, m_realmSocket}, folder);
+        Client::Seams{*m_chatView, *this, m_ticks, m_messageBox, m_chatSocket, m_realmSocket, *m_realmWindow},
+        folder);
     createMenus();
+    connectRealmWindow();
 
     m_userList->setModel(&m_client->userList());
     connect(&m_client->userList(), &UserListModel::channelBoxChanged, m_channelBox, &QLineEdit::setText);
@@ -265,9 +269,26 @@ void MainWindow::setIdleTimerRunning(bool running) {
         m_idleTimer.stop();
 }
 
-// The account manager and the realm window come with their own features.
+// The account manager comes with its own feature.
 void MainWindow::showAccountManager() {}
-void MainWindow::showRealmWindow() {}
+
+void MainWindow::showRealmWindow() {
+    m_realmWindow->show();
+    m_realmWindow->raise();
+    m_realmWindow->activateWindow();
+}
+
+// The realm window's buttons drive the realm logon and the realm session.
+void MainWindow::connectRealmWindow() {
+    RealmLogon& logon = m_client->realmLogon();
+    RealmSession& session = m_client->realmSession();
+    connect(m_realmWindow, &RealmWindow::connectRequested, this,
+            [&logon](const QString& realm) { logon.requestRealmLogon(realm); });
+    connect(m_realmWindow, &RealmWindow::disconnectRequested, &session, &RealmSession::disconnectFromRealm);
+    connect(m_realmWindow, &RealmWindow::logOnRequested, &session, &RealmSession::logOnCharacter);
+    connect(m_realmWindow, &RealmWindow::deleteRequested, &session, &RealmSession::deleteCharacter);
+    connect(m_realmWindow, &RealmWindow::createRequested, &session, &RealmSession::createCharacter);
+}
 
 void MainWindow::setChannelList(const QStringList& channels) {
     m_channelList = channels;

@@ -16,6 +16,7 @@
 class ChatView;
 class Client;
 class QComboBox;
+class RealmWindow;
 class QLineEdit;
 class QMenu;
 class UserListView;
@@ -54,6 +55,7 @@ protected:
 
 private:
     void createControls();
+    void connectRealmWindow();
     void createMenus();
     // Places the controls for the window's present size.
     void placeControls();
@@ -79,6 +81,7 @@ private:
     QComboBox* m_inputLine = nullptr;
     QLineEdit* m_channelBox = nullptr;
     UserListView* m_userList = nullptr;
+    RealmWindow* m_realmWindow = nullptr;
     QMenu* m_trayMenu = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     TrayIconState m_tray;

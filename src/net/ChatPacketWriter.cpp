@@ -21,8 +21,12 @@ quint32 ChatPacketWriter::readDword(const QByteArray& data) {
 }
 
 void ChatPacketWriter::send(Socket& socket, quint8 id) {
-    if (socket.state() != ConnectedState)
+    // A message refused for a socket that is not connected is dropped: left in a shared writer it would
+    // go out in front of the next message.
+    if (socket.state() != ConnectedState) {
+        clear();
         return;
+    }
     sendWithFirstByte(socket, id, false);
     clear();
 }

@@ -9,7 +9,7 @@ public:
     // The first 4 bytes, little-endian; throws FieldReadError with fewer than 4.
     static quint32 readDword(const QByteArray& data);
 
-    // Sends the frame when the socket is connected (state 7), then clears; otherwise keeps the payload.
+    // Sends the frame when the socket is connected (state 7); clears either way.
     void send(Socket& socket, quint8 id);
     void send(Socket& socket, ChatMessageId id) { send(socket, static_cast<quint8>(id)); }
     // Sends the frame with first byte 0x01 (botnet) or 0xFF, whatever the socket's state; keeps the payload.

@@ -1,5 +1,5 @@
-#include "net/FieldReaders.h"
 #include "net/ChatPacketWriter.h"
+#include "net/FieldReaders.h"
 #include "net/RealmPacketWriter.h"
 #include "support/FakeSocket.h"
 
@@ -19,7 +19,8 @@ QByteArray Hex(const char* text) {
 
 enum class Send { Chat, Botnet, BotnetOff, File, Realm };
 
-// Sends what `builder` holds in the chosen frame; ChatPacketWriter and RealmPacketWriter share the insert operations.
+// Sends what `builder` holds in the chosen frame; ChatPacketWriter and RealmPacketWriter share the insert
+// operations.
 void SendAs(Send send, ChatPacketWriter& chat, RealmPacketWriter& realm, Socket& socket, quint8 id) {
     switch (send) {
     case Send::Chat:
@@ -65,8 +66,7 @@ private slots:
         QTest::newRow("empty DWORD array")
             << Build([](PacketWriter& b) { b.insertDwords({}); }) << QByteArray();
         QTest::newRow("NT string") << Build([](PacketWriter& b) { b.insertString("L"); }) << Hex("4C00");
-        QTest::newRow("empty NT string")
-            << Build([](PacketWriter& b) { b.insertString(""); }) << Hex("00");
+        QTest::newRow("empty NT string") << Build([](PacketWriter& b) { b.insertString(""); }) << Hex("00");
         QTest::newRow("NT string keeps inner zero")
             << Build([](PacketWriter& b) { b.insertString(QByteArray("a\0b", 3)); }) << Hex("61006200");
         QTest::newRow("non-NT string")
@@ -165,10 +165,10 @@ private slots:
             << join << Send::Chat << 0x0C << 7 << QList<QByteArray>{joinFrame} << QByteArray();
         QTest::newRow("empty payload")
             << nothing << Send::Chat << 0x00 << 7 << QList<QByteArray>{Hex("FF000400")} << QByteArray();
-        QTest::newRow("closed: nothing sent, payload kept")
-            << join << Send::Chat << 0x0C << 0 << QList<QByteArray>{} << joinPayload;
-        QTest::newRow("connecting: nothing sent, payload kept")
-            << join << Send::Chat << 0x0C << 6 << QList<QByteArray>{} << joinPayload;
+        QTest::newRow("closed: nothing sent, payload dropped")
+            << join << Send::Chat << 0x0C << 0 << QList<QByteArray>{} << QByteArray();
+        QTest::newRow("connecting: nothing sent, payload dropped")
+            << join << Send::Chat << 0x0C << 6 << QList<QByteArray>{} << QByteArray();
         QTest::newRow("botnet off on a closed socket")
             << join << Send::BotnetOff << 0x0C << 0 << QList<QByteArray>{joinFrame} << joinPayload;
         QTest::newRow("botnet on") << abc << Send::Botnet << 0x0B << 7
@@ -182,8 +182,8 @@ private slots:
                                      << QList<QByteArray>{Hex("0600 07 616200")} << QByteArray();
         QTest::newRow("realm frame, empty payload")
             << nothing << Send::Realm << 0x19 << 7 << QList<QByteArray>{Hex("0300 19")} << QByteArray();
-        QTest::newRow("realm closed: nothing sent, payload kept")
-            << realmText << Send::Realm << 0x07 << 0 << QList<QByteArray>{} << Hex("616200");
+        QTest::newRow("realm closed: nothing sent, payload dropped")
+            << realmText << Send::Realm << 0x07 << 0 << QList<QByteArray>{} << QByteArray();
     }
     void frames() {
         QFETCH(Build, build);
@@ -212,7 +212,8 @@ private slots:
         QCOMPARE(socket.sent, (QList<QByteArray>{Hex("FF0E0500 61"), Hex("FF0E0500 61")}));
     }
 
-    void refusedSendLeavesPayloadForTheNextMessage() {
+    // A refused send leaves nothing behind to go out in front of the next message of a shared writer.
+    void refusedSendDropsThePayload() {
         FakeSocket socket;
         socket.setState(Socket::Closed);
         ChatPacketWriter shared;
@@ -223,7 +224,7 @@ private slots:
         socket.setState(Socket::Connected);
         shared.insertString("x");
         shared.send(socket, 0x0B);
-        QCOMPARE(socket.sent, QList<QByteArray>{Hex("FF0B0A00 00000000 7800")});
+        QCOMPARE(socket.sent, QList<QByteArray>{Hex("FF0B0600 7800")});
         QVERIFY(shared.payload().isEmpty());
     }
 
@@ -259,14 +260,14 @@ private slots:
         QCOMPARE(builder.payload(), tooLong);
     }
 
-    void overlongPayloadOnClosedSocketIsJustKept() {
+    void overlongPayloadOnClosedSocketIsDropped() {
         FakeSocket socket;
         socket.setState(Socket::Closed);
         ChatPacketWriter chat;
         chat.insertRaw(QByteArray(40000, 'x'));
         chat.send(socket, 0x0E);
         QVERIFY(socket.sent.isEmpty());
-        QCOMPARE(chat.payload().size(), 40000);
+        QVERIFY(chat.payload().isEmpty());
     }
 };
 

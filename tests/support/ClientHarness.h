@@ -3,6 +3,7 @@
 #include "client/Client.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessageBox.h"
+#include "support/FakeRealmWindow.h"
 #include "support/FakeShell.h"
 #include "support/RecordingChatSink.h"
 
@@ -17,6 +18,7 @@ template <typename SocketType> struct ClientHarness {
     FakeMessageBox messageBox;
     SocketType chatSocket;
     SocketType realmSocket;
+    FakeRealmWindow realmWindow;
     QTemporaryDir folder;
-    Client client{{chat, shell, clock, messageBox, chatSocket, realmSocket}, folder.path()};
+    Client client{{chat, shell, clock, messageBox, chatSocket, realmSocket, realmWindow}, folder.path()};
 };

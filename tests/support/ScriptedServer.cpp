@@ -48,6 +48,14 @@ ScriptedServer& ScriptedServer::sendChatMessage(quint8 id, const QByteArray& pay
     return send(chatFrame(id, payload));
 }
 
+ScriptedServer& ScriptedServer::expectRealmMessage(quint8 id, const QByteArray& payload) {
+    return expect(realmFrame(id, payload));
+}
+
+ScriptedServer& ScriptedServer::sendRealmMessage(quint8 id, const QByteArray& payload) {
+    return send(realmFrame(id, payload));
+}
+
 ScriptedServer& ScriptedServer::call(const std::function<void()>& action) {
     return add({Kind::Call, {}, 0, {}, action});
 }
@@ -60,6 +68,13 @@ QByteArray ScriptedServer::chatFrame(quint8 id, const QByteArray& payload) {
     const int length = int(payload.size()) + 4;
     QByteArray frame;
     frame.append(char(0xFF)).append(char(id)).append(char(length & 0xFF)).append(char((length >> 8) & 0xFF));
+    return frame + payload;
+}
+
+QByteArray ScriptedServer::realmFrame(quint8 id, const QByteArray& payload) {
+    const int length = int(payload.size()) + 3;
+    QByteArray frame;
+    frame.append(char(length & 0xFF)).append(char((length >> 8) & 0xFF)).append(char(id));
     return frame + payload;
 }
 

@@ -30,8 +30,11 @@ public:
     ScriptedServer& expectChatMessage(quint8 id, const Check& check = Check());
     // Exactly this chat-server frame.
     ScriptedServer& expectChatMessage(quint8 id, const QByteArray& payload);
+    // Exactly this realm-server frame (16-bit length counting itself and the id, id, payload).
+    ScriptedServer& expectRealmMessage(quint8 id, const QByteArray& payload);
     ScriptedServer& send(const QByteArray& bytes);
     ScriptedServer& sendChatMessage(quint8 id, const QByteArray& payload);
+    ScriptedServer& sendRealmMessage(quint8 id, const QByteArray& payload);
     // Runs code of the test's own at this point of the script (to read what came so far, say).
     ScriptedServer& call(const std::function<void()>& action);
     ScriptedServer& closeConnection();
@@ -44,6 +47,7 @@ public:
     int connectionCount() const { return m_connectionCount; }
 
     static QByteArray chatFrame(quint8 id, const QByteArray& payload);
+    static QByteArray realmFrame(quint8 id, const QByteArray& payload);
     static QByteArray dword(quint32 value);
 
     // The script of an accepted logon up to the home channel: the protocol byte, 0x50 answered with the

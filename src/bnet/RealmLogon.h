@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class ChatSink;
+class Socket;
+struct RealmTicket;
+struct SessionState;
+
+// The chat-server side of the realm: asks for the realm list and for a realm logon, and turns the chat
+// server's realm logon reply into the realm ticket and a connection of the realm socket to the realm
+// server. From the realm socket's connect on, the realm session carries on.
+class RealmLogon {
+public:
+    static constexpr quint16 RealmPort = 6112;
+    // Sent in front of the realm logon hash, which belongs to it.
+    static constexpr quint32 ClientToken = 1;
+
+    RealmLogon(Socket& chatSocket, Socket& realmSocket, ChatSink& chat, const SessionState& session,
+               RealmTicket& ticket);
+
+    // 0x34 on the chat-server socket; its reply opens the realm window.
+    void requestRealmList();
+    // 0x3E for the realm: client token 1, the realm logon hash, the realm name.
+    void requestRealmLogon(const QString& realm);
+    // The chat server's 0x3E reply, whole, header included. An accepted reply replaces the ticket,
+    // closes the realm socket and connects it to the realm server on port 6112; a refused one is
+    // reported and connects nowhere.
+    void onRealmLogonReply(const QByteArray& message);
+
+    // The ticket an accepted reply grants; nothing for a refused or broken one: a non-zero status, too
+    // short for the ticket, or the address 0.0.0.0 (a real server's answer for an unknown realm).
+    static std::optional<RealmTicket> grantedTicket(const QByteArray& message);
+    // The realm last asked for, named in the refusal.
+    QString requestedRealm() const { return m_requestedRealm; }
+
+private:
+    Socket& m_chatSocket;
+    Socket& m_realmSocket;
+    ChatSink& m_chat;
+    const SessionState& m_session;
+    RealmTicket& m_ticket;
+    QString m_requestedRealm;
+};

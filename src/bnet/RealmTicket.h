@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What the chat server's realm logon reply grants: the values the realm server wants back in its
+// start-up message, and the realm server's address. Replaced whole by each accepted reply.
+struct RealmTicket {
+    QByteArray cookieBlock; // 16 bytes: realm cookie, realm status and 8 bytes of ticket data
+    QByteArray ticketBlock; // 48 bytes of ticket data
+    QByteArray uniqueName;  // the account's unique name, without its 0 byte
+    QString address;        // the realm server, dotted IPv4
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "net/RealmStreamCutter.h"
+#include "net/Socket.h"
+#include "net/MessageIds.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class ChatSink;
+class RealmWindowSink;
+class Shell;
+class RealmPacketWriter;
+struct RealmTicket;
+struct Settings;
+
+// The connection to the Diablo II realm server, from the realm socket's connect (which the realm logon
+// starts) on: the start-up with the realm ticket, the character list, character logon, creation and
+// deletion, and the message of the day. Its state is the socket's.
+class RealmSession : public QObject {
+    Q_OBJECT
+public:
+    RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat, Shell& shell, const Settings& settings,
+                 const RealmTicket& ticket, RealmWindowSink& window, QObject* parent = nullptr);
+
+    // "Kestrel - [server(realm address) as account] - version ..."
+    static QString realmCaption(const QString& server, const QString& realmAddress, const QString& account);
+    // The class number of a class name: "Amazon" 0 to "Assassin" 6; any other text 0.
+    static quint32 classCode(const QString& className);
+    // The creation flags of the Expansion and Hardcore box texts ("1" checked, "0" clear): 0x20 marks an
+    // expansion character, 0x04 a hardcore one; any other pair gives 0x24.
+    static quint16 createFlags(const QString& expansion, const QString& hardcore);
+
+    void logOnCharacter(const QString& name);
+    void createCharacter(const QString& className, const QString& expansion, const QString& hardcore,
+                         const QString& name);
+    void deleteCharacter(const QString& name);
+    // Closes the realm connection and says so in red.
+    void disconnectFromRealm();
+
+    // One whole realm message, length field included: the id at offset 2, the payload from offset 3.
+    void handleMessage(const QByteArray& message);
+
+    // The names of the last character list, in the order received.
+    const QStringList& characters() const { return m_characters; }
+
+private:
+    void onConnected();
+    void onData();
+    void onFailed(Socket::Failure failure, const QString& description);
+    void onClosedByPeer();
+    // Ends the connection because of a fault, telling the user why in red.
+    void dropConnection(const QString& reason);
+    void send(RealmMessageId id);
+    void onCharacterList(const QByteArray& message);
+
+    Socket& m_socket;
+    RealmPacketWriter& m_builder;
+    ChatSink& m_chat;
+    Shell& m_shell;
+    const Settings& m_settings;
+    const RealmTicket& m_ticket;
+    RealmWindowSink& m_window;
+    RealmStreamCutter m_cutter;
+    QStringList m_characters;
+    bool m_wasConnected = false;
+};

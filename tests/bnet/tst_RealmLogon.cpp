@@ -1,0 +1,205 @@
+#include "bnet/RealmLogon.h"
+#include "bnet/RealmTicket.h"
+#include "bnet/SessionState.h"
+#include "chat/Colours.h"
+#include "support/ClientHarness.h"
+#include "support/FakeSocket.h"
+#include "support/RecordedStreams.h"
+#include "support/RecordingChatSink.h"
+
+#include <QtTest>
+
+namespace {
+QByteArray Hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
+
+QByteArray chatFrame(quint8 id, const QByteArray& payload) {
+    const int length = int(payload.size()) + 4;
+    return QByteArray(1, '\xFF') + char(id) + char(length & 0xFF) + char(length >> 8) + payload;
+}
+
+// The realm logon hash for client token 1 and this server token.
+constexpr quint32 serverToken = 0x12345678;
+const QByteArray RealmHash = Hex("94f8bd6a328120b3d419a5a2fc4a851ffb133ba8");
+
+// A reply laid out as the realm logon replies are: cookie block, address, port, ticket block, name.
+QByteArray reply(const QByteArray& address, const QByteArray& tail,
+                 const QByteArray& status = Hex("00000000")) {
+    QByteArray cookieBlock = Hex("01000000") + status + Hex("1112131415161718");
+    QByteArray ticketBlock;
+    for (int i = 0; i < 48; ++i)
+        ticketBlock.append(char(0x40 + i));
+    return chatFrame(0x3E, cookieBlock + address + Hex("17e00000") + ticketBlock + tail);
+}
+
+// The 0x3E messages of a stream recorded from a real server, in order.
+QList<QByteArray> recordedReplies(const QString& file) {
+    QList<QByteArray> replies;
+    for (const QByteArray& message : RecordedStreams::chatMessages(RecordedStreams::read(file)))
+        if (quint8(message.at(1)) == 0x3E)
+            replies.append(message);
+    return replies;
+}
+} // namespace
+
+class TestRealmLogon : public QObject {
+    Q_OBJECT
+
+    struct Parts {
+        FakeSocket chatSocket;
+        FakeSocket realmSocket;
+        RecordingChatSink chat;
+        SessionState session;
+        RealmTicket ticket;
+        RealmLogon logon{chatSocket, realmSocket, chat, session, ticket};
+        Parts() { session.serverToken = serverToken; }
+    };
+
+private slots:
+    void requests_data() {
+        QTest::addColumn<QString>("realm");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("realm list") << QString() << Hex("FF340D00 00000000 00000000 00");
+        QTest::newRow("logon Europe: 4 + 20 + 7 bytes, length 35")
+            << QStringLiteral("Europe") << Hex("FF3E2300 01000000") + RealmHash + QByteArray("Europe\0", 7);
+        QTest::newRow("logon USEast")
+            << QStringLiteral("USEast") << Hex("FF3E2300 01000000") + RealmHash + QByteArray("USEast\0", 7);
+        QTest::newRow("logon, empty name")
+            << QStringLiteral("") << Hex("FF3E1D00 01000000") + RealmHash + Hex("00");
+    }
+    void requests() {
+        QFETCH(QString, realm);
+        QFETCH(QByteArray, frame);
+        Parts parts;
+        if (realm.isNull())
+            parts.logon.requestRealmList();
+        else
+            parts.logon.requestRealmLogon(realm);
+        QCOMPARE(parts.chatSocket.sent, QList<QByteArray>{frame});
+        QVERIFY(parts.chat.runs.isEmpty());
+    }
+
+    void requestsWhileNotConnectedSendNothing() {
+        Parts parts;
+        parts.chatSocket.setState(Socket::Connecting);
+        parts.logon.requestRealmList();
+        parts.logon.requestRealmLogon(QStringLiteral("USEast"));
+        QVERIFY(parts.chatSocket.sent.isEmpty());
+    }
+
+    void recordedAcceptedReply() {
+        const QList<QByteArray> replies = recordedReplies(QStringLiteral("realm-alice-chat.bin"));
+        QCOMPARE(replies.size(), 3);
+        const QByteArray accepted = replies.at(1);
+        QCOMPARE(accepted.size(), 82); // no closing field behind the name
+
+        Parts parts;
+        parts.realmSocket.setState(Socket::Connected);
+        parts.logon.onRealmLogonReply(accepted);
+        QCOMPARE(parts.ticket.cookieBlock, accepted.mid(4, 16));
+        QCOMPARE(parts.ticket.ticketBlock, accepted.mid(28, 48));
+        QCOMPARE(parts.ticket.uniqueName, QByteArray("alice"));
+        QCOMPARE(parts.ticket.address, QStringLiteral("127.0.0.2"));
+        QCOMPARE(parts.chat.lines(),
+                 QStringList(QStringLiteral("Attempting to connect to MCP server 127.0.0.2")));
+        QCOMPARE(parts.chat.runs.last().colour, Colour::Grey);
+        QCOMPARE(parts.realmSocket.closeCount, 1);
+        QCOMPARE(parts.realmSocket.connectCount, 1);
+        QCOMPARE(parts.realmSocket.host, QStringLiteral("127.0.0.2"));
+        QCOMPARE(parts.realmSocket.port, quint16(6112));
+    }
+
+    void recordedUnknownRealmIsRefused() {
+        const QByteArray unknown = recordedReplies(QStringLiteral("realm-alice-chat.bin")).at(0);
+        QCOMPARE(unknown.mid(20, 4), Hex("00000000"));
+        Parts parts;
+        parts.ticket.uniqueName = "earlier";
+        parts.logon.requestRealmLogon(QStringLiteral("Nowhere"));
+        parts.logon.onRealmLogonReply(unknown);
+        QCOMPARE(parts.chat.lines(), QStringList(QStringLiteral("The realm logon for Nowhere was refused.")));
+        QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
+        QCOMPARE(parts.realmSocket.connectCount, 0);
+        QCOMPARE(parts.realmSocket.closeCount, 0);
+        QCOMPARE(parts.ticket.uniqueName, QByteArray("earlier"));
+    }
+
+    void refusedReplies_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("cookie and status only") << chatFrame(0x3E, Hex("01000000 02000000"));
+        QTest::newRow("non-zero status") << reply(Hex("0a000001"), QByteArray("alice\0", 6), Hex("01000080"));
+        QTest::newRow("address 0.0.0.0") << reply(Hex("00000000"), QByteArray("alice\0", 6));
+        QTest::newRow("too short for the ticket") << reply(Hex("0a000001"), QByteArray()).left(75);
+        QTest::newRow("header only") << chatFrame(0x3E, QByteArray());
+    }
+    void refusedReplies() {
+        QFETCH(QByteArray, message);
+        Parts parts;
+        parts.logon.requestRealmLogon(QStringLiteral("USWest"));
+        parts.logon.onRealmLogonReply(message);
+        QCOMPARE(parts.chat.lines(), QStringList(QStringLiteral("The realm logon for USWest was refused.")));
+        QCOMPARE(parts.realmSocket.connectCount, 0);
+        QVERIFY(parts.ticket.uniqueName.isEmpty());
+    }
+
+    void uniqueNameEndsAtItsZeroByte_data() {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("closing field behind it (84 bytes)")
+            << QByteArray("abcde\0\x01\x02", 8) << QByteArray("abcde");
+        QTest::newRow("nothing behind it") << QByteArray("alice\0", 6) << QByteArray("alice");
+        QTest::newRow("empty") << QByteArray("\0", 1) << QByteArray();
+        QTest::newRow("no zero byte: to the end") << QByteArray("bob") << QByteArray("bob");
+    }
+    void uniqueNameEndsAtItsZeroByte() {
+        QFETCH(QByteArray, tail);
+        QFETCH(QByteArray, name);
+        Parts parts;
+        parts.logon.onRealmLogonReply(reply(Hex("c0a80102"), tail));
+        QCOMPARE(parts.ticket.uniqueName, name);
+        // Whatever the port field holds, the realm server is reached on 6112.
+        QCOMPARE(parts.realmSocket.host, QStringLiteral("192.168.1.2"));
+        QCOMPARE(parts.realmSocket.port, quint16(6112));
+    }
+
+    void secondReplyReconnectsWithItsValues() {
+        Parts parts;
+        parts.logon.onRealmLogonReply(reply(Hex("0a000001"), QByteArray("alice\0", 6)));
+        parts.realmSocket.setState(Socket::Connected);
+        parts.logon.onRealmLogonReply(reply(Hex("0a000002"), QByteArray("bob\0", 4)));
+        QCOMPARE(parts.realmSocket.closeCount, 2);
+        QCOMPARE(parts.realmSocket.connectCount, 2);
+        QCOMPARE(parts.realmSocket.host, QStringLiteral("10.0.0.2"));
+        QCOMPARE(parts.ticket.uniqueName, QByteArray("bob"));
+        QCOMPARE(parts.chat.lines(),
+                 (QStringList{QStringLiteral("Attempting to connect to MCP server 10.0.0.1"),
+                              QStringLiteral("Attempting to connect to MCP server 10.0.0.2")}));
+    }
+
+    // The whole recorded streams through the client's receive loop and dispatcher.
+    void recordedStreamsThroughTheClient_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<int>("accepted");
+        QTest::newRow("refused, then two accepted") << QStringLiteral("realm-alice-chat.bin") << 1 << 2;
+        QTest::newRow("four accepted") << QStringLiteral("realm-errors-alice-chat.bin") << 0 << 4;
+    }
+    void recordedStreamsThroughTheClient() {
+        QFETCH(QString, file);
+        QFETCH(int, refused);
+        QFETCH(int, accepted);
+        ClientHarness<FakeSocket> program;
+        program.realmSocket.setState(Socket::Closed);
+        program.client.realmLogon().requestRealmLogon(QStringLiteral("USEast"));
+        program.chatSocket.arrive(RecordedStreams::read(file));
+        const QStringList lines = program.chat.lines();
+        QCOMPARE(lines.count(QStringLiteral("The realm logon for USEast was refused.")), refused);
+        QCOMPARE(lines.filter(QStringLiteral("Attempting to connect to MCP server 127.0.0.2")).size(),
+                 accepted);
+        QCOMPARE(program.realmSocket.connectCount, accepted);
+        QCOMPARE(program.client.session.realmTicket.uniqueName, QByteArray("alice"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRealmLogon)
+#include "tst_RealmLogon.moc"

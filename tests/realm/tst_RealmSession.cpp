@@ -1,0 +1,370 @@
+#include "realm/RealmSession.h"
+
+#include "bnet/RealmTicket.h"
+#include "chat/Colours.h"
+#include "net/TcpSocket.h"
+#include "net/RealmPacketWriter.h"
+#include "realm/RealmWindowSink.h"
+#include "settings/Settings.h"
+#include "support/FakeShell.h"
+#include "support/FakeSocket.h"
+#include "support/RecordedStreams.h"
+#include "support/RecordingChatSink.h"
+
+#include <QtTest>
+
+namespace {
+QByteArray Hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
+
+QByteArray realmFrame(quint8 id, const QByteArray& payload) {
+    const int length = int(payload.size()) + 3;
+    return QByteArray(1, char(length & 0xFF)) + char(length >> 8) + char(id) + payload;
+}
+
+QByteArray text(const char* name) {
+    return QByteArray(name) + '\0';
+}
+
+// A character list reply: asked for 8, `count` on the account, the entries as given.
+QByteArray characterList(int count, const QList<QByteArray>& entries) {
+    QByteArray payload = Hex("0800") + char(count) + Hex("000000") + char(entries.size()) + '\0';
+    for (const QByteArray& entry : entries)
+        payload += entry;
+    return realmFrame(0x17, payload);
+}
+
+QByteArray entry(const char* name) {
+    return text(name) + text("\x84\x80\xff\xff\x01");
+}
+
+class RecordingRealmWindow : public RealmWindowSink {
+public:
+    void setCharacters(const QStringList& names) override {
+        characters = names;
+        ++filled;
+    }
+    QStringList characters;
+    int filled = 0;
+};
+
+const QByteArray CookieBlock = Hex("01000000 00000000 00000000 0a000000");
+} // namespace
+
+class TestRealmSession : public QObject {
+    Q_OBJECT
+
+    template <typename SocketType> struct Parts {
+        SocketType socket;
+        RealmPacketWriter builder;
+        RecordingChatSink chat;
+        FakeShell shell;
+        Settings settings;
+        RealmTicket ticket;
+        RecordingRealmWindow window;
+        RealmSession session{socket, builder, chat, shell, settings, ticket, window};
+        Parts() {
+            settings.server = QStringLiteral("bnet.example");
+            settings.username = QStringLiteral("alice");
+            settings.charName = QStringLiteral("none");
+            ticket.cookieBlock = CookieBlock;
+            ticket.ticketBlock = QByteArray(48, 'T');
+            ticket.uniqueName = "alice";
+            ticket.address = QStringLiteral("127.0.0.2");
+        }
+    };
+    using Session = Parts<FakeSocket>;
+
+    // A session whose connection has been made and whose start-up has gone out.
+    static void startSession(Session& parts) {
+        parts.socket.emitConnected();
+        parts.socket.sent.clear();
+        parts.chat.reset();
+    }
+
+private slots:
+    void classCodes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint32>("code");
+        const QStringList classes = {"Amazon",    "Sorceress", "Necromancer", "Paladin",
+                                     "Barbarian", "Druid",     "Assassin"};
+        for (int i = 0; i < classes.size(); ++i)
+            QTest::newRow(qPrintable(classes.at(i))) << classes.at(i) << quint32(i);
+        QTest::newRow("other case") << QStringLiteral("druid") << quint32(0);
+        QTest::newRow("empty") << QString() << quint32(0);
+    }
+    void classCodes() {
+        QFETCH(QString, name);
+        QFETCH(quint32, code);
+        QCOMPARE(RealmSession::classCode(name), code);
+    }
+
+    void createFlags_data() {
+        QTest::addColumn<QString>("expansion");
+        QTest::addColumn<QString>("hardcore");
+        QTest::addColumn<quint16>("flags");
+        QTest::newRow("both") << "1"
+                              << "1" << quint16(0x24);
+        QTest::newRow("expansion") << "1"
+                                   << "0" << quint16(0x20);
+        QTest::newRow("hardcore") << "0"
+                                  << "1" << quint16(0x04);
+        QTest::newRow("neither") << "0"
+                                 << "0" << quint16(0x00);
+        QTest::newRow("other pair") << ""
+                                    << "0" << quint16(0x24);
+        QTest::newRow("words") << "yes"
+                               << "no" << quint16(0x24);
+    }
+    void createFlags() {
+        QFETCH(QString, expansion);
+        QFETCH(QString, hardcore);
+        QFETCH(quint16, flags);
+        QCOMPARE(RealmSession::createFlags(expansion, hardcore), flags);
+    }
+
+    void connectStartsTheSession() {
+        Session parts;
+        parts.socket.emitConnected();
+        QCOMPARE(parts.socket.sent, (QList<QByteArray>{Hex("01"), Hex("4900 01") + CookieBlock +
+                                                                      QByteArray(48, 'T') + text("alice")}));
+        QCOMPARE(parts.shell.caption(),
+                 QStringLiteral("Kestrel - [bnet.example(127.0.0.2) as alice] - version 2.0 (build 239)"));
+        QCOMPARE(parts.chat.lines(), QStringList(QStringLiteral("Connected to MCP server.")));
+        QCOMPARE(parts.chat.runs.last().colour, Colour::Green);
+    }
+
+    void requests_data() {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("logon") << 0 << Hex("0900 07") + text("Sorca");
+        QTest::newRow("create Sorceress, expansion") << 1 << Hex("0F00 02 01000000 2000") + text("Sorca");
+        QTest::newRow("delete") << 2 << Hex("0B00 0A 0000") + text("Sorca");
+        QTest::newRow("logon, empty name") << 3 << Hex("0400 07 00");
+    }
+    void requests() {
+        QFETCH(int, request);
+        QFETCH(QByteArray, frame);
+        Session parts;
+        startSession(parts);
+        const QString name = QStringLiteral("Sorca");
+        if (request == 0)
+            parts.session.logOnCharacter(name);
+        else if (request == 1)
+            parts.session.createCharacter(QStringLiteral("Sorceress"), "1", "0", name);
+        else if (request == 2)
+            parts.session.deleteCharacter(name);
+        else
+            parts.session.logOnCharacter(QString());
+        QCOMPARE(parts.socket.sent, QList<QByteArray>{frame});
+    }
+
+    void replies_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<quint32>("colour");
+        QTest::addColumn<QByteArray>("answer");
+        const QString none;
+        QTest::newRow("startup") << Hex("0700 01 00000000") << none << 0u << Hex("0700 17 08000000");
+        QTest::newRow("startup refused: not examined")
+            << Hex("0700 01 0c000000") << none << 0u << Hex("0700 17 08000000");
+        QTest::newRow("logon") << Hex("0700 07 00000000") << QStringLiteral("Logged on to realm character.")
+                               << Colour::Green << Hex("0300 12");
+        QTest::newRow("logon refused") << Hex("0700 07 46000000") << none << 0u << QByteArray();
+        QTest::newRow("motd") << realmFrame(0x12, Hex("00") + text("No Message Of The Day Set"))
+                              << QStringLiteral("No Message Of The Day Set") << Colour::Yellow
+                              << QByteArray();
+        QTest::newRow("motd with a line break inside")
+            << realmFrame(0x12, Hex("00") + text("one\r\ntwo")) << QStringLiteral("one  two")
+            << Colour::Yellow << QByteArray();
+        QTest::newRow("created") << Hex("0700 02 00000000")
+                                 << QStringLiteral("Character created on MCP server.") << Colour::Grey
+                                 << QByteArray();
+        QTest::newRow("creation refused") << Hex("0700 02 14000000") << none << 0u << QByteArray();
+        QTest::newRow("deleted") << Hex("0900 0A 000000000000")
+                                 << QStringLiteral("Character deleted from MCP server.") << Colour::Grey
+                                 << QByteArray();
+        QTest::newRow("deletion refused") << Hex("0900 0A 000001000000") << none << 0u << QByteArray();
+        QTest::newRow("result missing") << Hex("0500 07 0000") << none << 0u << QByteArray();
+        QTest::newRow("unknown id") << Hex("0700 19 00000000") << none << 0u << QByteArray();
+    }
+    void replies() {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, line);
+        QFETCH(quint32, colour);
+        QFETCH(QByteArray, answer);
+        Session parts;
+        startSession(parts);
+        parts.socket.arrive(message);
+        QCOMPARE(parts.chat.lines(), line.isEmpty() ? QStringList() : QStringList(line));
+        if (!line.isEmpty())
+            QCOMPARE(parts.chat.runs.last().colour, colour);
+        QCOMPARE(parts.socket.sent, answer.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{answer});
+    }
+
+    void characterLists_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("none") << characterList(0, {}) << QStringList();
+        QTest::newRow("statstrings of different lengths")
+            << characterList(2, {entry("Sorca"), text("Hardbarb") + text("\x84\x80")})
+            << QStringList{"Sorca", "Hardbarb"};
+        QTest::newRow("more on the account than sent")
+            << characterList(9, {entry("a"), entry("b")}) << QStringList{"a", "b"};
+        QTest::newRow("last entry cut short")
+            << characterList(2, {entry("a"), text("b") + "\x84\x80"}) << QStringList{"a"};
+        QTest::newRow("name cut short")
+            << characterList(2, {entry("a"), QByteArray("bc")}) << QStringList{"a"};
+        QTest::newRow("count below the entries")
+            << characterList(1, {entry("a"), entry("b")}) << QStringList{"a"};
+        QTest::newRow("count only") << Hex("0600 17 0800 03") << QStringList();
+    }
+    void characterLists() {
+        QFETCH(QByteArray, message);
+        QFETCH(QStringList, names);
+        Session parts;
+        startSession(parts);
+        parts.window.characters = QStringList{"old"};
+        parts.socket.arrive(message);
+        QCOMPARE(parts.window.filled, 1);
+        QCOMPARE(parts.window.characters, names);
+        QCOMPARE(parts.session.characters(), names);
+        // The placeholder "none" is not on the account: no character logon.
+        QVERIFY(parts.socket.sent.isEmpty());
+    }
+
+    void tooShortForACountIsIgnored() {
+        Session parts;
+        startSession(parts);
+        parts.socket.arrive(Hex("0500 17 0800"));
+        QCOMPARE(parts.window.filled, 0);
+    }
+
+    void automaticCharacterLogon_data() {
+        QTest::addColumn<QString>("autoChar");
+        QTest::addColumn<QString>("charName");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("on, on the list in other case") << "yes"
+                                                       << "sorca" << Hex("0900 07") + text("Sorca");
+        QTest::newRow("on, not on the list") << "yes"
+                                             << "none" << QByteArray();
+        QTest::newRow("on, empty name") << "yes"
+                                        << "" << QByteArray();
+        QTest::newRow("Yes is not yes") << "Yes"
+                                        << "Sorca" << QByteArray();
+        QTest::newRow("off") << "no"
+                             << "Sorca" << QByteArray();
+    }
+    void automaticCharacterLogon() {
+        QFETCH(QString, autoChar);
+        QFETCH(QString, charName);
+        QFETCH(QByteArray, sent);
+        Session parts;
+        parts.settings.autoChar = autoChar;
+        parts.settings.charName = charName;
+        startSession(parts);
+        parts.socket.arrive(characterList(2, {entry("Classica"), entry("Sorca")}));
+        QCOMPARE(parts.socket.sent, sent.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{sent});
+    }
+
+    void recordedSession() {
+        const QByteArray stream = RecordedStreams::read(QStringLiteral("realm-alice-realm.bin"));
+        const QList<int> reads = {7, 11, 7, 7, 7, 7, 7, 137, 274, 7, 30, 9, 9, 94};
+        Session parts;
+        startSession(parts);
+        qsizetype at = 0;
+        for (int size : reads) {
+            parts.socket.arrive(stream.mid(at, size));
+            at += size;
+        }
+        QCOMPARE(at, stream.size());
+        const QString created = QStringLiteral("Character created on MCP server.");
+        QCOMPARE(parts.chat.lines(),
+                 (QStringList{created, created, created, QStringLiteral("Logged on to realm character."),
+                              QStringLiteral("No Message Of The Day Set"),
+                              QStringLiteral("Character deleted from MCP server.")}));
+        QCOMPARE(parts.window.filled, 5);
+        QCOMPARE(parts.window.characters, (QStringList{"Sorca", "Hardbarb"}));
+        QCOMPARE(parts.socket.sent, (QList<QByteArray>{Hex("0700 17 08000000"), Hex("0300 12")}));
+    }
+
+    void messageBuiltWhileClosedIsDropped() {
+        Session parts;
+        parts.socket.setState(Socket::Closed);
+        parts.session.logOnCharacter(QStringLiteral("Sorca"));
+        parts.session.createCharacter(QStringLiteral("Druid"), "1", "1", QStringLiteral("x"));
+        QVERIFY(parts.socket.sent.isEmpty());
+        QVERIFY(parts.builder.payload().isEmpty());
+        parts.socket.emitConnected();
+        QCOMPARE(parts.socket.sent.at(1), Hex("4900 01") + CookieBlock + QByteArray(48, 'T') + text("alice"));
+    }
+
+    void nameTooLongForItsFrameIsDropped() {
+        Session parts;
+        startSession(parts);
+        parts.session.createCharacter(QStringLiteral("Druid"), "0", "0", QString(40000, QLatin1Char('n')));
+        QVERIFY(parts.socket.sent.isEmpty());
+        parts.session.logOnCharacter(QStringLiteral("a"));
+        QCOMPARE(parts.socket.sent, QList<QByteArray>{Hex("0500 07 6100")});
+    }
+
+    void impossibleLengthClosesTheConnection() {
+        Session parts;
+        startSession(parts);
+        parts.socket.arrive(Hex("0700 02 00000000 0200 0700 07 00000000"));
+        QCOMPARE(
+            parts.chat.lines(),
+            (QStringList{QStringLiteral("Character created on MCP server."),
+                         QStringLiteral("The MCP server sent a message with the impossible length 2; the "
+                                        "connection was closed.")}));
+        QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
+        QCOMPARE(parts.socket.state(), int(Socket::Closed));
+        QVERIFY(parts.socket.sent.isEmpty());
+    }
+
+    void endsOfTheConnection_data() {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("connect refused")
+            << 0
+            << QStringLiteral("Could not connect to the MCP server 127.0.0.2: the connection was refused.");
+        QTest::newRow("broken after connecting")
+            << 1 << QStringLiteral("The connection to the MCP server 127.0.0.2 failed: Network is down.");
+        QTest::newRow("closed by the server") << 2 << QStringLiteral("The MCP server closed the connection.");
+        QTest::newRow("disconnected by the user") << 3 << QStringLiteral("Disconnected from MCP server.");
+    }
+    void endsOfTheConnection() {
+        QFETCH(int, end);
+        QFETCH(QString, line);
+        Session parts;
+        parts.socket.setState(Socket::Connecting);
+        if (end == 0) {
+            parts.socket.emitFailed(Socket::Failure::Refused);
+        } else {
+            startSession(parts);
+            if (end == 1)
+                parts.socket.emitFailed(Socket::Failure::Other, QStringLiteral("Network is down"));
+            else if (end == 2)
+                parts.socket.emitClosedByPeer();
+            else
+                parts.session.disconnectFromRealm();
+        }
+        QCOMPARE(parts.chat.lines(), QStringList(line));
+        QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
+        QCOMPARE(parts.socket.state(), int(Socket::Closed));
+    }
+
+    void refusedRealmConnectionOverTcp() {
+        Parts<TcpSocket> parts;
+        parts.ticket.address = QStringLiteral("127.0.0.74"); // nothing listens there
+        parts.socket.connectToHost(parts.ticket.address, 6112);
+        QTRY_COMPARE(parts.chat.lines().size(), 1);
+        QCOMPARE(
+            parts.chat.lines().first(),
+            QStringLiteral("Could not connect to the MCP server 127.0.0.74: the connection was refused."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRealmSession)
+#include "tst_RealmSession.moc"
