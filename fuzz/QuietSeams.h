@@ -5,6 +5,7 @@
 #include "platform/Shell.h"
 #include "platform/TickSource.h"
 #include "realm/RealmWindowSink.h"
+#include "tools/ProfileDisplay.h"
 
 // The seams of a client that nobody watches: the fuzzers want the logic run, not its output kept.
 
@@ -48,4 +49,22 @@ public:
 class NullRealmWindow : public RealmWindowSink {
 public:
     void setCharacters(const QStringList&) override {}
+};
+
+class NullProfileWindow : public ProfileDisplay {
+public:
+    bool isLoaded() const override { return m_loaded; }
+    void load(const QString&, bool) override { m_loaded = true; }
+    void setCaption(const QString&) override {}
+    void setName(const QString&) override {}
+    QString name() const override { return QString(); }
+    void setSex(const QString&) override {}
+    void setAge(const QString&) override {}
+    void setLocation(const QString&) override {}
+    void appendDescription(const QString&, quint32) override {}
+    Fields fields() const override { return Fields(); }
+    void showWindow() override {}
+
+private:
+    bool m_loaded = false;
 };

@@ -27,8 +27,10 @@ struct Harness {
     MemorySocket chatSocket;
     MemorySocket realmSocket;
     NullRealmWindow realmWindow;
+    NullProfileWindow profileWindow;
     QTemporaryDir folder;
-    Client client{{chat, shell, ticks, messageBox, chatSocket, realmSocket, realmWindow}, folder.path()};
+    Client client{{chat, shell, ticks, messageBox, chatSocket, realmSocket, realmWindow, profileWindow},
+                  folder.path()};
     // Checks every change of the user list as a view would see it, and stops at the first inconsistency.
     QAbstractItemModelTester listChecks{&client.userList(),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal};

@@ -21,7 +21,8 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, m_idleAway, seams.messageBox)
     , m_realmLogon(seams.chatSocket, seams.realmSocket, seams.chat, session, session.realmTicket)
     , m_realmSession(seams.realmSocket, m_sharedRealmWriter, seams.chat, seams.shell, settings,
-                     session.realmTicket, seams.realmWindow) {
+                     session.realmTicket, seams.realmWindow)
+    , m_profiles(Profiles::Seams{seams.chatSocket, seams.ticks, settings, seams.profileWindow, seams.chat}) {
     registerHandlers();
     connect(&m_receiver, &ChatReceiver::impossibleLength, this, [this](int length) {
         m_logon.dropConnection(
@@ -46,7 +47,7 @@ void Client::registerHandlers() {
     table.setHandler(Id::GetChannelList, [this](const QByteArray& m) { m_channelList.onChannelList(m); });
     table.setHandler(Id::ChatEvent, [this](const QByteArray& m) { m_chatEvents.handle(m); });
     table.setHandler(Id::Ping, [this](const QByteArray& m) { m_keepAlive.onPing(m); });
-    table.ignore(Id::ReadUserData); // profiles come with their own feature
+    table.setHandler(Id::ReadUserData, [this](const QByteArray& m) { m_profiles.showProfile(m); });
     table.ignore(Id::GetIconData);
     table.setHandler(Id::QueryRealms, [this](const QByteArray&) { m_seams.shell.showRealmWindow(); });
     table.setHandler(Id::LogonResponse2, [this](const QByteArray& m) { m_logon.onLogonReply(m); });

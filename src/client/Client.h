@@ -20,11 +20,13 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "tools/ChannelList.h"
+#include "tools/Profiles.h"
 
 #include <QObject>
 
 class ChatSink;
 class MessageBox;
+class ProfileDisplay;
 class RealmWindowSink;
 class Shell;
 class Socket;
@@ -45,6 +47,7 @@ public:
         Socket& chatSocket;
         Socket& realmSocket;
         RealmWindowSink& realmWindow;
+        ProfileDisplay& profileWindow;
     };
 
     // `folder` holds the settings file and the filters file.
@@ -71,6 +74,7 @@ public:
     ChatSender& chatSender() { return m_chatSender; }
     RealmLogon& realmLogon() { return m_realmLogon; }
     RealmSession& realmSession() { return m_realmSession; }
+    Profiles& profiles() { return m_profiles; }
 
 private:
     // The dispatcher's table: which part handles which chat-server message.
@@ -95,4 +99,5 @@ private:
     ChatEvents m_chatEvents;
     RealmLogon m_realmLogon;
     RealmSession m_realmSession;
+    Profiles m_profiles;
 };

@@ -3,6 +3,7 @@
 #include "chat/Colours.h"
 #include "client/Client.h"
 #include "gui/ChatView.h"
+#include "gui/ProfileWindow.h"
 #include "gui/ProgramIcon.h"
 #include "gui/RealmWindow.h"
 #include "gui/UserListView.h"
@@ -51,11 +52,14 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
 
     createControls();
     m_realmWindow = new RealmWindow(m_messageBox, this);
-    m_client = std::make_unique<Client>(
-        Client::Seams{*m_chatView, *this, m_ticks, m_messageBox, m_chatSocket, m_realmSocket, *m_realmWindow},
-        folder);
+    m_profileWindow = new ProfileWindow(this);
+    m_client = std::make_unique<Client>(Client::Seams{*m_chatView, *this, m_ticks, m_messageBox, m_chatSocket,
+                                                      m_realmSocket, *m_realmWindow, *m_profileWindow},
+                                        folder);
     createMenus();
     connectRealmWindow();
+    connect(m_profileWindow, &ProfileWindow::setClicked, this,
+            [this] { m_client->profiles().setOwnProfile(); });
 
     m_userList->setModel(&m_client->userList());
     connect(&m_client->userList(), &UserListModel::channelBoxChanged, m_channelBox, &QLineEdit::setText);

@@ -16,6 +16,7 @@
 class ChatView;
 class Client;
 class QComboBox;
+class ProfileWindow;
 class RealmWindow;
 class QLineEdit;
 class QMenu;
@@ -82,6 +83,7 @@ private:
     QLineEdit* m_channelBox = nullptr;
     UserListView* m_userList = nullptr;
     RealmWindow* m_realmWindow = nullptr;
+    ProfileWindow* m_profileWindow = nullptr;
     QMenu* m_trayMenu = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     TrayIconState m_tray;

@@ -6,6 +6,7 @@
 #include "support/FakeRealmWindow.h"
 #include "support/FakeShell.h"
 #include "support/RecordingChatSink.h"
+#include "support/RecordingDisplay.h"
 
 #include <QTemporaryDir>
 
@@ -19,6 +20,8 @@ template <typename SocketType> struct ClientHarness {
     SocketType chatSocket;
     SocketType realmSocket;
     FakeRealmWindow realmWindow;
+    RecordingDisplay profileWindow;
     QTemporaryDir folder;
-    Client client{{chat, shell, clock, messageBox, chatSocket, realmSocket, realmWindow}, folder.path()};
+    Client client{{chat, shell, clock, messageBox, chatSocket, realmSocket, realmWindow, profileWindow},
+                  folder.path()};
 };

@@ -1,0 +1,182 @@
+#include "gui/ProfileWindow.h"
+
+#include "chat/Colours.h"
+#include "gui/PlaceOnTop.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString FirstCaption = QStringLiteral("View profile...");
+// The designed size in twips, 1440 to the inch.
+constexpr int DesignedWidth = 3810;
+constexpr int DesignedHeight = 3840;
+constexpr qreal TwipsPerInch = 1440;
+// The boxes' text: the system's button-face colour.
+constexpr quint32 BoxTextColour = 0x8000000F;
+
+// A window title keeps "[*]" for the modified mark and shows a doubled one as "[*]": every one in the
+// text is doubled, so that the title shows the text as it stands.
+QString plainTitle(const QString& text) {
+    QString title = text;
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    return title;
+}
+
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+void paintBox(QWidget* box) {
+    QPalette colours = box->palette();
+    colours.setColor(QPalette::Base, Qt::black);
+    colours.setColor(QPalette::Text, Colour::toQColor(BoxTextColour));
+    box->setPalette(colours);
+}
+
+QLineEdit* makeBox(const QString& name, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    paintBox(box);
+    return box;
+}
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+ProfileWindow::ProfileWindow(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("ProfileWindow"));
+    setWindowTitle(FirstCaption);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+
+    m_name = makeLabel(QStringLiteral("name"), QStringLiteral("Username"), this);
+    m_sex = makeBox(QStringLiteral("sex"), this);
+    m_age = makeBox(QStringLiteral("age"), this);
+    m_location = makeBox(QStringLiteral("location"), this);
+    m_description = new QPlainTextEdit(this);
+    m_description->setObjectName(QStringLiteral("description"));
+    m_description->setUndoRedoEnabled(false);
+    paintBox(m_description);
+    m_set = makeButton(QStringLiteral("set"), QStringLiteral("&Set"), this);
+    m_close = makeButton(QStringLiteral("close"), QStringLiteral("&Close"), this);
+    // Enter anywhere but in the description closes the window, Escape too.
+    m_close->setDefault(true);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(makeLabel(QStringLiteral("sexLabel"), QStringLiteral("Sex:"), this), 0, 0);
+    fields->addWidget(makeLabel(QStringLiteral("ageLabel"), QStringLiteral("Age:"), this), 0, 1);
+    fields->addWidget(m_sex, 1, 0);
+    fields->addWidget(m_age, 1, 1);
+    fields->addWidget(makeLabel(QStringLiteral("locationLabel"), QStringLiteral("Location:"), this), 2, 0, 1,
+                      2);
+    fields->addWidget(m_location, 3, 0, 1, 2);
+    fields->addWidget(makeLabel(QStringLiteral("descriptionLabel"), QStringLiteral("Description:"), this), 4,
+                      0, 1, 2);
+    fields->addWidget(m_description, 5, 0, 1, 2);
+    fields->setVerticalSpacing(2);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_set);
+    buttons->addWidget(m_close);
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(m_name);
+    column->addWidget(line);
+    column->addLayout(fields, 1);
+    column->addLayout(buttons);
+
+    setFixedSize(qRound(DesignedWidth * logicalDpiX() / TwipsPerInch),
+                 qRound(DesignedHeight * logicalDpiY() / TwipsPerInch));
+
+    connect(m_set, &QPushButton::clicked, this, &ProfileWindow::setClicked);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ProfileWindow::load(const QString& name, bool canSet) {
+    m_loaded = true;
+    placeOnTop(this);
+    setWindowTitle(FirstCaption);
+    m_sex->clear();
+    m_age->clear();
+    m_location->clear();
+    m_description->clear();
+    m_name->setText(name);
+    m_set->setEnabled(canSet);
+}
+
+void ProfileWindow::setCaption(const QString& caption) {
+    setWindowTitle(plainTitle(caption));
+}
+
+void ProfileWindow::setName(const QString& name) {
+    m_name->setText(name);
+}
+
+QString ProfileWindow::name() const {
+    return m_name->text();
+}
+
+void ProfileWindow::setSex(const QString& sex) {
+    m_sex->setText(sex);
+}
+
+void ProfileWindow::setAge(const QString& age) {
+    m_age->setText(age);
+}
+
+void ProfileWindow::setLocation(const QString& location) {
+    m_location->setText(location);
+}
+
+void ProfileWindow::appendDescription(const QString& text, quint32 colour) {
+    if (text.isEmpty())
+        return;
+    QTextCharFormat format;
+    format.setForeground(Colour::toQColor(colour));
+    QTextCursor end(m_description->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text, format);
+}
+
+ProfileDisplay::Fields ProfileWindow::fields() const {
+    // The box keeps its lines apart with "\n"; profiles keep them with "\r\n", as they arrive.
+    QString description = m_description->toPlainText();
+    description.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return {m_sex->text(), m_age->text(), m_location->text(), description};
+}
+
+void ProfileWindow::showWindow() {
+    show();
+}
+
+void ProfileWindow::done(int result) {
+    m_loaded = false;
+    QDialog::done(result);
+}

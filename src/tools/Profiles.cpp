@@ -1,0 +1,131 @@
+#include "tools/Profiles.h"
+
+#include "chat/ChatSink.h"
+#include "chat/Colours.h"
+#include "net/ChatPacketWriter.h"
+#include "net/Socket.h"
+#include "net/WireText.h"
+#include "platform/TickSource.h"
+#include "settings/Settings.h"
+#include "tools/ProfileDisplay.h"
+
+#include <QList>
+
+namespace {
+
+// The reply's values start after the header, the account count, the key count and the request id.
+constexpr qsizetype ReplyValuesOffset = 16;
+
+const char* const ReadKeys[] = {"Profile\\Sex", "Profile\\Age", "Profile\\Location", "Profile\\Description"};
+const char* const WriteKeys[] = {"profile\\sex", "profile\\age", "profile\\location", "profile\\description"};
+constexpr quint32 KeyCount = 4;
+
+// A string field ends at its first 0 byte: one inside the text would cut it short and shift every field
+// after it, so it is left out.
+QByteArray stringField(const QString& text) {
+    QByteArray bytes = textToWire(text);
+    bytes.replace('\0', QByteArray());
+    return bytes;
+}
+
+// Sends the message when the socket is connected; false when it was not sent.
+bool sendMessage(ChatPacketWriter& message, Socket& socket, ChatMessageId id) {
+    if (socket.state() != Socket::Connected)
+        return false;
+    try {
+        message.send(socket, id);
+    } catch (const FrameTooLong&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Profiles::Profiles(const Seams& seams)
+    : m_seams(seams) {}
+
+void Profiles::requestProfile(const QString& account) {
+    ChatPacketWriter request;
+    request.insertDword(1);
+    request.insertDword(KeyCount);
+    // The request id: the low 32 bits of the tick count, as a 32-bit millisecond counter gives them.
+    request.insertDword(quint32(m_seams.ticks.now()));
+    request.insertString(stringField(account));
+    for (const char* key : ReadKeys)
+        request.insertString(QByteArray(key));
+    sendMessage(request, m_seams.chatSocket, ChatMessageId::ReadUserData);
+    m_profileTarget = account;
+}
+
+void Profiles::showProfile(const QByteArray& message) {
+    const QByteArray rest = message.mid(ReplyValuesOffset);
+    if (rest.isEmpty())
+        return;
+    const QList<QByteArray> values = rest.split('\0');
+    auto value = [&values](qsizetype index) {
+        return textFromWire(values.at(index));
+    };
+
+    ProfileDisplay& display = m_seams.display;
+    if (!display.isLoaded())
+        display.load(m_profileTarget, isOwnAccount(m_profileTarget));
+    display.setCaption(m_profileTarget + QStringLiteral("'s profile..."));
+    display.setName(m_profileTarget);
+    // split() always gives at least one value; the others may be missing.
+    display.setSex(value(0));
+    if (values.size() > 1)
+        display.setAge(value(1));
+    if (values.size() > 2)
+        display.setLocation(value(2));
+    if (values.size() > 3)
+        addProfileText(value(3), Colour::Notice);
+    display.showWindow();
+}
+
+bool Profiles::writeProfile(const QString& sex, const QString& age, const QString& location,
+                            const QString& description) {
+    ChatPacketWriter update;
+    update.insertDword(1);
+    update.insertDword(KeyCount);
+    // The empty account: our own.
+    update.insertString(QByteArray());
+    for (const char* key : WriteKeys)
+        update.insertString(QByteArray(key));
+    for (const QString* text : {&sex, &age, &location, &description})
+        update.insertString(stringField(*text));
+
+    Socket& socket = m_seams.chatSocket;
+    if (socket.state() != Socket::Connected) {
+        m_seams.chat.addChatText(QStringLiteral("Not connected to Battle.net: the profile was not sent.\r\n"),
+                                 Colour::Red);
+        return false;
+    }
+    if (!sendMessage(update, socket, ChatMessageId::WriteUserData)) {
+        m_seams.chat.addChatText(QStringLiteral("The profile is too long to send: it was not sent.\r\n"),
+                                 Colour::Red);
+        return false;
+    }
+    return true;
+}
+
+void Profiles::addProfileText(const QString& text1, quint32 colour1, const QString& text2, quint32 colour2) {
+    if (!text1.isEmpty())
+        m_seams.display.appendDescription(text1, colour1);
+    if (!text2.isEmpty())
+        m_seams.display.appendDescription(text2, colour2);
+}
+
+void Profiles::setOwnProfile() {
+    ProfileDisplay& display = m_seams.display;
+    if (!isOwnAccount(display.name()))
+        return;
+    const ProfileDisplay::Fields fields = display.fields();
+    if (!writeProfile(fields.sex, fields.age, fields.location, fields.description))
+        return;
+    display.setCaption(m_seams.settings.username + QStringLiteral("'s profile... (updated)"));
+}
+
+bool Profiles::isOwnAccount(const QString& name) const {
+    return name == m_seams.settings.username;
+}

@@ -1,0 +1,216 @@
+#include "gui/ProfileWindow.h"
+
+#include "chat/Colours.h"
+#include "settings/Settings.h"
+#include "support/FakeClock.h"
+#include "support/FakeSocket.h"
+#include "support/RecordingChatSink.h"
+#include "support/ScriptedServer.h"
+#include "tools/Profiles.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+template <qsizetype N> QByteArray bytes(const char (&literal)[N]) {
+    return QByteArray(literal, N - 1);
+}
+
+QByteArray replyMessage(const QByteArray& values) {
+    return ScriptedServer::chatFrame(0x26, bytes("\x01\0\0\0\x04\0\0\0\x2A\0\0\0") + values);
+}
+
+const QByteArray WriteHead = bytes("\x01\0\0\0\x04\0\0\0\0"
+                                   "profile\\sex\0profile\\age\0profile\\location\0profile\\description\0");
+
+} // namespace
+
+class TestProfileWindow : public QObject {
+    Q_OBJECT
+
+    FakeSocket socket;
+    FakeClock clock;
+    Settings settings;
+    RecordingChatSink chat;
+    std::unique_ptr<ProfileWindow> window;
+    std::unique_ptr<Profiles> profiles;
+
+    template <typename T> T* child(const char* name) const {
+        T* found = window->findChild<T*>(QLatin1String(name));
+        if (found == nullptr)
+            qFatal("no child %s", name);
+        return found;
+    }
+    QLabel* name() const { return child<QLabel>("name"); }
+    QLineEdit* box(const char* which) const { return child<QLineEdit>(which); }
+    QPlainTextEdit* description() const { return child<QPlainTextEdit>("description"); }
+    QPushButton* button(const char* which) const { return child<QPushButton>(which); }
+
+    // Requests the account's profile and hands the window the server's reply.
+    void show(const QString& account, const QByteArray& values) {
+        profiles->requestProfile(account);
+        profiles->showProfile(replyMessage(values));
+    }
+
+private slots:
+    void init() {
+        socket.sent.clear();
+        socket.setState(Socket::Connected);
+        settings = Settings();
+        settings.username = QStringLiteral("alice");
+        chat.reset();
+        window = std::make_unique<ProfileWindow>();
+        profiles = std::make_unique<Profiles>(Profiles::Seams{socket, clock, settings, *window, chat});
+        connect(window.get(), &ProfileWindow::setClicked, this, [this] { profiles->setOwnProfile(); });
+    }
+    void cleanup() {
+        profiles.reset();
+        window.reset();
+    }
+
+    void looksAsDesigned() {
+        QCOMPARE(window->windowTitle(), QStringLiteral("View profile..."));
+        QCOMPARE(name()->text(), QStringLiteral("Username"));
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(flags.testFlag(Qt::Tool));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(button("set")->text(), QStringLiteral("&Set"));
+        QCOMPARE(button("close")->text(), QStringLiteral("&Close"));
+        QVERIFY(button("close")->isDefault());
+        for (QLabel* label : window->findChildren<QLabel*>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(box("sex")->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(description()->palette().color(QPalette::Text), Colour::toQColor(0x8000000F));
+        QVERIFY(!window->isVisible());
+    }
+
+    void anotherAccountOpensWithSetDisabled() {
+        show(QStringLiteral("bob"), bytes("male\0"
+                                          "20\0"
+                                          "Paris\0"
+                                          "Hi\r\nthere\0"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(window->windowTitle(), QStringLiteral("bob's profile..."));
+        QCOMPARE(name()->text(), QStringLiteral("bob"));
+        QCOMPARE(box("sex")->text(), QStringLiteral("male"));
+        QCOMPARE(box("age")->text(), QStringLiteral("20"));
+        QCOMPARE(box("location")->text(), QStringLiteral("Paris"));
+        QCOMPARE(description()->toPlainText(), QStringLiteral("Hi\nthere"));
+        QCOMPARE(description()->document()->firstBlock().begin().fragment().charFormat().foreground().color(),
+                 Colour::toQColor(0x80000000));
+        QVERIFY(!button("set")->isEnabled());
+    }
+
+    void ownProfileSetSendsWhatTheBoxesHold() {
+        show(QStringLiteral("alice"), bytes("f\0"
+                                            "30\0"
+                                            "Rome\0"
+                                            "old\0"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(button("set")->isEnabled());
+
+        box("age")->clear();
+        QTest::keyClicks(box("age"), QStringLiteral("31"));
+        box("location")->setText(QStringLiteral("Z\u00FCrich"));
+        description()->clear();
+        QTest::keyClicks(description(), QStringLiteral("line one"));
+        QTest::keyClick(description(), Qt::Key_Return);
+        QTest::keyClicks(description(), QStringLiteral("two"));
+        socket.sent.clear();
+        QTest::mouseClick(button("set"), Qt::LeftButton);
+
+        QCOMPARE(socket.sent,
+                 QList<QByteArray>{ScriptedServer::chatFrame(0x27, WriteHead + bytes("f\0"
+                                                                                     "31\0"
+                                                                                     "Z\xC3\xBCrich\0"
+                                                                                     "line one\r\ntwo\0"))});
+        QCOMPARE(window->windowTitle(), QStringLiteral("alice's profile... (updated)"));
+        QVERIFY(window->isVisible());
+    }
+
+    void reusedWhileOpenWithSetAsItWasDecided() {
+        show(QStringLiteral("alice"), bytes("f\0"
+                                            "30\0"
+                                            "Rome\0"
+                                            "mine\0"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QWidget* first = window.get();
+        show(QStringLiteral("bob"), bytes("m\0"
+                                          "20\0"
+                                          "Oslo\0"
+                                          "his\0"));
+        QCOMPARE(window.get(), first);
+        QCOMPARE(window->windowTitle(), QStringLiteral("bob's profile..."));
+        QCOMPARE(name()->text(), QStringLiteral("bob"));
+        QCOMPARE(box("location")->text(), QStringLiteral("Oslo"));
+        QCOMPARE(description()->toPlainText(), QStringLiteral("minehis"));
+        // Still enabled from the own profile, but it writes only while the window shows our own name.
+        QVERIFY(button("set")->isEnabled());
+        socket.sent.clear();
+        QTest::mouseClick(button("set"), Qt::LeftButton);
+        QCOMPARE(socket.sent, QList<QByteArray>());
+        QCOMPARE(window->windowTitle(), QStringLiteral("bob's profile..."));
+    }
+
+    void closingUnloads_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Close") << QStringLiteral("button");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("close box") << QStringLiteral("close");
+    }
+    void closingUnloads() {
+        QFETCH(QString, how);
+        show(QStringLiteral("bob"), bytes("m\0"
+                                          "20\0"
+                                          "Oslo\0"
+                                          "his\0"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        if (how == QLatin1String("button"))
+            QTest::mouseClick(button("close"), Qt::LeftButton);
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(box("sex"), Qt::Key_Escape);
+        else
+            window->close();
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->isLoaded());
+
+        show(QStringLiteral("alice"), bytes("f\0"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(name()->text(), QStringLiteral("alice"));
+        QVERIFY(button("set")->isEnabled());
+        QCOMPARE(box("sex")->text(), QStringLiteral("f"));
+        QCOMPARE(box("age")->text(), QString());
+        QCOMPARE(box("location")->text(), QString());
+        QCOMPARE(description()->toPlainText(), QString());
+    }
+
+    void serverTextIsNeverMarkup() {
+        const QString target = QStringLiteral("<b>bob</b>[*]&amp;");
+        show(target, bytes("<h1>x</h1>\0"
+                           "<i>20</i>\0"
+                           "<a href=\"x\">y</a>\0"
+                           "<img src=x>&lt;\0"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(name()->text(), target);
+        QCOMPARE(name()->textFormat(), Qt::PlainText);
+        QCOMPARE(window->windowHandle()->title(), target + QStringLiteral("'s profile..."));
+        QCOMPARE(box("sex")->text(), QStringLiteral("<h1>x</h1>"));
+        QCOMPARE(box("age")->text(), QStringLiteral("<i>20</i>"));
+        QCOMPARE(box("location")->text(), QStringLiteral("<a href=\"x\">y</a>"));
+        QCOMPARE(description()->toPlainText(), QStringLiteral("<img src=x>&lt;"));
+        QCOMPARE(description()->document()->toRawText(), QStringLiteral("<img src=x>&lt;"));
+    }
+};
+
+QTEST_MAIN(TestProfileWindow)
+#include "tst_ProfileWindow.moc"
