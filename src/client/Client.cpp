@@ -22,7 +22,10 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_realmLogon(seams.chatSocket, seams.realmSocket, seams.chat, session, session.realmTicket)
     , m_realmSession(seams.realmSocket, m_sharedRealmWriter, seams.chat, seams.shell, settings,
                      session.realmTicket, seams.realmWindow)
-    , m_profiles(Profiles::Seams{seams.chatSocket, seams.ticks, settings, seams.profileWindow, seams.chat}) {
+    , m_profiles(Profiles::Seams{seams.chatSocket, seams.ticks, settings, seams.profileWindow, seams.chat})
+    , m_hostLookup(seams.chat)
+    , m_inputCommands(m_chatSender, seams.chatSocket, seams.chat, shared, seams.ticks, m_mediaPlayer,
+                      m_hostLookup, [this](const QString& account) { m_profiles.requestProfile(account); }) {
     registerHandlers();
     connect(&m_receiver, &ChatReceiver::impossibleLength, this, [this](int length) {
         m_logon.dropConnection(

@@ -10,7 +10,10 @@
 #include "chat/ChatEvents.h"
 #include "chat/UserListModel.h"
 #include "commands/ChatSender.h"
+#include "commands/HostLookup.h"
 #include "commands/IdleAway.h"
+#include "commands/InputCommands.h"
+#include "commands/MediaPlayer.h"
 #include "commands/SharedValues.h"
 #include "net/ChatPacketWriter.h"
 #include "net/RealmPacketWriter.h"
@@ -75,6 +78,7 @@ public:
     RealmLogon& realmLogon() { return m_realmLogon; }
     RealmSession& realmSession() { return m_realmSession; }
     Profiles& profiles() { return m_profiles; }
+    InputCommands& inputCommands() { return m_inputCommands; }
 
 private:
     // The dispatcher's table: which part handles which chat-server message.
@@ -100,4 +104,7 @@ private:
     RealmLogon m_realmLogon;
     RealmSession m_realmSession;
     Profiles m_profiles;
+    MediaPlayer m_mediaPlayer;
+    HostLookup m_hostLookup;
+    InputCommands m_inputCommands;
 };

@@ -12,9 +12,24 @@ ChatSender::ChatSender(Socket& chatSocket, const Settings& settings, ChatSink& c
     , m_settings(settings)
     , m_chat(chat) {}
 
-void ChatSender::sendChat(const QString& text) {
+namespace {
+
+// A control character inside a line would reach the server raw: a CR or LF there starts a command of
+// its own. Each one, DEL included, goes out as a space.
+QString withoutControlCharacters(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+} // namespace
+
+void ChatSender::sendChat(const QString& typed) {
     if (m_socket.state() != Socket::Connected)
         return;
+    const QString text = withoutControlCharacters(typed);
     ChatPacketWriter packet;
     packet.insertString(textToWire(text));
     try {

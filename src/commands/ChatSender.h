@@ -12,7 +12,8 @@ class ChatSender {
 public:
     ChatSender(Socket& chatSocket, const Settings& settings, ChatSink& chat);
 
-    // Sends the line unchanged while the chat-server socket is connected; otherwise drops it silently.
+    // Sends the line while the chat-server socket is connected, every control character in it turned into
+    // a space; otherwise drops it silently.
     void sendChat(const QString& text);
 
 private:

@@ -14,10 +14,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -105,6 +107,7 @@ void MainWindow::createControls() {
     WindowStyle::paintInputWhiteOnBlack(m_inputLine);
     WindowStyle::paintInputWhiteOnBlack(m_inputLine->lineEdit());
     connect(m_inputLine->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onInputEntered);
+    m_inputLine->lineEdit()->installEventFilter(this);
 
     m_channelBox = new QLineEdit(area);
     m_channelBox->setObjectName(QStringLiteral("channelBox"));
@@ -150,6 +153,7 @@ void MainWindow::startUp() {
     m_client->filters().loadFilters();
     m_awayTimer.start();
     m_client->logon().connectAtStart();
+    m_inputLine->setFocus();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -166,6 +170,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The client area changes height with the menu bar too, not only with the window.
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         placeControls();
+    // Up and Down in the input line step through the history, instead of the combo box's own stepping.
+    if (m_inputLine && watched == m_inputLine->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        InputHistory& history = m_client->inputCommands().history();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            const QString current = m_inputLine->currentText();
+            m_inputLine->setEditText(key == Qt::Key_Up ? history.stepUp(current) : history.stepDown(current));
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -243,15 +257,23 @@ void MainWindow::closeDown() {
 }
 
 void MainWindow::onInputEntered() {
-    const QString line = m_inputLine->currentText();
-    if (line.isEmpty())
+    if (!m_client->inputCommands().enter(m_inputLine->currentText()))
         return;
-    m_client->chatSender().sendChat(line);
+    showHistory();
     m_inputLine->clearEditText();
-    m_client->shared.lastActivityTime = m_ticks.now();
+    m_inputLine->setFocus();
+}
+
+// The input line's drop-down list shows the history, newest first, with nothing selected.
+void MainWindow::showHistory() {
+    const QSignalBlocker quiet(m_inputLine);
+    m_inputLine->clear();
+    m_inputLine->addItems(m_client->inputCommands().history().entries());
+    m_inputLine->setCurrentIndex(-1);
 }
 
 void MainWindow::clearInputLine() {
+    m_client->inputCommands().history().clear();
     m_inputLine->clear();
     m_inputLine->clearEditText();
 }

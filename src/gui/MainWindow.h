@@ -64,6 +64,7 @@ private:
     // icon, stops the timers and ends both connections.
     void closeDown();
     void onInputEntered();
+    void showHistory();
     void clearInputLine();
     void onConnect();
     void onRestore();

@@ -1,8 +1,8 @@
 #include "chat/Colours.h"
+#include "commands/ChatSender.h"
 #include "settings/Settings.h"
 #include "support/FakeSocket.h"
 #include "support/RecordingChatSink.h"
-#include "commands/ChatSender.h"
 
 #include <QtTest>
 
@@ -23,6 +23,18 @@ private slots:
                                  << QByteArray::fromHex("FF0E0A002F6D65207800") << QString();
         QTest::newRow("UTF-8") << int(Socket::Connected) << QStringLiteral("\u00e9")
                                << QByteArray::fromHex("FF0E0700C3A900") << QStringLiteral("<abc> \u00e9\r\n");
+        // A control character never reaches the server: each goes out, and is echoed, as a space.
+        QTest::newRow("CR LF inside")
+            << int(Socket::Connected) << QStringLiteral("a\r\n/quit")
+            << QByteArray::fromHex("FF0E0D006120202F7175697400") << QStringLiteral("<abc> a  /quit\r\n");
+        QTest::newRow("tab DEL 0x1F 0x01")
+            << int(Socket::Connected) << QStringLiteral("x\ty\x7F\x1F\x01")
+            << QByteArray::fromHex("FF0E0B0078207920202000") << QStringLiteral("<abc> x y   \r\n");
+        QTest::newRow("command with LF") << int(Socket::Connected) << QStringLiteral("/me x\ny")
+                                         << QByteArray::fromHex("FF0E0C002F6D652078207900") << QString();
+        QTest::newRow("space and tilde stay")
+            << int(Socket::Connected) << QStringLiteral(" ~") << QByteArray::fromHex("FF0E0700207E00")
+            << QStringLiteral("<abc>  ~\r\n");
         QTest::newRow("connecting") << int(Socket::Connecting) << QStringLiteral("hello") << QByteArray()
                                     << QString();
         QTest::newRow("closed") << int(Socket::Closed) << QStringLiteral("hello") << QByteArray()

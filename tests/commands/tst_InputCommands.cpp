@@ -1,0 +1,385 @@
+#include "chat/Colours.h"
+#include "commands/ChatSender.h"
+#include "commands/HostLookup.h"
+#include "commands/InputCommands.h"
+#include "commands/MediaPlayer.h"
+#include "commands/SharedValues.h"
+#include "settings/Settings.h"
+#include "support/FakeClock.h"
+#include "support/FakePlayerProcess.h"
+#include "support/FakeSocket.h"
+#include "support/RecordingChatSink.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// The input line with every part it calls: a real chat sender on a fake socket, the real media player
+// on the test's private bus, the real host lookup, and a recorded profile request.
+struct Line {
+    Line() {
+        settings.username = QStringLiteral("abc");
+        shared.lastWhisperFrom = QStringLiteral("carol");
+        shared.lastWhisperTo = QStringLiteral("dave");
+    }
+
+    // The texts of the chat messages sent, in order.
+    QStringList said() const {
+        QStringList texts;
+        for (const QByteArray& frame : socket.sent) {
+            if (frame.size() >= 5 && frame.startsWith("\xFF\x0E") && frame.endsWith('\0'))
+                texts.append(QString::fromUtf8(frame.mid(4, frame.size() - 5)));
+            else
+                texts.append(QStringLiteral("(not a chat message)"));
+        }
+        return texts;
+    }
+
+    FakeSocket socket;
+    Settings settings;
+    RecordingChatSink chat;
+    ChatSender sender{socket, settings, chat};
+    SharedValues shared;
+    FakeClock clock{50000000};
+    MediaPlayer mediaPlayer;
+    HostLookup hostLookup{chat};
+    QStringList profileRequests;
+    InputCommands commands{
+        sender, socket, chat, shared, clock, mediaPlayer, hostLookup, [this](const QString& account) {
+            profileRequests.append(account);
+        }};
+};
+
+QJsonObject playingSong() {
+    return QJsonObject{
+        {"name", "song"},
+        {"status", "Playing"},
+        {"tracks", 5},
+        {"current", 3},
+        {"title", "Song"},
+        {"artists", QJsonArray{"A", "B"}},
+        {"length", 200e6},
+        {"position", 61e6},
+        {"extra", QJsonObject{{"xesam:audioSampleRate", 44100}, {"xesam:audioBitrate", 192000}}}};
+}
+
+} // namespace
+
+class TestInputCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(QDBusConnection::sessionBus().isConnected()); }
+
+    void commandTable_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QStringList>("printed");
+        QTest::addColumn<QStringList>("profiles");
+        const QStringList none;
+        // Whispers: the name is word 1, the message everything after the line's second space.
+        QTest::newRow("/w") << "/w bob hi there" << QStringList{"/w *bob hi there"} << none << none;
+        QTest::newRow("/msg") << "/msg bob hi" << QStringList{"/w *bob hi"} << none << none;
+        QTest::newRow("/m") << "/m bob hi" << QStringList{"/w *bob hi"} << none << none;
+        QTest::newRow("/w two spaces before the message")
+            << "/w bob  hi" << QStringList{"/w *bob  hi"} << none << none;
+        QTest::newRow("/w two spaces before the name")
+            << "/w  bob hi" << QStringList{"/w * bob hi"} << none << none;
+        QTest::newRow("/w empty message") << "/w bob " << QStringList{"/w *bob "} << none << none;
+        QTest::newRow("/w name alone") << "/w bob" << none << QStringList{"Usage: /w name message"} << none;
+        QTest::newRow("/msg name alone")
+            << "/msg bob" << none << QStringList{"Usage: /msg name message"} << none;
+        QTest::newRow("/w alone") << "/w " << none << QStringList{"Usage: /w name message"} << none;
+        QTest::newRow("/W is no whisper") << "/W bob hi" << QStringList{"/W bob hi"} << none << none;
+        QTest::newRow("/M is no whisper") << "/M bob hi" << QStringList{"/M bob hi"} << none << none;
+        // Whois: word 1 only.
+        QTest::newRow("/whois") << "/whois bob" << QStringList{"/whois *bob"} << none << none;
+        QTest::newRow("/whereis") << "/whereis bob and more" << QStringList{"/whois *bob"} << none << none;
+        QTest::newRow("/where alone") << "/where " << QStringList{"/whois *"} << none << none;
+        QTest::newRow("/whatis") << "/whatis bob" << QStringList{"/whois *bob"} << none << none;
+        QTest::newRow("/whois without its space") << "/whois" << QStringList{"/whois"} << none << none;
+        // Replies: everything after the first space.
+        QTest::newRow("/r") << "/r hi  there" << QStringList{"/w *carol hi  there"} << none << none;
+        QTest::newRow("/reply") << "/reply hi" << QStringList{"/w *carol hi"} << none << none;
+        QTest::newRow("/rw") << "/rw hi" << QStringList{"/w *dave hi"} << none << none;
+        QTest::newRow("/wb") << "/wb hi" << QStringList{"/w *dave hi"} << none << none;
+        QTest::newRow("/r with nothing") << "/r " << QStringList{"/w *carol "} << none << none;
+        // Profiles.
+        QTest::newRow("/profile") << "/profile bob extra" << none << none << QStringList{"bob"};
+        QTest::newRow("/profile empty word") << "/profile  bob" << none << none << QStringList{QString()};
+        QTest::newRow("/profile without its space") << "/profile" << QStringList{"/profile"} << none << none;
+        // Join and leave notices, host lookup, the media player without one.
+        QTest::newRow("/jln off") << "/jln off" << none << QStringList{"Join leave notifications disabled."}
+                                  << none;
+        QTest::newRow("/jln without its space") << "/jln" << QStringList{"/jln"} << none << none;
+        QTest::newRow("/dns") << "/dns bcd" << none
+                              << QStringList{"Looking up bcd...", "String passed is an invalid IP.",
+                                             "Resolved bcd to ..."}
+                              << none;
+        QTest::newRow("/wa without a player")
+            << "/wa play" << none << QStringList{"Winamp not loaded!"} << none;
+        QTest::newRow("/wa show without a player")
+            << "/wa show" << none << QStringList{"Winamp not loaded!"} << none;
+        // Everything else goes out as typed; only what does not start with "/" is echoed.
+        QTest::newRow("plain") << "hello there" << QStringList{"hello there"}
+                               << QStringList{"<abc> hello there"} << none;
+        QTest::newRow("emote") << "/me waves" << QStringList{"/me waves"} << none << none;
+        QTest::newRow("unknown command")
+            << "/join Op Kestrel" << QStringList{"/join Op Kestrel"} << none << none;
+        QTest::newRow("a space first")
+            << " /w bob hi" << QStringList{" /w bob hi"} << QStringList{"<abc>  /w bob hi"} << none;
+        QTest::newRow("a tab goes out as a space")
+            << "a\tb" << QStringList{"a b"} << QStringList{"<abc> a b"} << none;
+        QTest::newRow("a pasted second line stays in the whisper")
+            << "/w bob hi\n/quit" << QStringList{"/w *bob hi /quit"} << none << none;
+    }
+    void commandTable() {
+        QFETCH(QString, line);
+        QFETCH(QStringList, said);
+        QFETCH(QStringList, printed);
+        QFETCH(QStringList, profiles);
+        Line input;
+        QVERIFY(input.commands.enter(line));
+        QCOMPARE(input.said(), said);
+        QCOMPARE(input.chat.lines(), printed);
+        QCOMPARE(input.profileRequests, profiles);
+        QCOMPARE(input.commands.history().entries(), QStringList{line});
+        QCOMPARE(input.shared.lastActivityTime, input.clock.now());
+    }
+
+    void usageAndNoticeColours() {
+        Line input;
+        input.commands.enter(QStringLiteral("/w bob"));
+        QCOMPARE(input.chat.runs.last().colour, Colour::Red);
+        input.commands.enter(QStringLiteral("/jln on"));
+        QCOMPARE(input.chat.runs.last().colour, Colour::Notice);
+    }
+
+    void repliesBeforeAnyWhisperHaveNoName() {
+        Line input;
+        input.shared.lastWhisperFrom.clear();
+        input.shared.lastWhisperTo.clear();
+        input.commands.enter(QStringLiteral("/r hi"));
+        input.commands.enter(QStringLiteral("/rw hi"));
+        QCOMPARE(input.said(), (QStringList{"/w * hi", "/w * hi"}));
+    }
+
+    void anEmptyLineIsLeftAlone() {
+        Line input;
+        input.shared.lastActivityTime = 1234;
+        QVERIFY(!input.commands.enter(QString()));
+        QVERIFY(input.socket.sent.isEmpty());
+        QVERIFY(input.chat.runs.isEmpty());
+        QVERIFY(input.commands.history().entries().isEmpty());
+        QCOMPARE(input.shared.lastActivityTime, qint64(1234));
+    }
+
+    void notConnectedSaysSoForLinesToTheServer_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("printed");
+        const QStringList notSent{InputCommands::NotConnected};
+        QTest::newRow("plain") << "hello" << notSent;
+        QTest::newRow("emote") << "/me waves" << notSent;
+        QTest::newRow("whisper") << "/w bob hi" << notSent;
+        QTest::newRow("whois") << "/whois bob" << notSent;
+        QTest::newRow("reply") << "/r hi" << notSent;
+        QTest::newRow("profile") << "/profile bob" << notSent;
+        // A whisper without a message is wrong whether connected or not.
+        QTest::newRow("whisper usage") << "/w bob" << QStringList{"Usage: /w name message"};
+        // Local commands need no server.
+        QTest::newRow("jln") << "/jln off" << QStringList{"Join leave notifications disabled."};
+        QTest::newRow("dns") << "/dns bcd"
+                             << QStringList{"Looking up bcd...", "String passed is an invalid IP.",
+                                            "Resolved bcd to ..."};
+        QTest::newRow("wa") << "/wa next" << QStringList{"Winamp not loaded!"};
+    }
+    void notConnectedSaysSoForLinesToTheServer() {
+        QFETCH(QString, line);
+        QFETCH(QStringList, printed);
+        for (const int state : {int(Socket::Closed), int(Socket::Connecting)}) {
+            Line input;
+            input.socket.setState(state);
+            QVERIFY(input.commands.enter(line));
+            QVERIFY(input.socket.sent.isEmpty());
+            QVERIFY(input.profileRequests.isEmpty());
+            QCOMPARE(input.chat.lines(), printed);
+            if (printed == QStringList{InputCommands::NotConnected})
+                QCOMPARE(input.chat.runs.last().colour, Colour::Red);
+            QCOMPARE(input.commands.history().entries(), QStringList{line});
+            QCOMPARE(input.shared.lastActivityTime, input.clock.now());
+        }
+    }
+
+    void uptimeLines_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("/uptime") << "/uptime";
+        QTest::newRow("/status") << "/status";
+        QTest::newRow("/uptime and more") << "/uptimes please";
+    }
+    void uptimeLines() {
+        QFETCH(QString, line);
+        Line input;
+        input.clock.set(90061000); // 1 day, 1 hour, 1 minute and 1 second since boot
+        input.shared.appStartTime = 90061000 - 3723000;
+        input.commands.enter(QStringLiteral("hello"));
+        input.clock.advance(61000);
+        input.chat.reset();
+        input.commands.enter(line);
+        // Before the first connection the connected time is the computer's.
+        QCOMPARE(input.chat.lines(), (QStringList{
+                                         "Application Uptime:\t1 hour, 3 minutes, 4 seconds",
+                                         "Connected Uptime:\t1 day, 1 hours, 2 minutes, 2 seconds",
+                                         "Computer Uptime:\t1 day, 1 hours, 2 minutes, 2 seconds",
+                                         "Idle for:\t1 minute, 1 seconds",
+                                     }));
+        for (const RecordingChatSink::Run& run : input.chat.runs) {
+            if (run.text != QLatin1String("[ts] "))
+                QCOMPARE(run.colour, Colour::Notice);
+        }
+        QVERIFY(input.socket.sent.size() == 1);
+        QCOMPARE(input.shared.lastActivityTime, input.clock.now());
+    }
+
+    void uptimeRightAfterTheLastLineIsBirth() {
+        Line input;
+        input.clock.set(5000);
+        input.shared.appStartTime = 5000;
+        input.shared.connectedSince = 4000;
+        input.shared.lastActivityTime = 5000;
+        input.commands.enter(QStringLiteral("/uptime"));
+        QCOMPARE(input.chat.lines(),
+                 (QStringList{"Application Uptime:\tbirth", "Connected Uptime:\t1 seconds",
+                              "Computer Uptime:\t5 seconds", "Idle for:\tbirth"}));
+    }
+
+    void joinLeaveNotices_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("notices");
+        QTest::addColumn<QString>("printed");
+        const QString on = QStringLiteral("Join leave notifications enabled. ['off' for off, 'on' for on]");
+        const QString off = QStringLiteral("Join leave notifications disabled.");
+        QTest::newRow("off") << "/jln off" << 0 << off;
+        QTest::newRow("off and more") << "/jln off now" << 0 << off;
+        QTest::newRow("on") << "/jln on" << 1 << on;
+        QTest::newRow("OFF in capitals") << "/jln OFF" << 1 << on;
+        QTest::newRow("empty word") << "/jln " << 1 << on;
+        QTest::newRow("two spaces") << "/jln  off" << 1 << on;
+        QTest::newRow("anything") << "/jln maybe" << 1 << on;
+    }
+    void joinLeaveNotices() {
+        QFETCH(QString, line);
+        QFETCH(int, notices);
+        QFETCH(QString, printed);
+        for (const quint16 before : {quint16(0), quint16(1)}) {
+            Line input;
+            input.shared.joinLeaveNotices = before;
+            input.commands.enter(line);
+            QCOMPARE(int(input.shared.joinLeaveNotices), notices);
+            QCOMPARE(input.chat.lines(), QStringList{printed});
+        }
+    }
+
+    void dnsLowersTheWordAndAnswersLater() {
+        Line input;
+        QSignalSpy finished(&input.hostLookup, &HostLookup::finished);
+        QVERIFY(input.commands.enter(QStringLiteral("/dns LOCALHOST and more")));
+        QCOMPARE(input.chat.lines(), QStringList{"Looking up localhost..."});
+        QCOMPARE(input.commands.history().entries(), QStringList{"/dns LOCALHOST and more"});
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(input.chat.lines(),
+                 (QStringList{"Looking up localhost...", "Resolved localhost to 127.0.0.1..."}));
+        QVERIFY(input.socket.sent.isEmpty());
+    }
+
+    void mediaPlayer_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("printed");
+        QTest::addColumn<QStringList>("said");
+        const QStringList none;
+        QTest::newRow("next") << "/wa next" << QStringList{"Next"} << QStringList{"Skipped to track 4 of 5."}
+                              << none;
+        QTest::newRow("back") << "/wa back" << QStringList{"Previous"}
+                              << QStringList{"Skipped to track 2 of 5."} << none;
+        QTest::newRow("pause") << "/wa pause" << QStringList{"PlayPause"} << QStringList{"Winamp [un]paused."}
+                               << none;
+        QTest::newRow("play") << "/wa play" << QStringList{"Play"} << QStringList{"Winamp 0 is now playing."}
+                              << none;
+        QTest::newRow("PLAY in capitals")
+            << "/wa PLAY" << QStringList{"Play"} << QStringList{"Winamp 0 is now playing."} << none;
+        QTest::newRow("stop") << "/wa stop" << QStringList{"Stop"} << QStringList{"Winamp stopped."} << none;
+        QTest::newRow("close") << "/wa close" << QStringList{"Quit"} << QStringList{"Killed Winamp process."}
+                               << none;
+        QTest::newRow("bop") << "/wa bop" << QStringList{"GoTo /org/kestrel/Track/1"}
+                             << QStringList{"Skipped to track 1 of 5."} << none;
+        QTest::newRow("eop") << "/wa eop" << QStringList{"GoTo /org/kestrel/Track/5"}
+                             << QStringList{"Skipped to track 5 of 5."} << none;
+        // Said in the channel, so echoed like any plain line.
+        QTest::newRow("show") << "/wa show" << none
+                              << QStringList{"<abc> Current song: A, B - Song (01:01/02:19 [44kHz, 192kbps])"}
+                              << QStringList{"Current song: A, B - Song (01:01/02:19 [44kHz, 192kbps])"};
+        QTest::newRow("alone") << "/wa " << none << none << none;
+        QTest::newRow("two spaces") << "/wa  next" << none << none << none;
+        QTest::newRow("anything else") << "/wa dance" << none << none << none;
+    }
+    void mediaPlayer() {
+        QFETCH(QString, line);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, printed);
+        QFETCH(QStringList, said);
+        FakePlayerProcess player;
+        QVERIFY(player.start(playingSong()));
+        Line input;
+        QVERIFY(input.commands.enter(line));
+        QCOMPARE(input.chat.lines(), printed);
+        QCOMPARE(input.said(), said);
+        QTRY_COMPARE(player.calls(), calls);
+        QCOMPARE(input.commands.history().entries(), QStringList{line});
+    }
+
+    void mediaPlayerShowWithoutASong() {
+        QJsonObject config = playingSong();
+        config.remove(QStringLiteral("title"));
+        config.remove(QStringLiteral("artists"));
+        FakePlayerProcess player;
+        QVERIFY(player.start(config));
+        Line input;
+        input.commands.enter(QStringLiteral("/wa show"));
+        QVERIFY(input.socket.sent.isEmpty());
+        QCOMPARE(input.chat.lines(), QStringList{"Winamp has no song to show."});
+    }
+
+    void mediaPlayerShowWhileNotConnected() {
+        FakePlayerProcess player;
+        QVERIFY(player.start(playingSong()));
+        Line input;
+        input.socket.setState(Socket::Closed);
+        input.commands.enter(QStringLiteral("/wa show"));
+        QCOMPARE(input.chat.lines(), QStringList{InputCommands::NotConnected});
+    }
+
+    void historyOfEnteredLines() {
+        Line input;
+        input.socket.setState(Socket::Closed);
+        QStringList expected;
+        for (int i = 1; i <= 9; ++i) {
+            const QString line = QStringLiteral("line %1").arg(i);
+            input.clock.advance(1000);
+            input.commands.enter(line);
+            expected.prepend(line);
+            QCOMPARE(input.commands.history().entries(), expected);
+            QCOMPARE(input.shared.lastActivityTime, input.clock.now());
+        }
+        input.commands.enter(QStringLiteral("line 10"));
+        QVERIFY(input.commands.history().entries().isEmpty());
+        input.commands.enter(QStringLiteral("line 11"));
+        QCOMPARE(input.commands.history().entries(), QStringList{"line 11"});
+        // The same line again is another entry.
+        input.commands.enter(QStringLiteral("line 11"));
+        QCOMPARE(input.commands.history().entries(), (QStringList{"line 11", "line 11"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInputCommands)
+#include "tst_InputCommands.moc"
