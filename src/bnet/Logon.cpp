@@ -153,6 +153,10 @@ void Logon::dropConnection(const QString& reason) {
     m_seams.chat.addChatText(reason + LineEnd, Colour::Red);
 }
 
+void Logon::disconnectByUser() {
+    dropConnection(QStringLiteral("Disconnect from Battle.net."));
+}
+
 void Logon::onFailed(Socket::Failure failure, const QString& description) {
     QString why = failureText(failure);
     if (why.isEmpty())
@@ -185,8 +189,7 @@ void Logon::onLogonReply(const QByteArray& message) {
         m_seams.chat.addChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
         enterChat();
     } else {
-        m_seams.chat.addChatText(QStringLiteral("Battle.net login failed.") + LineEnd, Colour::Red);
-        emit logonRefused();
+        emit logonRefused(quint8(message.at(4)));
     }
 }
 

@@ -53,12 +53,14 @@ public:
 
     // Ends the chat-server connection because of a fault, telling the user why in red.
     void dropConnection(const QString& reason);
+    // The user's Disconnect: ends the connection, also when none was open, and says so in red.
+    void disconnectByUser();
 
 signals:
     // The 0x50 reply came while the account manager is to be used instead of the automatic logon.
     void accountManagerWanted();
-    // The server refused the account logon.
-    void logonRefused();
+    // The server refused the account logon with this status (the low byte of it).
+    void logonRefused(quint8 status);
     // The enter-chat messages and the home channel's "/join" went out.
     void chatEntered();
 

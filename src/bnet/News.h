@@ -2,16 +2,23 @@
 
 #include <QByteArray>
 
+class ChatPacketWriter;
 class ChatSink;
+class Socket;
 
 // The server's news and message of the day (0x46), printed line by line.
 class News {
 public:
-    explicit News(ChatSink& chat);
+    News(ChatSink& chat, Socket& socket, ChatPacketWriter& sharedWriter);
+
+    // Asks for the news since time 0 (0x46), on the shared writer.
+    void requestNews();
 
     // Every line of the text from offset 21 that ends in a LF, in yellow.
     void onNewsInfo(const QByteArray& message);
 
 private:
     ChatSink& m_chat;
+    Socket& m_socket;
+    ChatPacketWriter& m_sharedWriter;
 };

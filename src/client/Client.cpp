@@ -13,8 +13,9 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_logon({seams.chatSocket, m_receiver, m_chatSender, m_sharedChatWriter, seams.chat, seams.shell,
                seams.ticks, seams.messageBox},
               settings, session, shared)
+    , m_accountCreation({seams.chatSocket, seams.chat, settings, [this] { m_logon.sendLogon(); }, {}})
     , m_keepAlive(seams.chatSocket, m_sharedChatWriter, settings)
-    , m_news(seams.chat)
+    , m_news(seams.chat, seams.chatSocket, m_sharedChatWriter)
     , m_channelList(seams.shell)
     , m_filters(folder)
     , m_idleAway(settings, shared, seams.ticks, m_chatSender)
@@ -33,6 +34,8 @@ Client::Client(const Seams& seams, const QString& folder)
                            "%1; the connection was closed.")
                 .arg(length));
     });
+    connect(&m_logon, &Logon::logonRefused, this,
+            [this](quint8 status) { m_accountCreation.onLogonRefused(status); });
     connect(&m_logon, &Logon::accountManagerWanted, this, [this] { m_seams.shell.showAccountManager(); });
     connect(&m_logon, &Logon::chatEntered, this, [this] {
         if (isYes(settings.autoChar))
@@ -54,7 +57,8 @@ void Client::registerHandlers() {
     table.ignore(Id::GetIconData);
     table.setHandler(Id::QueryRealms, [this](const QByteArray&) { m_seams.shell.showRealmWindow(); });
     table.setHandler(Id::LogonResponse2, [this](const QByteArray& m) { m_logon.onLogonReply(m); });
-    table.ignore(Id::CreateAccount2); // account creation comes with its own feature
+    table.setHandler(Id::CreateAccount2,
+                     [this](const QByteArray& m) { m_accountCreation.onCreateAccountReply(m); });
     table.setHandler(Id::LogonRealmEx, [this](const QByteArray& m) { m_realmLogon.onRealmLogonReply(m); });
     table.setHandler(Id::NewsInfo, [this](const QByteArray& m) { m_news.onNewsInfo(m); });
     table.setHandler(Id::AuthInfo, [this](const QByteArray& m) { m_logon.onAuthInfo(m); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bnet/AccountCreation.h"
 #include "bnet/ChatDispatcher.h"
 #include "bnet/ChatReceiver.h"
 #include "bnet/KeepAlive.h"
@@ -74,11 +75,14 @@ public:
     UserListModel& userList() { return m_userList; }
     ChatEvents& chatEvents() { return m_chatEvents; }
     Logon& logon() { return m_logon; }
+    News& news() { return m_news; }
     ChatSender& chatSender() { return m_chatSender; }
     RealmLogon& realmLogon() { return m_realmLogon; }
     RealmSession& realmSession() { return m_realmSession; }
     Profiles& profiles() { return m_profiles; }
     InputCommands& inputCommands() { return m_inputCommands; }
+    AccountCreation& accountCreation() { return m_accountCreation; }
+    SettingsFile& settingsFile() { return m_settingsFile; }
 
 private:
     // The dispatcher's table: which part handles which chat-server message.
@@ -94,6 +98,7 @@ private:
     ChatReceiver m_receiver;
     ChatSender m_chatSender;
     Logon m_logon;
+    AccountCreation m_accountCreation;
     KeepAlive m_keepAlive;
     News m_news;
     ChannelList m_channelList;

@@ -2,7 +2,12 @@
 
 #include "chat/Colours.h"
 #include "client/Client.h"
+#include "gui/AboutDialog.h"
+#include "gui/AccountManagerDialog.h"
+#include "gui/ChannelListWindow.h"
 #include "gui/ChatView.h"
+#include "gui/ConfigureDialog.h"
+#include "gui/FiltersWindow.h"
 #include "gui/ProfileWindow.h"
 #include "gui/ProgramIcon.h"
 #include "gui/RealmWindow.h"
@@ -18,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 
@@ -118,19 +124,79 @@ void MainWindow::createControls() {
 
     m_userList = new UserListView(area);
     m_userList->setObjectName(QStringLiteral("userList"));
+
+    // A right click opens the pop-ups of the chat view and the user list when the button comes up.
+    for (QAbstractScrollArea* area :
+         {static_cast<QAbstractScrollArea*>(m_chatView), static_cast<QAbstractScrollArea*>(m_userList)}) {
+        area->setContextMenuPolicy(Qt::PreventContextMenu);
+        area->viewport()->installEventFilter(this);
+    }
 }
+
+namespace {
+
+QAction* addItem(QMenu* menu, const QString& caption, const char* name) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+} // namespace
 
 void MainWindow::createMenus() {
     QMenu* botMenu = menuBar()->addMenu(QStringLiteral("&Bot"));
     botMenu->setObjectName(QStringLiteral("botMenu"));
-    QAction* connectBnet = botMenu->addAction(QStringLiteral("Connect to Battle.net"));
-    connectBnet->setObjectName(QStringLiteral("connectAction"));
-    connect(connectBnet, &QAction::triggered, this, &MainWindow::onConnect);
+    connect(addItem(botMenu, QStringLiteral("Connect to Battle.net"), "connectAction"), &QAction::triggered,
+            this, &MainWindow::onConnect);
+    connect(addItem(botMenu, QStringLiteral("Disconnect from Battle.net"), "disconnectAction"),
+            &QAction::triggered, this, [this] { m_client->logon().disconnectByUser(); });
     botMenu->addSeparator();
-    QAction* exit = botMenu->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("exitAction"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    connect(addItem(botMenu, QStringLiteral("Connect to MCP"), "connectRealmAction"), &QAction::triggered,
+            this, [this] { m_client->realmLogon().requestRealmList(); });
+    connect(addItem(botMenu, QStringLiteral("Disconnect from MCP"), "disconnectRealmAction"),
+            &QAction::triggered, this, [this] { m_client->realmSession().disconnectFromRealm(); });
+    botMenu->addSeparator();
+    connect(addItem(botMenu, QStringLiteral("Exit"), "exitAction"), &QAction::triggered, this,
+            &QWidget::close);
 
+    QMenu* configureMenu = menuBar()->addMenu(QStringLiteral("&Configure"));
+    configureMenu->setObjectName(QStringLiteral("configureMenu"));
+    connect(addItem(configureMenu, QStringLiteral("Setup Battle.net"), "setupAction"), &QAction::triggered,
+            this, [this] { showWindow(configureDialog()); });
+    QMenu* fontSize = configureMenu->addMenu(QStringLiteral("Font Size"));
+    fontSize->setObjectName(QStringLiteral("fontSizeMenu"));
+    for (const int points : {8, 10, 12}) {
+        QAction* size = fontSize->addAction(QString::number(points));
+        size->setObjectName(QStringLiteral("fontSize%1Action").arg(points));
+        connect(size, &QAction::triggered, this,
+                [this, points] { m_chatView->setChatFontSize(points, m_client->settings); });
+    }
+
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    QMenu* support = helpMenu->addMenu(QStringLiteral("Support"));
+    support->setObjectName(QStringLiteral("supportMenu"));
+    connect(addItem(support, QStringLiteral("Official website"), "websiteAction"), &QAction::triggered, this,
+            [] { AboutDialog::openWebsite(); });
+    addItem(support, QStringLiteral("Error log"), "errorLogAction"); // does nothing
+    helpMenu->addSeparator();
+    connect(addItem(helpMenu, QStringLiteral("About"), "aboutAction"), &QAction::triggered, this,
+            [this] { showWindow(aboutDialog()); });
+
+    // The chat view's pop-up.
+    m_optionsMenu = new QMenu(QStringLiteral("Options"), this);
+    m_optionsMenu->setObjectName(QStringLiteral("optionsMenu"));
+    connect(addItem(m_optionsMenu, QStringLiteral("Get News"), "newsAction"), &QAction::triggered, this,
+            [this] { m_client->news().requestNews(); });
+    connect(addItem(m_optionsMenu, QStringLiteral("List Channels"), "listChannelsAction"),
+            &QAction::triggered, this, [this] { showWindow(channelListWindow()); });
+    connect(addItem(m_optionsMenu, QStringLiteral("Filters"), "filtersAction"), &QAction::triggered, this,
+            [this] { showWindow(filtersWindow()); });
+    m_optionsMenu->addSeparator();
+    connect(addItem(m_optionsMenu, QStringLiteral("Clear Buffer"), "clearBufferAction"), &QAction::triggered,
+            this, [this] { m_chatView->clearBuffers(); });
+
+    createUserListMenu();
     // The tray icon's menu; it opens on a left click on the icon only, so it is not the icon's
     // context menu.
     m_trayMenu = new QMenu(QStringLiteral("SystemTray"), this);
@@ -170,6 +236,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The client area changes height with the menu bar too, not only with the window.
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         placeControls();
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        QMenu* popup = nullptr;
+        if (m_chatView && watched == m_chatView->viewport())
+            popup = m_optionsMenu;
+        else if (m_userList && watched == m_userList->viewport())
+            popup = m_userListMenu;
+        if (popup) {
+            popup->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        }
+    }
     // Up and Down in the input line step through the history, instead of the combo box's own stepping.
     if (m_inputLine && watched == m_inputLine->lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -295,8 +373,114 @@ void MainWindow::setIdleTimerRunning(bool running) {
         m_idleTimer.stop();
 }
 
-// The account manager comes with its own feature.
-void MainWindow::showAccountManager() {}
+void MainWindow::showAccountManager() {
+    showWindow(accountManagerDialog());
+}
+
+// The user list's pop-up: each item acts on the selected entry's account name, and does nothing while
+// no entry is selected.
+void MainWindow::createUserListMenu() {
+    m_userListMenu = new QMenu(QStringLiteral("UserList"), this);
+    m_userListMenu->setObjectName(QStringLiteral("userListMenu"));
+    const auto onSelected = [this](QAction* action, std::function<void(const QString&)> act) {
+        connect(action, &QAction::triggered, this, [this, act] {
+            const QString name = selectedAccount();
+            if (!name.isEmpty())
+                act(name);
+        });
+    };
+    const auto command = [this](const QString& prefix, const QString& suffix = QString()) {
+        return [this, prefix, suffix](const QString& name) {
+            m_client->chatSender().sendChat(prefix + name + suffix);
+        };
+    };
+    QMenu* menu = m_userListMenu;
+    onSelected(addItem(menu, QStringLiteral("Whois"), "whoisAction"), command(QStringLiteral("/whois *")));
+    onSelected(addItem(menu, QStringLiteral("Profile"), "profileAction"), [this](const QString& name) {
+        if (name.size() > 1)
+            m_client->profiles().requestProfile(name);
+    });
+    addItem(menu, QStringLiteral("RecordData"), "recordDataAction"); // does nothing
+    menu->addSeparator();
+    onSelected(addItem(menu, QStringLiteral("Ban"), "banAction"), command(QStringLiteral("/ban *")));
+    onSelected(addItem(menu, QStringLiteral("Kick"), "kickAction"), command(QStringLiteral("/kick *")));
+    onSelected(addItem(menu, QStringLiteral("Designate"), "designateAction"),
+               command(QStringLiteral("/designate *")));
+    menu->addSeparator();
+    onSelected(addItem(menu, QStringLiteral("Squelch"), "squelchAction"),
+               command(QStringLiteral("/squelch *")));
+    onSelected(addItem(menu, QStringLiteral("Unsquelch"), "unsquelchAction"),
+               command(QStringLiteral("/unsquelch *")));
+    connect(addItem(menu, QStringLiteral("Filters"), "userFiltersAction"), &QAction::triggered, this,
+            [this] { showWindow(filtersWindow()); });
+    menu->addSeparator();
+    QMenu* friends = menu->addMenu(QStringLiteral("FriendList"));
+    friends->setObjectName(QStringLiteral("friendListMenu"));
+    onSelected(addItem(friends, QStringLiteral("Add"), "friendAddAction"), command(QStringLiteral("/f a ")));
+    onSelected(addItem(friends, QStringLiteral("Remove"), "friendRemoveAction"),
+               command(QStringLiteral("/f r ")));
+    friends->addSeparator();
+    onSelected(addItem(friends, QStringLiteral("List"), "friendListAction"),
+               [this](const QString&) { m_client->chatSender().sendChat(QStringLiteral("/f l")); });
+    QMenu* stats = menu->addMenu(QStringLiteral("Stats"));
+    stats->setObjectName(QStringLiteral("statsMenu"));
+    onSelected(addItem(stats, QStringLiteral("Starcraft"), "statsStarcraftAction"),
+               command(QStringLiteral("/stats "), QStringLiteral(" STAR")));
+    onSelected(addItem(stats, QStringLiteral("Starcraft: Brood War"), "statsBroodWarAction"),
+               command(QStringLiteral("/stats "), QStringLiteral(" SEXP")));
+    onSelected(addItem(stats, QStringLiteral("Warcraft II: Battle.net Edition"), "statsWarcraftIIAction"),
+               command(QStringLiteral("/stats "), QStringLiteral(" W2BN")));
+    onSelected(addItem(stats, QStringLiteral("Warcraft III: Reign of Chaos"), "statsWarcraftIIIAction"),
+               command(QStringLiteral("/stats "), QStringLiteral(" WAR3")));
+}
+
+QString MainWindow::selectedAccount() const {
+    const QModelIndex selected = m_userList->currentIndex();
+    if (!selected.isValid() || !m_userList->selectionModel()->isSelected(selected))
+        return QString();
+    return selected.data(UserListModel::NameRole).toString();
+}
+
+void MainWindow::showWindow(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+ConfigureDialog* MainWindow::configureDialog() {
+    if (!m_configureDialog)
+        m_configureDialog = new ConfigureDialog(
+            m_client->settings, m_client->settingsFile(),
+            [this](bool running) { setIdleTimerRunning(running); }, m_messageBox, this);
+    return m_configureDialog;
+}
+
+AccountManagerDialog* MainWindow::accountManagerDialog() {
+    if (!m_accountManagerDialog)
+        m_accountManagerDialog = new AccountManagerDialog(
+            m_client->settings, m_client->settingsFile(), m_client->accountCreation(),
+            [this] { m_client->logon().sendLogon(); }, this);
+    return m_accountManagerDialog;
+}
+
+ChannelListWindow* MainWindow::channelListWindow() {
+    if (!m_channelListWindow)
+        m_channelListWindow = new ChannelListWindow(
+            [this](const QString& line) { m_client->chatSender().sendChat(line); }, this);
+    return m_channelListWindow;
+}
+
+FiltersWindow* MainWindow::filtersWindow() {
+    if (!m_filtersWindow)
+        m_filtersWindow = new FiltersWindow(m_client->filters(), this, &m_messageBox);
+    return m_filtersWindow;
+}
+
+AboutDialog* MainWindow::aboutDialog() {
+    if (!m_aboutDialog)
+        m_aboutDialog = new AboutDialog(this);
+    return m_aboutDialog;
+}
 
 void MainWindow::showRealmWindow() {
     m_realmWindow->show();
@@ -317,5 +501,5 @@ void MainWindow::connectRealmWindow() {
 }
 
 void MainWindow::setChannelList(const QStringList& channels) {
-    m_channelList = channels;
+    channelListWindow()->setChannels(channels);
 }

@@ -13,7 +13,12 @@
 
 #include <memory>
 
+class AboutDialog;
+class AccountManagerDialog;
+class ChannelListWindow;
 class ChatView;
+class ConfigureDialog;
+class FiltersWindow;
 class Client;
 class QComboBox;
 class ProfileWindow;
@@ -57,6 +62,16 @@ protected:
 private:
     void createControls();
     void connectRealmWindow();
+    void createUserListMenu();
+    // The account name of the user list's selected entry; empty while none is selected.
+    QString selectedAccount() const;
+    void showWindow(QWidget* window);
+    // The windows the menus open, each made the first time it is needed and kept for the run.
+    ConfigureDialog* configureDialog();
+    AccountManagerDialog* accountManagerDialog();
+    ChannelListWindow* channelListWindow();
+    FiltersWindow* filtersWindow();
+    AboutDialog* aboutDialog();
     void createMenus();
     // Places the controls for the window's present size.
     void placeControls();
@@ -85,12 +100,16 @@ private:
     UserListView* m_userList = nullptr;
     RealmWindow* m_realmWindow = nullptr;
     ProfileWindow* m_profileWindow = nullptr;
+    ConfigureDialog* m_configureDialog = nullptr;
+    AccountManagerDialog* m_accountManagerDialog = nullptr;
+    ChannelListWindow* m_channelListWindow = nullptr;
+    FiltersWindow* m_filtersWindow = nullptr;
+    AboutDialog* m_aboutDialog = nullptr;
+    QMenu* m_optionsMenu = nullptr;
+    QMenu* m_userListMenu = nullptr;
     QMenu* m_trayMenu = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     TrayIconState m_tray;
-
-    // The channel list as last received, for the channel list window.
-    QStringList m_channelList;
 
     // Made after the controls it prints to; goes first, before them.
     std::unique_ptr<Client> m_client;

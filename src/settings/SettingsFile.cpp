@@ -123,7 +123,7 @@ std::optional<QString> SettingsFile::passwordToStore(const QString& password) {
     return stored;
 }
 
-void SettingsFile::saveSettings(const Settings& settings) {
+bool SettingsFile::saveSettings(const Settings& settings) {
     bool writeFailed = false;
     bool passwordUnprotected = false;
     for (const Key& key : Keys) {
@@ -153,6 +153,7 @@ void SettingsFile::saveSettings(const Settings& settings) {
                                QDir::toNativeSeparators(m_profile.path()) + QLatin1Char('.') + LineEnd,
                            Colour::Red);
     }
+    return !writeFailed && !passwordUnprotected;
 }
 
 bool idleUseIsOn(const QString& value) {

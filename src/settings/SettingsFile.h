@@ -31,8 +31,9 @@ public:
     // gives the empty password and a red line in the chat.
     void loadSettings(Settings& settings);
     // Writes every key, in table order. A failed write, or a password that could not be protected, is
-    // told once per save as a red line in the chat.
-    void saveSettings(const Settings& settings);
+    // told once per save as a red line in the chat; the result is then false (the other keys are still
+    // written).
+    bool saveSettings(const Settings& settings);
 
 private:
     QString loadPassword();

@@ -104,14 +104,19 @@ private slots:
     void logonReplyLooksAtTheLowByteOnly_data() {
         QTest::addColumn<QByteArray>("status");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("0") << QByteArray::fromHex("00000000") << true;
-        QTest::newRow("0x100") << QByteArray::fromHex("00010000") << true;
-        QTest::newRow("0x102") << QByteArray::fromHex("02010000") << false;
-        QTest::newRow("2") << QByteArray::fromHex("02000000") << false;
+        QTest::addColumn<QString>("refusal");
+        const QString wrongPassword = QStringLiteral("Battle.net login failed: the password was refused.");
+        const QString noAccount = QStringLiteral("Battle.net login failed.");
+        QTest::newRow("0") << QByteArray::fromHex("00000000") << true << QString();
+        QTest::newRow("0x100") << QByteArray::fromHex("00010000") << true << QString();
+        QTest::newRow("0x102") << QByteArray::fromHex("02010000") << false << wrongPassword;
+        QTest::newRow("2") << QByteArray::fromHex("02000000") << false << wrongPassword;
+        QTest::newRow("1") << QByteArray::fromHex("01000000") << false << noAccount;
     }
     void logonReplyLooksAtTheLowByteOnly() {
         QFETCH(QByteArray, status);
         QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
         Program program;
         program.receive(frame(0x3A, status) + QByteArray::fromHex("FF"));
         if (accepted) {
@@ -125,9 +130,14 @@ private slots:
                                    frame(0x0E, QByteArray("/join Home\0", 11))}));
             QCOMPARE(program.client.shared.lastActivityTime, program.clock.now());
         } else {
-            QCOMPARE(program.chat.lines(), QStringList(QStringLiteral("Battle.net login failed.")));
+            QCOMPARE(program.chat.lines(), QStringList(refusal));
             QCOMPARE(program.chat.runs.at(1).colour, Colour::Red);
-            QVERIFY(program.chatSocket.sent.isEmpty());
+            // A wrong password ends the connection; an unknown account goes on to create it (0x3D).
+            const bool wrong = refusal != QStringLiteral("Battle.net login failed.");
+            QCOMPARE(program.chatSocket.closeCount, wrong ? 1 : 0);
+            QCOMPARE(program.chatSocket.sent.size(), wrong ? 0 : 1);
+            if (!wrong)
+                QCOMPARE(quint8(program.chatSocket.sent.first().at(1)), quint8(0x3D));
         }
     }
 
@@ -228,7 +238,8 @@ private slots:
         Program program;
         program.receive(stream + QByteArray::fromHex("FF000400"));
         QVERIFY(program.messageBox.informed.isEmpty());
-        QCOMPARE(program.chatSocket.closeCount, 0);
+        // Only the refused password ends its connection.
+        QCOMPARE(program.chatSocket.closeCount, file == QStringLiteral("refusals-badpass-chat.bin") ? 1 : 0);
         QVERIFY(!program.chat.text().contains(QStringLiteral("impossible length")));
     }
 };

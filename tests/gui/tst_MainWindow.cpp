@@ -1,7 +1,7 @@
 #include "gui/MainWindow.h"
 
-#include "client/Client.h"
 #include "bnet/Logon.h"
+#include "client/Client.h"
 #include "gui/ChatView.h"
 #include "gui/UserListView.h"
 #include "support/ScriptedServer.h"
@@ -17,6 +17,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -286,6 +287,100 @@ private slots:
         QCOMPARE(window.windowTitle(), Connecting);
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+    }
+
+    // Every item of the user list's pop-up that sends a command, on the selected entry's account name; with
+    // no entry selected they send nothing.
+    void userListItemsSendTheirCommands_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("Whois") << "whoisAction" << QByteArray("/whois *bob");
+        QTest::newRow("Ban") << "banAction" << QByteArray("/ban *bob");
+        QTest::newRow("Kick") << "kickAction" << QByteArray("/kick *bob");
+        QTest::newRow("Designate") << "designateAction" << QByteArray("/designate *bob");
+        QTest::newRow("Squelch") << "squelchAction" << QByteArray("/squelch *bob");
+        QTest::newRow("Unsquelch") << "unsquelchAction" << QByteArray("/unsquelch *bob");
+        QTest::newRow("FriendList Add") << "friendAddAction" << QByteArray("/f a bob");
+        QTest::newRow("FriendList Remove") << "friendRemoveAction" << QByteArray("/f r bob");
+        QTest::newRow("FriendList List") << "friendListAction" << QByteArray("/f l");
+        QTest::newRow("Stats Starcraft") << "statsStarcraftAction" << QByteArray("/stats bob STAR");
+        QTest::newRow("Stats Brood War") << "statsBroodWarAction" << QByteArray("/stats bob SEXP");
+        QTest::newRow("Stats Warcraft II") << "statsWarcraftIIAction" << QByteArray("/stats bob W2BN");
+        QTest::newRow("Stats Warcraft III") << "statsWarcraftIIIAction" << QByteArray("/stats bob WAR3");
+    }
+    void userListItemsSendTheirCommands() {
+        QFETCH(QString, item);
+        QFETCH(QByteArray, line);
+        ScriptedServer server{QHostAddress(Server)};
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        // bob is shown in the channel.
+        const QByteArray showBob = ScriptedServer::dword(1) + ScriptedServer::dword(0) +
+                                   ScriptedServer::dword(20) + QByteArray(12, '\0') +
+                                   QByteArray("bob\0PX2D\0", 9);
+        server.playLogon(1, "alice", "Test").sendChatMessage(0x0F, showBob);
+        writeSettings(QStringLiteral("yes"));
+        ProbeWindow window(dir->path());
+        window.show();
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        QTRY_COMPARE(window.client().userList().count(), qsizetype(1));
+
+        // Nothing selected: nothing sent.
+        window.action(qPrintable(item))->trigger();
+        auto* list = window.findChild<UserListView*>(QStringLiteral("userList"));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        server.expectChatMessage(0x0E, line + QByteArray(1, '\0'));
+        window.action(qPrintable(item))->trigger();
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+    }
+
+    void menuItemsAct() {
+        ScriptedServer server{QHostAddress(Server)};
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        server.playLogon(1, "alice", "Test");
+        writeSettings(QStringLiteral("yes"));
+        ProbeWindow window(dir->path());
+        window.show();
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+
+        // Get News: 0x46 with a zero timestamp; Connect to MCP: the realm list.
+        server.expectChatMessage(0x46, ScriptedServer::dword(0))
+            .expectChatMessage(0x34,
+                               ScriptedServer::dword(0) + ScriptedServer::dword(0) + QByteArray(1, '\0'));
+        window.action("newsAction")->trigger();
+        window.action("connectRealmAction")->trigger();
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+
+        // The windows open.
+        const QList<std::pair<const char*, const char*>> windows = {
+            {"setupAction", "ConfigureDialog"},
+            {"listChannelsAction", "ChannelListWindow"},
+            {"filtersAction", "FiltersWindow"},
+            {"aboutAction", "AboutDialog"}};
+        for (const auto& [item, type] : windows) {
+            window.action(item)->trigger();
+            const auto shown = window.findChildren<QWidget*>();
+            QVERIFY2(std::any_of(shown.begin(), shown.end(),
+                                 [type = type](QWidget* w) {
+                                     return w->isVisible() &&
+                                            qstrcmp(w->metaObject()->className(), type) == 0;
+                                 }),
+                     type);
+        }
+
+        // Font size: the setting changes and the view is cleared on the way.
+        window.action("fontSize10Action")->trigger();
+        QCOMPARE(window.client().settings.fontSize, QStringLiteral("10"));
+
+        // Disconnect: the caption and a red line, also when nothing is open any more.
+        for (int i = 0; i < 2; ++i) {
+            window.action("disconnectAction")->trigger();
+            QCOMPARE(window.windowTitle(), NotConnected);
+            QCOMPARE(window.client().chatSocket().state(), int(Socket::Closed));
+            QVERIFY(window.chat()->toPlainText().trimmed().endsWith(
+                QStringLiteral("] Disconnect from Battle.net.")));
+        }
     }
 
     // Every road out saves the settings and says so once, in the notice colour.

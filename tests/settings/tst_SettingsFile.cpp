@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(s.password, QStringLiteral("hunter2"));
         QVERIFY(m_chat.runs.isEmpty());
 
-        file.saveSettings(s);
+        QVERIFY(file.saveSettings(s));
         QVERIFY(passwordLine().startsWith("Password=kp1:"));
         QVERIFY(!contents().contains("hunter2"));
 
@@ -334,7 +334,7 @@ private slots:
         file.loadSettings(s);
         QCOMPARE(s.password, QStringLiteral("hunter2"));
         s.password = QStringLiteral("a new one");
-        file.saveSettings(s);
+        QVERIFY(!file.saveSettings(s));
         QVERIFY(!contents().contains("a new one"));
         QCOMPARE(passwordLine(), QByteArray("Password=hunter2"));
         QVERIFY(contents().contains("[AutoChar]"));
@@ -355,7 +355,7 @@ private slots:
         PasswordProtector protector(m_keys);
         SettingsFile file(path, protector, m_box, m_chat);
         QVERIFY(!file.writeSetting(QStringLiteral("Main"), QStringLiteral("Username"), QStringLiteral("a")));
-        file.saveSettings(filled());
+        QVERIFY(!file.saveSettings(filled()));
         const auto red = redRuns();
         QCOMPARE(red.size(), 1);
         QCOMPARE(red[0].text,

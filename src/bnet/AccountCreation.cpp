@@ -1,0 +1,89 @@
+#include "bnet/AccountCreation.h"
+
+#include "bnet/LogonHashes.h"
+#include "chat/ChatSink.h"
+#include "chat/Colours.h"
+#include "net/ChatPacketWriter.h"
+#include "net/Socket.h"
+#include "net/WireText.h"
+#include "settings/Settings.h"
+
+namespace {
+
+constexpr qsizetype StatusOffset = 4;
+constexpr int HashSize = 20;
+
+// Logon reply statuses the server tells apart.
+constexpr quint8 LogonWrongPassword = 2;
+
+} // namespace
+
+AccountCreation::AccountCreation(Seams seams)
+    : m_seams(std::move(seams)) {
+    if (!m_seams.accountCreateHash)
+        m_seams.accountCreateHash = &LogonHashes::accountCreateHash;
+}
+
+void AccountCreation::createAccount(const QString& account, const QString& password) {
+    QByteArray hash(HashSize, '\0');
+    if (m_seams.accountCreateHash(hash, textToWire(password)) == 0) {
+        m_seams.chat.addChatText(QStringLiteral("Account create failed: result = false!") + LineEnd,
+                                 Colour::Red);
+        m_seams.chatSocket.close();
+        return;
+    }
+    ChatPacketWriter packet;
+    packet.insertRaw(hash);
+    packet.insertString(textToWire(account));
+    try {
+        packet.send(m_seams.chatSocket, ChatMessageId::CreateAccount2);
+    } catch (const FrameTooLong&) {
+        // Only a name of tens of thousands of characters gets here; refuse it rather than end the program.
+        m_seams.chat.addChatText(QStringLiteral("The account name is too long to send.") + LineEnd,
+                                 Colour::Red);
+    }
+}
+
+QString AccountCreation::createReplyText(quint8 status) {
+    switch (status) {
+    case 0:
+        return QStringLiteral("Account created!");
+    case 1:
+        return QStringLiteral("Account create failed: name too short!");
+    case 2:
+        return QStringLiteral("Account create failed: invalid characters!");
+    case 3:
+        return QStringLiteral("Account create failed: bad words, you bad boy!");
+    case 4:
+        return QStringLiteral("Account create failed: account exists!");
+    default:
+        return QStringLiteral("Account create failed: failed!");
+    }
+}
+
+void AccountCreation::onCreateAccountReply(const QByteArray& message) {
+    if (message.size() <= StatusOffset)
+        return;
+    const quint8 status = quint8(message.at(StatusOffset));
+    if (status == 0) {
+        m_seams.chat.addChatText(createReplyText(status) + LineEnd, Colour::Green);
+        if (m_seams.sendLogon)
+            m_seams.sendLogon();
+        return;
+    }
+    // The caption stays as it is; nothing more is printed.
+    m_seams.chat.addChatText(createReplyText(status) + LineEnd, Colour::Red);
+    m_seams.chatSocket.close();
+}
+
+void AccountCreation::onLogonRefused(quint8 status) {
+    if (status == LogonWrongPassword) {
+        // The account exists: creating it again could only fail with "account exists".
+        m_seams.chat.addChatText(
+            QStringLiteral("Battle.net login failed: the password was refused.") + LineEnd, Colour::Red);
+        m_seams.chatSocket.close();
+        return;
+    }
+    m_seams.chat.addChatText(QStringLiteral("Battle.net login failed.") + LineEnd, Colour::Red);
+    createAccount(m_seams.settings.username, m_seams.settings.password);
+}

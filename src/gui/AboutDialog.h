@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <QUrl>
+
+class QLabel;
+
+// The program's name, version and thanks, with an OK button (also Enter and Esc) that closes it.
+class AboutDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+
+    void setVisible(bool visible) override;
+
+    // The program's title as the About texts use it: its name in lower case.
+    static QString applicationTitle() { return QStringLiteral("kestrel"); }
+    // "2.0 (build 239)".
+    static QString versionText();
+    // The program's web page, and opening it in the desktop's browser (false when nothing could open it).
+    static QUrl websiteAddress();
+    static bool openWebsite();
+
+private:
+    void load();
+
+    bool m_loaded = false;
+    QLabel* m_title;
+    QLabel* m_version;
+    QLabel* m_description;
+};

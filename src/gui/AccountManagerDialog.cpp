@@ -1,0 +1,132 @@
+#include "gui/AccountManagerDialog.h"
+
+#include "bnet/AccountCreation.h"
+#include "gui/PlaceOnTop.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString TextBoxStyle =
+    QStringLiteral("background-color: black; color: palette(button); lineedit-password-character: 42;");
+
+QLineEdit* textBox(const char* name, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setStyleSheet(TextBoxStyle);
+    return box;
+}
+
+QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    // Enter in a text box presses nothing.
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+AccountManagerDialog::AccountManagerDialog(Settings& settings, SettingsFile& file, AccountCreation& creation,
+                                           std::function<void()> sendLogon, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_settings(settings)
+    , m_file(file)
+    , m_creation(creation)
+    , m_sendLogon(std::move(sendLogon)) {
+    setObjectName(QStringLiteral("accountManager"));
+    setWindowTitle(QStringLiteral("Account Manager"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+
+    m_account = textBox("account", this);
+    m_password = textBox("password", this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_passwordConfirm = textBox("passwordConfirm", this);
+    m_passwordConfirm->setEchoMode(QLineEdit::Password);
+    m_create = button(QStringLiteral("&Create"), "create", this);
+    m_logon = button(QStringLiteral("&Logon"), "logon", this);
+    m_changePassword = button(QStringLiteral("C&hange pass"), "changePassword", this);
+    m_changePassword->setEnabled(false);
+    m_close = button(QStringLiteral("Cl&ose"), "close", this);
+    auto* explanation = new QLabel(
+        QStringLiteral("Confirm password is only needed if your making a new account, or if your "
+                       "changing your current password. Leaving it blank otherwise won't cause any "
+                       "harm."),
+        this);
+    explanation->setObjectName(QStringLiteral("explanation"));
+    explanation->setWordWrap(true);
+    explanation->setFixedWidth(150);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Account name"), this), 0, 0);
+    grid->addWidget(m_account, 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Password"), this), 2, 0);
+    grid->addWidget(m_password, 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Confirm password"), this), 4, 0);
+    grid->addWidget(m_passwordConfirm, 5, 0);
+    grid->addWidget(explanation, 0, 1, 6, 1);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* each : {m_create, m_logon, m_changePassword, m_close})
+        buttons->addWidget(each);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_create, &QPushButton::clicked, this, &AccountManagerDialog::createAccount);
+    connect(m_logon, &QPushButton::clicked, this, &AccountManagerDialog::logOn);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void AccountManagerDialog::setVisible(bool visible) {
+    // Closing forgets what was typed: every opening starts from the settings.
+    if (visible && !m_loaded) {
+        m_loaded = true;
+        load();
+    } else if (!visible) {
+        m_loaded = false;
+    }
+    QDialog::setVisible(visible);
+}
+
+void AccountManagerDialog::load() {
+    placeOnTop(this);
+    m_account->setText(m_settings.username);
+    m_password->setText(m_settings.password);
+    m_passwordConfirm->clear();
+}
+
+void AccountManagerDialog::createAccount() {
+    if (m_password->text() != m_passwordConfirm->text()) {
+        // open() shows the box without an event loop of its own.
+        auto* box =
+            new QMessageBox(QMessageBox::NoIcon, matchErrorTitle(), matchErrorText(), QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("matchError"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    m_settings.username = m_account->text();
+    m_settings.password = m_password->text();
+    m_creation.createAccount(m_settings.username, m_settings.password);
+}
+
+void AccountManagerDialog::logOn() {
+    m_settings.username = m_account->text();
+    m_settings.password = m_password->text();
+    // A failed write is told by the settings file itself; the logon goes ahead with the values in memory.
+    m_file.saveSettings(m_settings);
+    if (m_sendLogon)
+        m_sendLogon();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class AccountCreation;
+class QLineEdit;
+class QPushButton;
+class SettingsFile;
+struct Settings;
+
+// Creating an account, or logging on with another one, by hand. It opens with the account name and
+// password of the settings and an empty confirmation each time; Create and Logon leave it open.
+class AccountManagerDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `sendLogon` sends the account logon with the account name and password of `settings`.
+    AccountManagerDialog(Settings& settings, SettingsFile& file, AccountCreation& creation,
+                         std::function<void()> sendLogon, QWidget* parent = nullptr);
+
+    void setVisible(bool visible) override;
+
+    static QString matchErrorTitle() { return QStringLiteral("Match error"); }
+    static QString matchErrorText() {
+        return QStringLiteral("The passwords do not match, please try again.");
+    }
+
+    // Create: when the password and its confirmation are the same (letter case counts), takes the name
+    // and password into the settings (not the file) and asks the server to create the account; otherwise
+    // says so in a box and does nothing else.
+    void createAccount();
+    // Logon: takes the name and password into the settings, writes the settings file, then logs on.
+    void logOn();
+
+private:
+    void load();
+
+    Settings& m_settings;
+    SettingsFile& m_file;
+    AccountCreation& m_creation;
+    std::function<void()> m_sendLogon;
+    bool m_loaded = false;
+
+    QLineEdit* m_account;
+    QLineEdit* m_password;
+    QLineEdit* m_passwordConfirm;
+    QPushButton* m_create;
+    QPushButton* m_logon;
+    QPushButton* m_changePassword;
+    QPushButton* m_close;
+};

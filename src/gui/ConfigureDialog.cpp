@@ -1,0 +1,240 @@
+#include "gui/ConfigureDialog.h"
+
+#include "gui/LogOptionsDialog.h"
+#include "gui/PlaceOnTop.h"
+#include "platform/MessageBox.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Text boxes are black, their text in the colour of a button face; a password shows a "*" per character.
+const QString TextBoxStyle =
+    QStringLiteral("background-color: black; color: palette(button); lineedit-password-character: 42;");
+
+bool isChecked(const QString& yesNo) {
+    return isYes(yesNo);
+}
+
+QString yesNo(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+template <typename Control> Control* named(Control* control, const char* name) {
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+QGroupBox* frame(QLayout* layout, QWidget* parent) {
+    auto* box = new QGroupBox(parent);
+    box->setLayout(layout);
+    return box;
+}
+
+} // namespace
+
+ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTimerSwitch idleTimer,
+                                 MessageBox& messages, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_settings(settings)
+    , m_file(file)
+    , m_idleTimer(std::move(idleTimer))
+    , m_messages(messages) {
+    setObjectName(QStringLiteral("configure"));
+    setWindowTitle(QStringLiteral("Configure..."));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+
+    m_username = named(new QLineEdit(this), "username");
+    m_password = named(new QLineEdit(this), "password");
+    m_password->setEchoMode(QLineEdit::Password);
+    m_server = named(new QLineEdit(this), "server");
+    m_homeChannel = named(new QLineEdit(this), "homeChannel");
+    m_idleMessage = named(new QLineEdit(this), "idleMessage");
+    m_showIdle = named(new QCheckBox(QStringLiteral("Show idle"), this), "showIdle");
+    m_idleCustom = named(new QRadioButton(QStringLiteral("Custom"), this), "idleCustom");
+    m_idleTime = named(new QRadioButton(QStringLiteral("Idle Time"), this), "idleTime");
+    m_idleAway = named(new QRadioButton(QStringLiteral("Away"), this), "idleAway");
+    m_lagPlug = named(new QCheckBox(QStringLiteral("-1 latency"), this), "lagPlug");
+    m_spoofLag = named(new QCheckBox(QStringLiteral("plug icon"), this), "spoofLag");
+    m_spoofLag->setEnabled(false);
+    m_talksMessage = named(new QCheckBox(QStringLiteral("30 talks msg"), this), "talksMessage");
+    m_autoRealm = named(new QCheckBox(QStringLiteral("AutoRealm"), this), "autoRealm");
+    m_autoBnet = named(new QCheckBox(QStringLiteral("Auto Bnet"), this), "autoBnet");
+    m_accountManager = named(new QCheckBox(QStringLiteral("Acct Mngr"), this), "accountManager");
+    m_logOptions = named(new QPushButton(QStringLiteral("Log &Options"), this), "logOptions");
+    m_autoChar = named(new QCheckBox(QStringLiteral("Auto Realm Char"), this), "autoChar");
+    m_realm = named(new QComboBox(this), "realm");
+    m_realm->setEditable(true);
+    m_realm->setInsertPolicy(QComboBox::NoInsert);
+    m_realm->addItems({QStringLiteral("USEast"), QStringLiteral("USWest"), QStringLiteral("Asia"),
+                       QStringLiteral("Europe")});
+    m_charName = named(new QLineEdit(this), "charName");
+    m_autoClear = named(new QCheckBox(QStringLiteral("Auto Clear"), this), "autoClear");
+    // Shown for the look of it: the view is cleared past a fixed length.
+    m_clearLength = named(new QLineEdit(this), "clearLength");
+    m_clearLength->setFixedWidth(48);
+    for (QLineEdit* box :
+         {m_username, m_password, m_server, m_homeChannel, m_idleMessage, m_charName, m_clearLength})
+        box->setStyleSheet(TextBoxStyle);
+    m_ok = named(new QPushButton(QStringLiteral("Ok"), this), "ok");
+    m_cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cancel");
+    m_cancel->setDefault(true);
+
+    auto* boxes = new QGridLayout;
+    const std::pair<const char*, QLineEdit*> labelled[] = {{"Username:", m_username},
+                                                           {"Password:", m_password},
+                                                           {"Server:", m_server},
+                                                           {"Home channel:", m_homeChannel},
+                                                           {"Idle:", m_idleMessage}};
+    int row = 0;
+    for (const auto& [label, box] : labelled) {
+        boxes->addWidget(new QLabel(QLatin1String(label), this), row, 0);
+        boxes->addWidget(box, row++, 1);
+    }
+
+    auto* idleKinds = new QVBoxLayout;
+    idleKinds->addWidget(m_idleCustom);
+    idleKinds->addWidget(m_idleTime);
+    idleKinds->addWidget(m_idleAway);
+    auto* lag = new QVBoxLayout;
+    lag->addWidget(m_lagPlug);
+    lag->addWidget(m_spoofLag);
+    lag->addWidget(m_talksMessage);
+    auto* automation = new QVBoxLayout;
+    automation->addWidget(m_autoRealm);
+    automation->addWidget(m_autoBnet);
+    automation->addWidget(m_accountManager);
+    automation->addWidget(m_logOptions);
+    auto* realmCharacter = new QVBoxLayout;
+    realmCharacter->addWidget(m_autoChar);
+    realmCharacter->addWidget(m_realm);
+    realmCharacter->addWidget(m_charName);
+    auto* clearing = new QHBoxLayout;
+    clearing->addWidget(m_autoClear);
+    clearing->addWidget(new QLabel(QStringLiteral("after"), this));
+    clearing->addWidget(m_clearLength);
+    clearing->addWidget(new QLabel(QStringLiteral("characters"), this));
+    clearing->addStretch(1);
+
+    auto* frames = new QGridLayout;
+    frames->addWidget(m_showIdle, 0, 0);
+    frames->addWidget(frame(idleKinds, this), 1, 0);
+    frames->addWidget(frame(lag, this), 1, 1);
+    frames->addWidget(frame(automation, this), 2, 0);
+    frames->addWidget(frame(realmCharacter, this), 2, 1);
+    frames->addWidget(frame(clearing, this), 3, 0, 1, 2);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(boxes);
+    layout->addLayout(frames);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_ok, &QPushButton::clicked, this, &ConfigureDialog::saveAndClose);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_logOptions, &QPushButton::clicked, this, &ConfigureDialog::openLogOptions);
+}
+
+void ConfigureDialog::setVisible(bool visible) {
+    // Every opening shows the settings as they are now, not what was typed and cancelled before.
+    if (visible && !m_loaded) {
+        m_loaded = true;
+        load();
+    } else if (!visible) {
+        m_loaded = false;
+    }
+    QDialog::setVisible(visible);
+}
+
+QString ConfigureDialog::set30Talks(const QString& talksMessage) {
+    return isChecked(talksMessage) ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString ConfigureDialog::talks() const {
+    return yesNo(m_talksMessage);
+}
+
+void ConfigureDialog::load() {
+    placeOnTop(this);
+    m_username->setText(m_settings.username);
+    m_password->setText(m_settings.password);
+    m_server->setText(m_settings.server);
+    m_homeChannel->setText(m_settings.home);
+    m_idleMessage->setText(m_settings.idleMessage);
+    m_showIdle->setChecked(idleUseIsOn(m_settings.idleUse));
+    m_lagPlug->setChecked(isChecked(m_settings.lagPlugIcon));
+    m_autoRealm->setChecked(isChecked(m_settings.autoRealm));
+    m_autoBnet->setChecked(isChecked(m_settings.autoBnet));
+    m_autoClear->setChecked(isChecked(m_settings.autoClear));
+    m_talksMessage->setChecked(set30Talks(m_settings.talksMessage) == QLatin1String("1"));
+    m_autoChar->setChecked(isChecked(m_settings.autoChar));
+    m_realm->setCurrentText(m_settings.realm);
+    m_charName->setText(m_settings.charName);
+    m_accountManager->setChecked(isChecked(m_settings.accountManager));
+    if (m_settings.idleType == QLatin1String("custom"))
+        m_idleCustom->setChecked(true);
+    else if (m_settings.idleType == QLatin1String("time"))
+        m_idleTime->setChecked(true);
+    else
+        m_idleAway->setChecked(true);
+}
+
+void ConfigureDialog::saveAndClose() {
+    m_settings.username = m_username->text();
+    m_settings.password = m_password->text();
+    m_settings.server = m_server->text();
+    m_settings.home = m_homeChannel->text();
+    m_settings.idleMessage = m_idleMessage->text();
+    m_settings.idleUse = m_showIdle->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+    if (m_idleTimer)
+        m_idleTimer(m_showIdle->isChecked());
+    if (m_idleCustom->isChecked())
+        m_settings.idleType = QStringLiteral("custom");
+    else if (m_idleTime->isChecked())
+        m_settings.idleType = QStringLiteral("time");
+    else
+        m_settings.idleType = QStringLiteral("away");
+    m_settings.lagPlugIcon = yesNo(m_lagPlug);
+    m_settings.autoRealm = yesNo(m_autoRealm);
+    m_settings.autoBnet = yesNo(m_autoBnet);
+    m_settings.autoClear = yesNo(m_autoClear);
+    m_settings.talksMessage = talks();
+    m_settings.autoChar = yesNo(m_autoChar);
+    const bool autoChar = isYes(m_settings.autoChar);
+    m_settings.realm = autoChar ? m_realm->currentText() : QStringLiteral("USEast");
+    m_settings.charName = autoChar ? m_charName->text() : QStringLiteral("none");
+    m_settings.accountManager = yesNo(m_accountManager);
+    if (!m_file.saveSettings(m_settings)) {
+        m_messages.inform(
+            QStringLiteral("The settings could not be saved to ") + QDir::toNativeSeparators(m_file.path()) +
+            QStringLiteral(". They are in use until Kestrel closes; press Ok to try saving again."));
+        return;
+    }
+    accept();
+}
+
+void ConfigureDialog::openLogOptions() {
+    if (m_logOptionsDialog == nullptr)
+        m_logOptionsDialog = new LogOptionsDialog(this);
+    m_logOptionsDialog->show();
+    m_logOptionsDialog->raise();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+class LogOptionsDialog;
+class MessageBox;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class SettingsFile;
+struct Settings;
+
+// The settings dialog: account, server, home channel, the idle answer, the automation switches and the
+// automatic realm character. It copies the settings into its controls each time it opens and back only
+// on Ok, which also writes the settings file; Cancel, Esc, Enter (Cancel is the default button) and the
+// close box leave both as they were.
+class ConfigureDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Starts (true) or stops the main window's idle timer.
+    using IdleTimerSwitch = std::function<void(bool running)>;
+
+    // `messages` tells the user when the settings file could not be written.
+    ConfigureDialog(Settings& settings, SettingsFile& file, IdleTimerSwitch idleTimer, MessageBox& messages,
+                    QWidget* parent = nullptr);
+
+    void setVisible(bool visible) override;
+
+    // The "30 talks msg" box for a TalksMessage setting: "1" (checked) for exactly "yes", else "0".
+    static QString set30Talks(const QString& talksMessage);
+    // The TalksMessage setting for the box: "yes" when checked, else "no".
+    QString talks() const;
+
+    // Ok: copies the controls into the settings, switches the idle timer, writes the file and closes.
+    // When the file cannot be written the dialog stays open with what the user entered, and says so.
+    void saveAndClose();
+    void openLogOptions();
+
+private:
+    void load();
+
+    Settings& m_settings;
+    SettingsFile& m_file;
+    IdleTimerSwitch m_idleTimer;
+    MessageBox& m_messages;
+    bool m_loaded = false;
+
+    QLineEdit* m_username;
+    QLineEdit* m_password;
+    QLineEdit* m_server;
+    QLineEdit* m_homeChannel;
+    QLineEdit* m_idleMessage;
+    QCheckBox* m_showIdle;
+    QRadioButton* m_idleCustom;
+    QRadioButton* m_idleTime;
+    QRadioButton* m_idleAway;
+    QCheckBox* m_lagPlug;
+    QCheckBox* m_spoofLag;
+    QCheckBox* m_talksMessage;
+    QCheckBox* m_autoRealm;
+    QCheckBox* m_autoBnet;
+    QCheckBox* m_accountManager;
+    QPushButton* m_logOptions;
+    QCheckBox* m_autoChar;
+    QComboBox* m_realm;
+    QLineEdit* m_charName;
+    QCheckBox* m_autoClear;
+    QLineEdit* m_clearLength;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    QPointer<LogOptionsDialog> m_logOptionsDialog;
+};

@@ -1,0 +1,407 @@
+#include "gui/ConfigureDialog.h"
+
+#include "gui/LogOptionsDialog.h"
+#include "settings/PasswordProtector.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+#include "support/FakeMessageBox.h"
+#include "support/RecordingChatSink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A file as a user might have it: every key set, in sections and lines of its own choosing, with a
+// comment and a key nobody reads.
+const QByteArray StartFile = "; kept by hand\r\n"
+                             "[Main]\r\nUsername=alice\r\nPassword=hunter2\r\nServer=chat.example.net\r\n"
+                             "Home=Op Kestrel\r\nExtra=kept\r\n"
+                             "[Idle]\r\nUse=True\r\nType=custom\r\nMessage=back soon\r\n"
+                             "[Other]\r\nLagPlugIcon=no\r\nAutoRealm=yes\r\nAutoBnet=no\r\nAutoClear=yes\r\n"
+                             "TalksMessage=no\r\nFontSize=10\r\nAccountManager=no\r\n"
+                             "[AutoChar]\r\nAutoChar=yes\r\nRealm=Europe\r\nCharName=Zarra\r\n";
+
+const char* const YesNoBoxes[] = {"lagPlug",      "autoRealm", "autoBnet",      "autoClear",
+                                  "talksMessage", "autoChar",  "accountManager"};
+const char* const YesNoKeys[] = {"LagPlugIcon",  "AutoRealm", "AutoBnet",      "AutoClear",
+                                 "TalksMessage", "AutoChar",  "AccountManager"};
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestConfigureDialog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PasswordProtector> m_protector;
+    std::unique_ptr<SettingsFile> m_file;
+    FakeMessageBox m_messages;
+    RecordingChatSink m_chat;
+    Settings m_settings;
+    std::unique_ptr<ConfigureDialog> m_dialog;
+    QList<bool> m_idleTimer;
+    // The file as it was when the idle timer was switched.
+    QByteArray m_fileAtIdleSwitch;
+
+    QString path() const { return m_dir->filePath(QStringLiteral("kestrel.ini")); }
+
+    void put(const QByteArray& contents) {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+    }
+
+    // Reads the file into the settings (as the program does at start-up) and opens the dialog on them.
+    void open(const QString& filePath = QString()) {
+        m_file = std::make_unique<SettingsFile>(filePath.isEmpty() ? path() : filePath, *m_protector,
+                                                m_messages, m_chat);
+        m_file->loadSettings(m_settings);
+        m_dialog = std::make_unique<ConfigureDialog>(
+            m_settings, *m_file,
+            [this](bool running) {
+                m_idleTimer.append(running);
+                m_fileAtIdleSwitch = readAll(path());
+            },
+            m_messages);
+        m_dialog->show();
+    }
+
+    Settings reloaded() const {
+        FakeMessageBox box;
+        RecordingChatSink chat;
+        Settings settings;
+        SettingsFile(path(), *m_protector, box, chat).loadSettings(settings);
+        return settings;
+    }
+
+    template <typename Control> Control* control(const char* name) const {
+        Control* found = m_dialog->findChild<Control*>(QLatin1String(name));
+        if (found == nullptr)
+            qFatal("no control %s", name);
+        return found;
+    }
+    QLineEdit* box(const char* name) const { return control<QLineEdit>(name); }
+    QCheckBox* check(const char* name) const { return control<QCheckBox>(name); }
+    void click(const char* name) const { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+
+    // Every control changed from what the start file loads.
+    void changeEverything() const {
+        box("username")->setText(QStringLiteral("bob"));
+        box("password")->setText(QStringLiteral("other"));
+        box("server")->setText(QStringLiteral("elsewhere"));
+        box("homeChannel")->setText(QStringLiteral("Lobby"));
+        box("idleMessage")->setText(QStringLiteral("gone"));
+        check("showIdle")->setChecked(false);
+        control<QRadioButton>("idleTime")->setChecked(true);
+        for (const char* name : YesNoBoxes)
+            check(name)->toggle();
+        control<QComboBox>("realm")->setCurrentText(QStringLiteral("Asia"));
+        box("charName")->setText(QStringLiteral("Other"));
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_protector = std::make_unique<PasswordProtector>(m_dir->filePath(QStringLiteral("keys")));
+        m_settings = Settings();
+        m_idleTimer.clear();
+        m_fileAtIdleSwitch.clear();
+        m_messages.informed.clear();
+        m_chat.reset();
+        put(StartFile);
+    }
+    void cleanup() {
+        m_dialog.reset();
+        m_file.reset();
+    }
+
+    void loadsEveryControl() {
+        open();
+        QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Configure..."));
+        QVERIFY(m_dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(box("username")->text(), QStringLiteral("alice"));
+        QCOMPARE(box("password")->text(), QStringLiteral("hunter2"));
+        QCOMPARE(box("password")->echoMode(), QLineEdit::Password);
+        QCOMPARE(box("server")->text(), QStringLiteral("chat.example.net"));
+        QCOMPARE(box("homeChannel")->text(), QStringLiteral("Op Kestrel"));
+        QCOMPARE(box("idleMessage")->text(), QStringLiteral("back soon"));
+        QVERIFY(check("showIdle")->isChecked());
+        QVERIFY(control<QRadioButton>("idleCustom")->isChecked());
+        const bool expected[] = {false, true, false, true, false, true, false};
+        for (int i = 0; i < 7; ++i)
+            QVERIFY2(check(YesNoBoxes[i])->isChecked() == expected[i], YesNoBoxes[i]);
+        QCOMPARE(control<QComboBox>("realm")->currentText(), QStringLiteral("Europe"));
+        QCOMPARE(box("charName")->text(), QStringLiteral("Zarra"));
+        QVERIFY(!check("spoofLag")->isEnabled());
+        QVERIFY(box("clearLength")->text().isEmpty());
+        QVERIFY(control<QPushButton>("cancel")->isDefault());
+    }
+
+    void yesNoBoxesNeedExactlyYes_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("yes") << QStringLiteral("yes") << true;
+        QTest::newRow("Yes") << QStringLiteral("Yes") << false;
+        QTest::newRow("no") << QStringLiteral("no") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("missing") << QStringLiteral("<missing>") << false;
+    }
+    void yesNoBoxesNeedExactlyYes() {
+        QFETCH(QString, value);
+        QFETCH(bool, checked);
+        QByteArray contents = "[Main]\r\nUsername=alice\r\n";
+        if (value != QLatin1String("<missing>")) {
+            const QByteArray v = value.toUtf8();
+            contents += "[Other]\r\nLagPlugIcon=" + v + "\r\nAutoRealm=" + v + "\r\nAutoBnet=" + v +
+                        "\r\nAutoClear=" + v + "\r\nTalksMessage=" + v + "\r\nAccountManager=" + v +
+                        "\r\n[AutoChar]\r\nAutoChar=" + v + "\r\n";
+        }
+        put(contents);
+        open();
+        for (const char* name : YesNoBoxes)
+            QVERIFY2(check(name)->isChecked() == checked, name);
+        QCOMPARE(ConfigureDialog::set30Talks(value), checked ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(m_dialog->talks(), checked ? QStringLiteral("yes") : QStringLiteral("no"));
+
+        // Ok writes each as "yes" or "no", whatever it was.
+        click("ok");
+        QVERIFY(!m_dialog->isVisible());
+        const QByteArray written = readAll(path());
+        for (const char* key : YesNoKeys)
+            QVERIFY2(written.contains("\r\n" + QByteArray(key) + (checked ? "=yes\r\n" : "=no\r\n")), key);
+    }
+
+    void showIdleConvertsTheIdleSwitch_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("True") << QStringLiteral("True") << true;
+        QTest::newRow("False") << QStringLiteral("False") << false;
+        QTest::newRow("true") << QStringLiteral("true") << true;
+        QTest::newRow("1") << QStringLiteral("1") << true;
+        QTest::newRow("0") << QStringLiteral("0") << false;
+        QTest::newRow("-1") << QStringLiteral("-1") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("yes") << QStringLiteral("yes") << false;
+    }
+    void showIdleConvertsTheIdleSwitch() {
+        QFETCH(QString, value);
+        QFETCH(bool, checked);
+        put("[Idle]\r\nUse=" + value.toUtf8() + "\r\n");
+        open();
+        QCOMPARE(check("showIdle")->isChecked(), checked);
+        click("ok");
+        QCOMPARE(m_settings.idleUse, checked ? QStringLiteral("True") : QStringLiteral("False"));
+        QVERIFY(readAll(path()).contains(checked ? "\r\nUse=True\r\n" : "\r\nUse=False\r\n"));
+        QCOMPARE(m_idleTimer, QList<bool>{checked});
+    }
+
+    void theIdleKindIsChosenByExactName_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("custom") << QStringLiteral("custom") << QStringLiteral("idleCustom")
+                                << QStringLiteral("custom");
+        QTest::newRow("time") << QStringLiteral("time") << QStringLiteral("idleTime")
+                              << QStringLiteral("time");
+        QTest::newRow("away") << QStringLiteral("away") << QStringLiteral("idleAway")
+                              << QStringLiteral("away");
+        QTest::newRow("empty") << QString() << QStringLiteral("idleAway") << QStringLiteral("away");
+        QTest::newRow("Custom") << QStringLiteral("Custom") << QStringLiteral("idleAway")
+                                << QStringLiteral("away");
+        QTest::newRow("other") << QStringLiteral("quote") << QStringLiteral("idleAway")
+                               << QStringLiteral("away");
+    }
+    void theIdleKindIsChosenByExactName() {
+        QFETCH(QString, value);
+        QFETCH(QString, selected);
+        QFETCH(QString, saved);
+        put("[Idle]\r\nType=" + value.toUtf8() + "\r\n");
+        open();
+        for (const char* name : {"idleCustom", "idleTime", "idleAway"})
+            QCOMPARE(control<QRadioButton>(name)->isChecked(), selected == QLatin1String(name));
+        click("ok");
+        QCOMPARE(m_settings.idleType, saved);
+        QCOMPARE(reloaded().idleType, saved);
+    }
+
+    void okSavesEveryControl() {
+        open();
+        changeEverything();
+        click("ok");
+        QVERIFY(!m_dialog->isVisible());
+        QVERIFY(m_messages.informed.isEmpty());
+
+        const Settings saved = reloaded();
+        QCOMPARE(saved.username, QStringLiteral("bob"));
+        QCOMPARE(saved.password, QStringLiteral("other"));
+        QCOMPARE(saved.server, QStringLiteral("elsewhere"));
+        QCOMPARE(saved.home, QStringLiteral("Lobby"));
+        QCOMPARE(saved.idleUse, QStringLiteral("False"));
+        QCOMPARE(saved.idleType, QStringLiteral("time"));
+        QCOMPARE(saved.idleMessage, QStringLiteral("gone"));
+        QCOMPARE(saved.lagPlugIcon, QStringLiteral("yes"));
+        QCOMPARE(saved.autoRealm, QStringLiteral("no"));
+        QCOMPARE(saved.autoBnet, QStringLiteral("yes"));
+        QCOMPARE(saved.autoClear, QStringLiteral("no"));
+        QCOMPARE(saved.talksMessage, QStringLiteral("yes"));
+        QCOMPARE(saved.fontSize, QStringLiteral("10"));
+        QCOMPARE(saved.accountManager, QStringLiteral("yes"));
+        // "Auto Realm Char" was on and is now clear.
+        QCOMPARE(saved.autoChar, QStringLiteral("no"));
+        QCOMPARE(saved.realm, QStringLiteral("USEast"));
+        QCOMPARE(saved.charName, QStringLiteral("none"));
+
+        // The password is in the file only protected; what nobody reads stays as it was.
+        const QByteArray written = readAll(path());
+        QVERIFY(!written.contains("other"));
+        QVERIFY(written.contains("\r\nPassword=kp1:"));
+        QVERIFY(written.startsWith("; kept by hand\r\n[Main]\r\nUsername=bob\r\n"));
+        QVERIFY(written.contains("\r\nExtra=kept\r\n"));
+    }
+
+    void theRealmCharacterIsSavedOnlyWithAutoRealmChar_data() {
+        QTest::addColumn<bool>("autoChar");
+        QTest::addColumn<QString>("realm");
+        QTest::addColumn<QString>("charName");
+        QTest::newRow("on, a listed realm") << true << QStringLiteral("USWest") << QStringLiteral("Sorca");
+        QTest::newRow("on, any typed text") << true << QStringLiteral("Mars") << QString();
+        QTest::newRow("off") << false << QStringLiteral("USEast") << QStringLiteral("none");
+    }
+    void theRealmCharacterIsSavedOnlyWithAutoRealmChar() {
+        QFETCH(bool, autoChar);
+        QFETCH(QString, realm);
+        QFETCH(QString, charName);
+        open();
+        check("autoChar")->setChecked(autoChar);
+        control<QComboBox>("realm")->setCurrentText(autoChar ? realm : QStringLiteral("Asia"));
+        box("charName")->setText(autoChar ? charName : QStringLiteral("Typed"));
+        click("ok");
+        QCOMPARE(m_settings.realm, realm);
+        QCOMPARE(m_settings.charName, charName);
+        QCOMPARE(reloaded().realm, realm);
+        QCOMPARE(reloaded().charName, charName);
+
+        // The next opening shows what was saved.
+        m_dialog->show();
+        QCOMPARE(control<QComboBox>("realm")->currentText(), realm);
+        QCOMPARE(box("charName")->text(), charName);
+    }
+
+    void theIdleTimerIsSwitchedBeforeTheFileIsWritten_data() {
+        QTest::addColumn<bool>("showIdle");
+        QTest::newRow("checked starts it") << true;
+        QTest::newRow("clear stops it") << false;
+    }
+    void theIdleTimerIsSwitchedBeforeTheFileIsWritten() {
+        QFETCH(bool, showIdle);
+        open();
+        box("username")->setText(QStringLiteral("bob"));
+        check("showIdle")->setChecked(showIdle);
+        click("ok");
+        QCOMPARE(m_idleTimer, QList<bool>{showIdle});
+        QCOMPARE(m_fileAtIdleSwitch, StartFile);
+        QVERIFY(readAll(path()) != StartFile);
+    }
+
+    void leavingWithoutOkChangesNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << QStringLiteral("cancel");
+        QTest::newRow("Esc") << QStringLiteral("escape");
+        QTest::newRow("Enter in a text box") << QStringLiteral("enter");
+        QTest::newRow("close box") << QStringLiteral("close");
+    }
+    void leavingWithoutOkChangesNothing() {
+        QFETCH(QString, how);
+        open();
+        const Settings before = m_settings;
+        changeEverything();
+        if (how == QLatin1String("cancel"))
+            click("cancel");
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(box("server"), Qt::Key_Escape);
+        else if (how == QLatin1String("enter"))
+            QTest::keyClick(box("server"), Qt::Key_Return);
+        else
+            m_dialog->close();
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(readAll(path()), StartFile);
+        QCOMPARE(m_settings.username, before.username);
+        QCOMPARE(m_settings.autoChar, before.autoChar);
+        QCOMPARE(m_settings.idleUse, before.idleUse);
+        QVERIFY(m_idleTimer.isEmpty());
+
+        // Opened again, it shows the settings, not what was typed.
+        m_dialog->show();
+        QCOMPARE(box("username")->text(), QStringLiteral("alice"));
+        QVERIFY(check("showIdle")->isChecked());
+        QVERIFY(control<QRadioButton>("idleCustom")->isChecked());
+        QCOMPARE(box("charName")->text(), QStringLiteral("Zarra"));
+    }
+
+    void aFailedWriteKeepsTheDialogOpen() {
+        // The settings folder's place is taken by a file, so nothing can be written.
+        const QString blocked = m_dir->filePath(QStringLiteral("blocked"));
+        {
+            QFile blocker(blocked);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        open(blocked + QStringLiteral("/kestrel.ini"));
+        box("username")->setText(QStringLiteral("bob"));
+        check("autoBnet")->setChecked(true);
+        click("ok");
+
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(box("username")->text(), QStringLiteral("bob"));
+        QVERIFY(check("autoBnet")->isChecked());
+        QCOMPARE(m_messages.informed.size(), 1);
+        QVERIFY(m_messages.informed.first().startsWith(QStringLiteral("The settings could not be saved to ") +
+                                                       blocked + QStringLiteral("/kestrel.ini.")));
+        // The values are in use meanwhile, and a second Ok tries again.
+        QCOMPARE(m_settings.username, QStringLiteral("bob"));
+        click("ok");
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_messages.informed.size(), 2);
+    }
+
+    void logOptionsOpensClearEachTime() {
+        open();
+        click("logOptions");
+        auto* options = m_dialog->findChild<LogOptionsDialog*>();
+        QVERIFY(options != nullptr);
+        QVERIFY(options->isVisible());
+        QVERIFY(!options->isModal());
+        QCOMPARE(options->windowTitle(), QStringLiteral("Log Options..."));
+        QVERIFY(options->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        auto* logChat = options->findChild<QCheckBox*>(QStringLiteral("logChat"));
+        auto* pager = options->findChild<QLineEdit*>(QStringLiteral("pager1"));
+        QVERIFY(logChat != nullptr && pager != nullptr);
+        QVERIFY(!logChat->isChecked());
+        logChat->setChecked(true);
+        pager->setText(QStringLiteral("555"));
+
+        QTest::mouseClick(options->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        QVERIFY(!options->isVisible());
+        QVERIFY(m_dialog->isVisible());
+        click("logOptions");
+        QVERIFY(!logChat->isChecked());
+        QVERIFY(pager->text().isEmpty());
+        QCOMPARE(readAll(path()), StartFile);
+    }
+};
+
+QTEST_MAIN(TestConfigureDialog)
+#include "tst_ConfigureDialog.moc"
