@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc)
 RUN_BUILD := build/release
 TEST_BUILD := build/test
 
-.PHONY: run test deps build-run build-test bench
+.PHONY: run test deps build-run build-test bench install uninstall
+PREFIX ?= /usr/local
 
 deps:
 	./scripts/install-deps
@@ -26,3 +27,10 @@ bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKESTREL_TESTS=OFF -DKESTREL_BENCHMARKS=ON
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done
+
+install: build-run
+	cmake --install $(RUN_BUILD) --prefix $(PREFIX)
+
+# Removes what the last install put in place, as listed by CMake.
+uninstall:
+	xargs -r -d '\n' rm -f -- < $(RUN_BUILD)/install_manifest.txt

@@ -1,7 +1,7 @@
 #include "gui/AboutDialog.h"
 
 #include "gui/PlaceOnTop.h"
-#include "gui/ProgramIcon.h"
+#include "platform/ProgramIcon.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>

@@ -9,11 +9,11 @@
 #include "gui/ConfigureDialog.h"
 #include "gui/FiltersWindow.h"
 #include "gui/ProfileWindow.h"
-#include "gui/ProgramIcon.h"
 #include "gui/RealmWindow.h"
 #include "gui/UserListView.h"
 #include "gui/WindowStyle.h"
 #include "platform/MainLayout.h"
+#include "platform/ProgramIcon.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "gui/ProgramIcon.h"
+#include "platform/ProgramIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

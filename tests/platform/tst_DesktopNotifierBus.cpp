@@ -1,0 +1,176 @@
+#include "chat/ChatAlerts.h"
+#include "platform/DesktopNotifier.h"
+
+#include <QDBusConnectionInterface>
+#include <QtTest>
+
+namespace {
+// The fake notification service as a process of its own on this test's private session bus; each call
+// it got is one JSON object.
+class FakeService {
+public:
+    explicit FakeService(const QStringList& arguments = {}) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(KESTREL_TEST_HELPERS "/FakeNotificationService"), arguments);
+    }
+    ~FakeService() {
+        m_process.kill();
+        m_process.waitForFinished();
+        // The next test's service can own the name only once the bus has let this one go.
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        QElapsedTimer clock;
+        clock.start();
+        while (bus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")) &&
+               clock.elapsed() < 5000)
+            QTest::qWait(10);
+    }
+
+    bool waitUntilReady() {
+        while (!m_output.contains("ready\n")) {
+            if (!m_process.waitForReadyRead(10000))
+                return false;
+            m_output += m_process.readAllStandardOutput();
+        }
+        m_output.remove(0, m_output.indexOf("ready\n") + 6);
+        return true;
+    }
+
+    // The calls so far, after the event loop has run for a while.
+    QList<QJsonObject> calls() {
+        m_output += m_process.readAllStandardOutput();
+        QList<QJsonObject> calls;
+        for (const QByteArray& line : m_output.split('\n'))
+            if (!line.isEmpty())
+                calls << QJsonDocument::fromJson(line).object();
+        return calls;
+    }
+
+    QList<QJsonObject> callsOf(const QString& method) {
+        QList<QJsonObject> found;
+        for (const QJsonObject& call : calls())
+            if (call.value(QStringLiteral("call")).toString() == method)
+                found << call;
+        return found;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+} // namespace
+
+// Notifications reach the desktop's notification service over the session bus, as plain text.
+class TestDesktopNotifierBus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus"); }
+
+    void sendsSenderAndTextAsPlainText_data() {
+        QTest::addColumn<QStringList>("serviceArguments");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("body");
+
+        const QString tricky = QStringLiteral("<b>hi</b> & <a href=\"x\">me</a> &amp; 2>1");
+        QTest::newRow("service reads markup")
+            << QStringList{QStringLiteral("--markup")} << tricky
+            << QStringLiteral(
+                   "&lt;b&gt;hi&lt;/b&gt; &amp; &lt;a href=\"x\"&gt;me&lt;/a&gt; &amp;amp; 2&gt;1");
+        QTest::newRow("service shows text as it is") << QStringList() << tricky << tricky;
+        QTest::newRow("plain text") << QStringList{QStringLiteral("--markup")} << QStringLiteral("hi there")
+                                    << QStringLiteral("hi there");
+    }
+
+    void sendsSenderAndTextAsPlainText() {
+        QFETCH(QStringList, serviceArguments);
+        QFETCH(QString, text);
+        QFETCH(QString, body);
+
+        FakeService service(serviceArguments);
+        QVERIFY(service.waitUntilReady());
+        DesktopNotifier notifier;
+        QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
+        notifier.notify(QStringLiteral("<bob>"), text);
+        QVERIFY(delivered.wait(5000));
+
+        QTRY_COMPARE(service.callsOf(QStringLiteral("Notify")).size(), 1);
+        const QJsonObject call = service.callsOf(QStringLiteral("Notify")).at(0);
+        // The title is never read as markup.
+        QCOMPARE(call.value(QStringLiteral("summary")).toString(), QStringLiteral("<bob>"));
+        QCOMPARE(call.value(QStringLiteral("body")).toString(), body);
+        QCOMPARE(call.value(QStringLiteral("app")).toString(), QStringLiteral("Kestrel"));
+        QCOMPARE(call.value(QStringLiteral("icon")).toString(), QStringLiteral("org.kestrel.Kestrel"));
+        QCOMPARE(
+            call.value(QStringLiteral("hints")).toObject().value(QStringLiteral("desktop-entry")).toString(),
+            QStringLiteral("org.kestrel.Kestrel"));
+        QCOMPARE(call.value(QStringLiteral("actions")).toArray().size(), 0);
+    }
+
+    void asksTheCapabilitiesOnce() {
+        FakeService service({QStringLiteral("--markup")});
+        QVERIFY(service.waitUntilReady());
+        DesktopNotifier notifier;
+        QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
+        // The second and third come while the first still waits for the capabilities.
+        notifier.notify(QStringLiteral("bob"), QStringLiteral("one"));
+        notifier.notify(QStringLiteral("bob"), QStringLiteral("two"));
+        QTRY_COMPARE(delivered.count(), 2);
+        notifier.notify(QStringLiteral("carol"), QStringLiteral("three"));
+        QTRY_COMPARE(delivered.count(), 3);
+
+        QTest::qWait(100);
+        QCOMPARE(service.callsOf(QStringLiteral("GetCapabilities")).size(), 1);
+        QStringList bodies;
+        for (const QJsonObject& call : service.callsOf(QStringLiteral("Notify")))
+            bodies << call.value(QStringLiteral("body")).toString();
+        QCOMPARE(bodies,
+                 (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+    }
+
+    void neverWaitsForAServiceThatDoesNotAnswer() {
+        FakeService service({QStringLiteral("--mute")});
+        QVERIFY(service.waitUntilReady());
+        DesktopNotifier notifier;
+        QSignalSpy failed(&notifier, &DesktopNotifier::failed);
+        QElapsedTimer clock;
+        clock.start();
+        notifier.notify(QStringLiteral("bob"), QStringLiteral("hi"));
+        QVERIFY(clock.elapsed() < 500);
+        QTRY_COMPARE_WITH_TIMEOUT(service.callsOf(QStringLiteral("Notify")).size(), 1, 5000);
+        // The call gives up by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, DesktopNotifier::CallTimeout + 3000);
+    }
+
+    void copesWithNoServiceAtAll() {
+        DesktopNotifier notifier;
+        QSignalSpy failed(&notifier, &DesktopNotifier::failed);
+        notifier.notify(QStringLiteral("bob"), QStringLiteral("hi"));
+        QVERIFY(failed.wait(DesktopNotifier::CallTimeout + 3000));
+        // A service that starts later is found.
+        FakeService service;
+        QVERIFY(service.waitUntilReady());
+        QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
+        notifier.notify(QStringLiteral("bob"), QStringLiteral("again"));
+        QVERIFY(delivered.wait(5000));
+        QCOMPARE(service.callsOf(QStringLiteral("Notify")).size(), 1);
+    }
+
+    void aWhisperToABackgroundWindowReachesTheServiceOnce() {
+        FakeService service({QStringLiteral("--markup")});
+        QVERIFY(service.waitUntilReady());
+        DesktopNotifier notifier;
+        QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
+        ChatAlerts alerts(notifier);
+        QVERIFY(!alerts.whisperReceived(QStringLiteral("bob"), QStringLiteral("seen already"), true));
+        QVERIFY(alerts.whisperReceived(QStringLiteral("bob"), QStringLiteral("are you there?"), false));
+        QVERIFY(delivered.wait(5000));
+        QTest::qWait(200);
+        const QList<QJsonObject> calls = service.callsOf(QStringLiteral("Notify"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.at(0).value(QStringLiteral("summary")).toString(), QStringLiteral("bob"));
+        QCOMPARE(calls.at(0).value(QStringLiteral("body")).toString(), QStringLiteral("are you there?"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesktopNotifierBus)
+#include "tst_DesktopNotifierBus.moc"
