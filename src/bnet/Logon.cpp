@@ -86,11 +86,6 @@ void Logon::connectToServer(const QString& server) {
                              Colour::Grey);
 }
 
-void Logon::connectAtStart() {
-    if (isYes(m_settings.autoBnet))
-        connectToServer(m_settings.server);
-}
-
 void Logon::onConnected() {
     m_wasConnected = true;
     m_seams.shell.setCaption(connectedCaption(m_settings.server, m_settings.username));

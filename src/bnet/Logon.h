@@ -40,8 +40,6 @@ public:
     static QString connectedCaption(const QString& server, const QString& account);
 
     void connectToServer(const QString& server);
-    // Connects at start-up when AutoBnet is exactly "yes".
-    void connectAtStart();
     void sendAuthInfo();
     void sendLogon();
     void enterChat();

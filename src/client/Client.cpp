@@ -7,12 +7,16 @@ Client::Client(const Seams& seams, const QString& folder)
     : m_seams(seams)
     , m_settingsFile(folder + QStringLiteral("/kestrel.ini"), m_passwordProtector, seams.messageBox,
                      seams.chat)
+    , m_optionsFile(folder + QStringLiteral("/kestrel.ini"))
+    , m_chatLog(ChatLog::defaultFolder(), seams.chat)
     , m_dispatcher(seams.chat)
     , m_receiver(seams.chatSocket, m_dispatcher)
-    , m_chatSender(seams.chatSocket, settings, seams.chat)
+    , m_chatSender(seams.chatSocket, settings, seams.chat, seams.ticks)
     , m_logon({seams.chatSocket, m_receiver, m_chatSender, m_sharedChatWriter, seams.chat, seams.shell,
                seams.ticks, seams.messageBox},
               settings, session, shared)
+    , m_reconnector(seams.chatSocket, seams.ticks, seams.chat, seams.shell, settings, options,
+                    [this] { m_logon.connectToServer(settings.server); })
     , m_accountCreation({seams.chatSocket, seams.chat, settings, [this] { m_logon.sendLogon(); }, {}})
     , m_keepAlive(seams.chatSocket, m_sharedChatWriter, settings)
     , m_news(seams.chat, seams.chatSocket, m_sharedChatWriter)
@@ -34,10 +38,13 @@ Client::Client(const Seams& seams, const QString& folder)
                            "%1; the connection was closed.")
                 .arg(length));
     });
-    connect(&m_logon, &Logon::logonRefused, this,
-            [this](quint8 status) { m_accountCreation.onLogonRefused(status); });
+    connect(&m_logon, &Logon::logonRefused, this, [this](quint8 status) {
+        m_reconnector.stop();
+        m_accountCreation.onLogonRefused(status);
+    });
     connect(&m_logon, &Logon::accountManagerWanted, this, [this] { m_seams.shell.showAccountManager(); });
     connect(&m_logon, &Logon::chatEntered, this, [this] {
+        m_reconnector.loggedOn();
         if (isYes(settings.autoChar))
             m_realmLogon.requestRealmLogon(settings.realm);
         else if (isYes(settings.autoRealm))
@@ -70,8 +77,33 @@ void Client::loadSettings() {
     m_seams.shell.setCaption(Logon::notConnectedCaption());
     shared.appStartTime = m_seams.ticks.now();
     m_seams.shell.setChatFontSize(fontSizePoints(settings.fontSize));
+    options = m_optionsFile.loadKestrel();
+    m_chatSender.setPacing(options.sendPacing);
+    m_chatLog.setChoices(m_optionsFile.loadLog());
 }
 
 void Client::saveSettings() {
     m_settingsFile.saveSettings(settings);
+}
+
+void Client::connectByUser() {
+    m_reconnector.userConnects();
+    m_chatLog.setServer(settings.server);
+    m_logon.connectToServer(settings.server);
+}
+
+void Client::connectAtStart() {
+    if (isYes(settings.autoBnet))
+        connectByUser();
+}
+
+void Client::disconnectByUser() {
+    m_reconnector.stop();
+    m_logon.disconnectByUser();
+}
+
+void Client::closeConnections() {
+    m_reconnector.stop();
+    m_seams.chatSocket.close();
+    m_seams.realmSocket.close();
 }

@@ -7,6 +7,7 @@
 #include "bnet/Logon.h"
 #include "bnet/News.h"
 #include "bnet/RealmLogon.h"
+#include "bnet/Reconnector.h"
 #include "bnet/SessionState.h"
 #include "chat/ChatEvents.h"
 #include "chat/UserListModel.h"
@@ -19,7 +20,10 @@
 #include "net/ChatPacketWriter.h"
 #include "net/RealmPacketWriter.h"
 #include "realm/RealmSession.h"
+#include "settings/ChatLog.h"
 #include "settings/Filters.h"
+#include "settings/KestrelOptions.h"
+#include "settings/OptionsFile.h"
 #include "settings/PasswordProtector.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -60,12 +64,23 @@ public:
     Settings settings;
     SharedValues shared;
     SessionState session;
+    // The [Kestrel] section of the settings file.
+    KestrelOptions options;
 
     // Reads the settings file into `settings`, then applies what it sets at start-up: whether the idle
     // timer runs, the not-connected caption, appStartTime and the chat view's font size.
     void loadSettings();
     // Writes `settings` back to the settings file.
     void saveSettings();
+
+    // The user's own connect (the menu, or at start-up when AutoBnet is exactly "yes"): it also starts
+    // the automatic reconnects afresh.
+    void connectByUser();
+    void connectAtStart();
+    // The user's Disconnect: no reconnect follows.
+    void disconnectByUser();
+    // The program is closing: both connections end and nothing reconnects.
+    void closeConnections();
 
     Socket& chatSocket() const { return m_seams.chatSocket; }
     ChatDispatcher& dispatcher() { return m_dispatcher; }
@@ -83,6 +98,9 @@ public:
     InputCommands& inputCommands() { return m_inputCommands; }
     AccountCreation& accountCreation() { return m_accountCreation; }
     SettingsFile& settingsFile() { return m_settingsFile; }
+    OptionsFile& optionsFile() { return m_optionsFile; }
+    ChatLog& chatLog() { return m_chatLog; }
+    Reconnector& reconnector() { return m_reconnector; }
 
 private:
     // The dispatcher's table: which part handles which chat-server message.
@@ -91,6 +109,8 @@ private:
     Seams m_seams;
     PasswordProtector m_passwordProtector;
     SettingsFile m_settingsFile;
+    OptionsFile m_optionsFile;
+    ChatLog m_chatLog;
     // The program-wide writers; every other message is built on a fresh writer.
     ChatPacketWriter m_sharedChatWriter;
     RealmPacketWriter m_sharedRealmWriter;
@@ -98,6 +118,8 @@ private:
     ChatReceiver m_receiver;
     ChatSender m_chatSender;
     Logon m_logon;
+    // After the logon, so that a lost connection's red line comes before the announced reconnect.
+    Reconnector m_reconnector;
     AccountCreation m_accountCreation;
     KeepAlive m_keepAlive;
     News m_news;

@@ -2,15 +2,17 @@
 
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
+#include "commands/LineSplitter.h"
 #include "net/ChatPacketWriter.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
 #include "settings/Settings.h"
 
-ChatSender::ChatSender(Socket& chatSocket, const Settings& settings, ChatSink& chat)
+ChatSender::ChatSender(Socket& chatSocket, const Settings& settings, ChatSink& chat, const TickSource& ticks)
     : m_socket(chatSocket)
     , m_settings(settings)
-    , m_chat(chat) {}
+    , m_chat(chat)
+    , m_queue(chatSocket, ticks, [this](const QString& line) { sendNow(line); }) {}
 
 namespace {
 
@@ -29,11 +31,17 @@ QString withoutControlCharacters(QString text) {
 void ChatSender::sendChat(const QString& typed) {
     if (m_socket.state() != Socket::Connected)
         return;
-    const QString text = withoutControlCharacters(typed);
+    for (const QString& piece : LineSplitter::split(withoutControlCharacters(typed)))
+        m_queue.enqueue(piece);
+}
+
+void ChatSender::sendNow(const QString& text) {
+    if (m_socket.state() != Socket::Connected)
+        return;
     ChatPacketWriter packet;
     packet.insertString(textToWire(text));
     try {
-        packet.send(m_socket, 0x0E);
+        packet.send(m_socket, ChatMessageId::ChatCommand);
     } catch (const FrameTooLong&) {
         // A line this long cannot be framed at all; say so rather than losing it without a word.
         m_chat.addChatText(QStringLiteral("The line is too long to send.") + LineEnd, Colour::Red);

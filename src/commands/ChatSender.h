@@ -1,23 +1,35 @@
 #pragma once
 
+#include "commands/SendQueue.h"
+
 #include <QString>
 
 class ChatSink;
 class Socket;
+class TickSource;
 struct Settings;
 
 // The one way to say something in the chat: a line, an emote, a whisper or any slash command goes out
-// as message 0x0E on the chat-server socket; plain lines are echoed into the chat view.
+// as message 0x0E on the chat-server socket; plain lines are echoed into the chat view as they go out.
+// Lines go through the send queue, which keeps within the server's flood limit.
 class ChatSender {
 public:
-    ChatSender(Socket& chatSocket, const Settings& settings, ChatSink& chat);
+    ChatSender(Socket& chatSocket, const Settings& settings, ChatSink& chat, const TickSource& ticks);
 
     // Sends the line while the chat-server socket is connected, every control character in it turned into
-    // a space; otherwise drops it silently.
+    // a space, a plain line too long for the server in pieces that fit; otherwise drops it silently.
     void sendChat(const QString& text);
 
+    // Whether lines are paced (on by default); off, every line goes at once.
+    void setPacing(bool on) { m_queue.setPacing(on); }
+    SendQueue& queue() { return m_queue; }
+
 private:
+    // Puts one line on the wire now, and echoes a plain one.
+    void sendNow(const QString& line);
+
     Socket& m_socket;
     const Settings& m_settings;
     ChatSink& m_chat;
+    SendQueue m_queue;
 };

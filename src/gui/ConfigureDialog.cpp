@@ -2,6 +2,7 @@
 
 #include "gui/LogOptionsDialog.h"
 #include "gui/PlaceOnTop.h"
+#include "gui/WindowStyle.h"
 #include "platform/MessageBox.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -46,17 +47,18 @@ QGroupBox* frame(QLayout* layout, QWidget* parent) {
 } // namespace
 
 ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTimerSwitch idleTimer,
-                                 MessageBox& messages, QWidget* parent)
+                                 MessageBox& messages, OptionsFile& options, ChatLog& chatLog,
+                                 QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_settings(settings)
     , m_file(file)
     , m_idleTimer(std::move(idleTimer))
-    , m_messages(messages) {
+    , m_messages(messages)
+    , m_options(options)
+    , m_chatLog(chatLog) {
     setObjectName(QStringLiteral("configure"));
     setWindowTitle(QStringLiteral("Configure..."));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(WindowStyle::font());
 
     m_username = named(new QLineEdit(this), "username");
     m_password = named(new QLineEdit(this), "password");
@@ -234,7 +236,7 @@ void ConfigureDialog::saveAndClose() {
 
 void ConfigureDialog::openLogOptions() {
     if (m_logOptionsDialog == nullptr)
-        m_logOptionsDialog = new LogOptionsDialog(this);
+        m_logOptionsDialog = new LogOptionsDialog(m_options, m_chatLog, this);
     m_logOptionsDialog->show();
     m_logOptionsDialog->raise();
 }

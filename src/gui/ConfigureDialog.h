@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class ChatLog;
 class LogOptionsDialog;
+class OptionsFile;
 class MessageBox;
 class QCheckBox;
 class QComboBox;
@@ -26,8 +28,9 @@ public:
     using IdleTimerSwitch = std::function<void(bool running)>;
 
     // `messages` tells the user when the settings file could not be written.
+    // `options` and `chatLog` are for the log options dialog that the dialog opens.
     ConfigureDialog(Settings& settings, SettingsFile& file, IdleTimerSwitch idleTimer, MessageBox& messages,
-                    QWidget* parent = nullptr);
+                    OptionsFile& options, ChatLog& chatLog, QWidget* parent = nullptr);
 
     void setVisible(bool visible) override;
 
@@ -48,6 +51,8 @@ private:
     SettingsFile& m_file;
     IdleTimerSwitch m_idleTimer;
     MessageBox& m_messages;
+    OptionsFile& m_options;
+    ChatLog& m_chatLog;
     bool m_loaded = false;
 
     QLineEdit* m_username;

@@ -1,6 +1,9 @@
 #include "gui/LogOptionsDialog.h"
 
 #include "gui/PlaceOnTop.h"
+#include "gui/WindowStyle.h"
+#include "settings/ChatLog.h"
+#include "settings/OptionsFile.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -26,13 +29,13 @@ QLineEdit* textBox(const char* name, QWidget* parent) {
 
 } // namespace
 
-LogOptionsDialog::LogOptionsDialog(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+LogOptionsDialog::LogOptionsDialog(OptionsFile& options, ChatLog& chatLog, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_options(options)
+    , m_chatLog(chatLog) {
     setObjectName(QStringLiteral("logOptions"));
     setWindowTitle(QStringLiteral("Log Options..."));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(WindowStyle::font());
 
     m_logChat = checkBox(QStringLiteral("Enable logging"), "logChat", this);
     m_logTalk = checkBox(QStringLiteral("Talk"), "logTalk", this);
@@ -66,7 +69,7 @@ LogOptionsDialog::LogOptionsDialog(QWidget* parent)
     layout->addWidget(ok, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, &LogOptionsDialog::onOk);
 }
 
 void LogOptionsDialog::setVisible(bool visible) {
@@ -81,9 +84,31 @@ void LogOptionsDialog::setVisible(bool visible) {
 
 void LogOptionsDialog::load() {
     placeOnTop(this);
-    for (QCheckBox* box :
-         {m_logChat, m_logTalk, m_logEmote, m_logWhisper, m_logJoinLeave, m_logInfo, m_logPagers})
-        box->setChecked(false);
-    m_pager1->clear();
-    m_pager2->clear();
+    const LogChoices choices = m_options.loadLog();
+    m_logChat->setChecked(choices.enabled);
+    m_logTalk->setChecked(choices.talk);
+    m_logEmote->setChecked(choices.emote);
+    m_logWhisper->setChecked(choices.whispers);
+    m_logJoinLeave->setChecked(choices.joinLeave);
+    m_logInfo->setChecked(choices.info);
+    m_logPagers->setChecked(choices.pagers);
+    m_pager1->setText(choices.pager1);
+    m_pager2->setText(choices.pager2);
+}
+
+void LogOptionsDialog::onOk() {
+    LogChoices choices;
+    choices.enabled = m_logChat->isChecked();
+    choices.talk = m_logTalk->isChecked();
+    choices.emote = m_logEmote->isChecked();
+    choices.whispers = m_logWhisper->isChecked();
+    choices.joinLeave = m_logJoinLeave->isChecked();
+    choices.info = m_logInfo->isChecked();
+    choices.pagers = m_logPagers->isChecked();
+    choices.pager1 = m_pager1->text();
+    choices.pager2 = m_pager2->text();
+    // In use at once; a file that cannot be written keeps them until the program ends.
+    m_options.saveLog(choices);
+    m_chatLog.setChoices(choices);
+    accept();
 }

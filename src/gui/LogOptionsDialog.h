@@ -2,21 +2,26 @@
 
 #include <QDialog>
 
+class ChatLog;
+class OptionsFile;
 class QCheckBox;
 class QLineEdit;
 
-// Event selections for a chat log. Nothing is logged and nothing is kept: every opening starts clear
-// and empty, and Ok only closes the dialog.
+// What the chat log keeps: whether to log at all, the events and the two pager words. Each opening shows
+// the choices of the settings file; Ok stores them there and hands them to the chat log at once.
 class LogOptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit LogOptionsDialog(QWidget* parent = nullptr);
+    LogOptionsDialog(OptionsFile& options, ChatLog& chatLog, QWidget* parent = nullptr);
 
     void setVisible(bool visible) override;
 
 private:
     void load();
+    void onOk();
 
+    OptionsFile& m_options;
+    ChatLog& m_chatLog;
     bool m_loaded = false;
     QCheckBox* m_logChat;
     QCheckBox* m_logTalk;

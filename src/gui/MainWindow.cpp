@@ -149,7 +149,7 @@ void MainWindow::createMenus() {
     connect(addItem(botMenu, QStringLiteral("Connect to Battle.net"), "connectAction"), &QAction::triggered,
             this, &MainWindow::onConnect);
     connect(addItem(botMenu, QStringLiteral("Disconnect from Battle.net"), "disconnectAction"),
-            &QAction::triggered, this, [this] { m_client->logon().disconnectByUser(); });
+            &QAction::triggered, this, [this] { m_client->disconnectByUser(); });
     botMenu->addSeparator();
     connect(addItem(botMenu, QStringLiteral("Connect to MCP"), "connectRealmAction"), &QAction::triggered,
             this, [this] { m_client->realmLogon().requestRealmList(); });
@@ -218,7 +218,7 @@ void MainWindow::startUp() {
     m_client->loadSettings();
     m_client->filters().loadFilters();
     m_awayTimer.start();
-    m_client->logon().connectAtStart();
+    m_client->connectAtStart();
     m_inputLine->setFocus();
 }
 
@@ -310,7 +310,7 @@ void MainWindow::onRestore() {
 }
 
 void MainWindow::onConnect() {
-    m_client->logon().connectToServer(m_client->settings.server);
+    m_client->connectByUser();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -330,8 +330,7 @@ void MainWindow::closeDown() {
     carryOut(m_tray.closing());
     m_awayTimer.stop();
     m_idleTimer.stop();
-    m_chatSocket.close();
-    m_realmSocket.close();
+    m_client->closeConnections();
 }
 
 void MainWindow::onInputEntered() {
@@ -451,7 +450,8 @@ ConfigureDialog* MainWindow::configureDialog() {
     if (!m_configureDialog)
         m_configureDialog = new ConfigureDialog(
             m_client->settings, m_client->settingsFile(),
-            [this](bool running) { setIdleTimerRunning(running); }, m_messageBox, this);
+            [this](bool running) { setIdleTimerRunning(running); }, m_messageBox, m_client->optionsFile(),
+            m_client->chatLog(), this);
     return m_configureDialog;
 }
 

@@ -75,7 +75,7 @@ private slots:
             .sendChatMessage(0x0A, QByteArray("alice\0PX2D\0alice\0", 17));
 
         Program program(QStringLiteral("127.0.0.20"));
-        program.client.logon().connectAtStart();
+        program.client.connectAtStart();
         QCOMPARE(program.shell.caption(),
                  QStringLiteral("Kestrel - [connecting to 127.0.0.20] - version 2.0 (build 239)"));
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
@@ -118,7 +118,7 @@ private slots:
         QFETCH(QString, autoBnet);
         Program program(QStringLiteral("127.0.0.21"));
         program.client.settings.autoBnet = autoBnet;
-        program.client.logon().connectAtStart();
+        program.client.connectAtStart();
         QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
         QVERIFY(program.chat.runs.isEmpty());
         QVERIFY(program.shell.captions.isEmpty());

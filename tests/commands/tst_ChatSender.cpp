@@ -1,6 +1,7 @@
 #include "chat/Colours.h"
 #include "commands/ChatSender.h"
 #include "settings/Settings.h"
+#include "support/FakeClock.h"
 #include "support/FakeSocket.h"
 #include "support/RecordingChatSink.h"
 
@@ -50,7 +51,8 @@ private slots:
         Settings settings;
         settings.username = QStringLiteral("abc");
         RecordingChatSink chat;
-        ChatSender(chatSocket, settings, chat).sendChat(line);
+        FakeClock clock;
+        ChatSender(chatSocket, settings, chat, clock).sendChat(line);
         QCOMPARE(chatSocket.sentBytes(), sent);
         QCOMPARE(chat.text(), echo);
         if (!echo.isEmpty())
@@ -61,12 +63,14 @@ private slots:
         FakeSocket chatSocket;
         Settings settings;
         RecordingChatSink chat;
-        ChatSender sender(chatSocket, settings, chat);
-        sender.sendChat(QString(32762, QLatin1Char('x'))); // the largest line that fits a frame
+        FakeClock clock;
+        ChatSender sender(chatSocket, settings, chat, clock);
+        // A command is never cut into pieces; the largest that fits a frame.
+        sender.sendChat(QLatin1Char('/') + QString(32761, QLatin1Char('x')));
         QCOMPARE(chatSocket.sent.size(), 1);
         QCOMPARE(chatSocket.sent.first().size(), 32767);
         chat.reset();
-        sender.sendChat(QString(32763, QLatin1Char('x')));
+        sender.sendChat(QLatin1Char('/') + QString(32762, QLatin1Char('x')));
         QCOMPARE(chatSocket.sent.size(), 1);
         QCOMPARE(chat.text(), QStringLiteral("The line is too long to send.\r\n"));
         QCOMPARE(chat.runs.last().colour, Colour::Red);

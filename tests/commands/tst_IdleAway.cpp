@@ -1,10 +1,10 @@
+#include "commands/ChatSender.h"
+#include "commands/IdleAway.h"
+#include "commands/SharedValues.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/FakeSocket.h"
 #include "support/RecordingChatSink.h"
-#include "commands/ChatSender.h"
-#include "commands/IdleAway.h"
-#include "commands/SharedValues.h"
 
 #include <QtTest>
 
@@ -30,7 +30,7 @@ struct Rig {
     FakeClock clock{10 * Day};
     FakeSocket socket;
     RecordingChatSink chat;
-    ChatSender sender{socket, settings, chat};
+    ChatSender sender{socket, settings, chat, clock};
     IdleAway idle{settings, shared, clock, sender};
 
     Rig() {

@@ -40,9 +40,9 @@ struct Line {
     FakeSocket socket;
     Settings settings;
     RecordingChatSink chat;
-    ChatSender sender{socket, settings, chat};
-    SharedValues shared;
     FakeClock clock{50000000};
+    ChatSender sender{socket, settings, chat, clock};
+    SharedValues shared;
     MediaPlayer mediaPlayer;
     HostLookup hostLookup{chat};
     QStringList profileRequests;

@@ -1,6 +1,8 @@
 #include "gui/ConfigureDialog.h"
 
 #include "gui/LogOptionsDialog.h"
+#include "settings/ChatLog.h"
+#include "settings/OptionsFile.h"
 #include "settings/PasswordProtector.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -52,6 +54,8 @@ class TestConfigureDialog : public QObject {
     FakeMessageBox m_messages;
     RecordingChatSink m_chat;
     Settings m_settings;
+    std::unique_ptr<OptionsFile> m_options;
+    std::unique_ptr<ChatLog> m_chatLog;
     std::unique_ptr<ConfigureDialog> m_dialog;
     QList<bool> m_idleTimer;
     // The file as it was when the idle timer was switched.
@@ -70,13 +74,15 @@ class TestConfigureDialog : public QObject {
         m_file = std::make_unique<SettingsFile>(filePath.isEmpty() ? path() : filePath, *m_protector,
                                                 m_messages, m_chat);
         m_file->loadSettings(m_settings);
+        m_options = std::make_unique<OptionsFile>(filePath.isEmpty() ? path() : filePath);
+        m_chatLog = std::make_unique<ChatLog>(m_dir->filePath(QStringLiteral("logs")), m_chat);
         m_dialog = std::make_unique<ConfigureDialog>(
             m_settings, *m_file,
             [this](bool running) {
                 m_idleTimer.append(running);
                 m_fileAtIdleSwitch = readAll(path());
             },
-            m_messages);
+            m_messages, *m_options, *m_chatLog);
         m_dialog->show();
     }
 
@@ -377,7 +383,8 @@ private slots:
         QCOMPARE(m_messages.informed.size(), 2);
     }
 
-    void logOptionsOpensClearEachTime() {
+    // The log options show the file's choices and keep what Ok stores, in the file and the chat log.
+    void logOptionsAreKept() {
         open();
         click("logOptions");
         auto* options = m_dialog->findChild<LogOptionsDialog*>();
@@ -396,10 +403,15 @@ private slots:
         QTest::mouseClick(options->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
         QVERIFY(!options->isVisible());
         QVERIFY(m_dialog->isVisible());
+        QVERIFY(m_chatLog->choices().enabled);
+        QCOMPARE(m_chatLog->choices().pager1, QStringLiteral("555"));
+        QCOMPARE(OptionsFile(path()).loadLog(), m_chatLog->choices());
+        logChat->setChecked(false);
+        pager->clear();
+        options->hide();
         click("logOptions");
-        QVERIFY(!logChat->isChecked());
-        QVERIFY(pager->text().isEmpty());
-        QCOMPARE(readAll(path()), StartFile);
+        QVERIFY(logChat->isChecked());
+        QCOMPARE(pager->text(), QStringLiteral("555"));
     }
 };
 

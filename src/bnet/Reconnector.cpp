@@ -1,0 +1,80 @@
+#include "bnet/Reconnector.h"
+
+#include "chat/ChatSink.h"
+#include "chat/Colours.h"
+#include "net/Socket.h"
+#include "platform/Shell.h"
+#include "platform/TickSource.h"
+#include "settings/KestrelOptions.h"
+#include "settings/Settings.h"
+
+Reconnector::Reconnector(Socket& chatSocket, const TickSource& ticks, ChatSink& chat, Shell& shell,
+                         const Settings& settings, const KestrelOptions& options,
+                         std::function<void()> connectAgain, QObject* parent)
+    : QObject(parent)
+    , m_ticks(ticks)
+    , m_chat(chat)
+    , m_shell(shell)
+    , m_settings(settings)
+    , m_options(options)
+    , m_connectAgain(std::move(connectAgain)) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &Reconnector::tryIfDue);
+    connect(&chatSocket, &Socket::closedByPeer, this, &Reconnector::onConnectionLost);
+    connect(&chatSocket, &Socket::failed, this, &Reconnector::onConnectionLost);
+}
+
+QString Reconnector::reconnectingCaption(const QString& server, qint64 seconds) {
+    return QStringLiteral("Kestrel - [reconnecting to %1 in %2 seconds] - version %3.%4 (build %5)")
+        .arg(server)
+        .arg(seconds)
+        .arg(KESTREL_VERSION_MAJOR)
+        .arg(KESTREL_VERSION_MINOR)
+        .arg(KESTREL_VERSION_BUILD);
+}
+
+void Reconnector::userConnects() {
+    cancel();
+    m_policy.userConnects();
+}
+
+void Reconnector::loggedOn() {
+    m_policy.loggedOn(m_ticks.now());
+}
+
+void Reconnector::stop() {
+    cancel();
+    m_policy.stop();
+}
+
+void Reconnector::cancel() {
+    m_timer.stop();
+    m_due.reset();
+}
+
+void Reconnector::onConnectionLost() {
+    m_policy.setEnabled(m_options.reconnect);
+    const std::optional<qint64> delay = m_policy.connectionLost(m_ticks.now());
+    if (!delay)
+        return;
+    m_due = m_ticks.now() + *delay;
+    m_timer.start(std::chrono::milliseconds(*delay));
+    const qint64 seconds = *delay / 1000;
+    m_shell.setCaption(reconnectingCaption(m_settings.server, seconds));
+    m_chat.addChatText(QStringLiteral("Reconnecting to Battle.net server %1 in %2 seconds...\r\n")
+                           .arg(m_settings.server)
+                           .arg(seconds),
+                       Colour::Grey);
+}
+
+void Reconnector::tryIfDue() {
+    if (!m_due)
+        return;
+    const qint64 now = m_ticks.now();
+    if (now < *m_due) {
+        m_timer.start(std::chrono::milliseconds(*m_due - now));
+        return;
+    }
+    cancel();
+    m_connectAgain();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "bnet/ReconnectPolicy.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class ChatSink;
+class Shell;
+class Socket;
+class TickSource;
+struct KestrelOptions;
+struct Settings;
+
+// Connects to the chat server again, after the delays of ReconnectPolicy, when the connection ends
+// without the user asking. It hears the socket's end notices itself (the server closed it, it broke or
+// never came about); the session tells it of the user's own connects, of accepted logons and of what
+// ends the tries (userConnects, loggedOn, stop). Each try is announced with a grey line and the caption.
+//
+// The times come from the tick source; a timer only wakes it up, so a test moves a fake clock and calls
+// tryIfDue().
+class Reconnector : public QObject {
+    Q_OBJECT
+public:
+    // `connectAgain` starts a connection to the server as the menu's Connect does.
+    Reconnector(Socket& chatSocket, const TickSource& ticks, ChatSink& chat, Shell& shell,
+                const Settings& settings, const KestrelOptions& options, std::function<void()> connectAgain,
+                QObject* parent = nullptr);
+
+    static QString reconnectingCaption(const QString& server, qint64 seconds);
+
+    // Before a connect of the user's own (menu or start-up): a pending try is dropped.
+    void userConnects();
+    // The server accepted the logon.
+    void loggedOn();
+    // The user's Disconnect or Exit, a refused logon, "Account create failed": no more tries.
+    void stop();
+
+    bool isPending() const { return m_due.has_value(); }
+    // The tick count of the pending try.
+    qint64 dueAt() const { return m_due.value_or(0); }
+    // Makes the pending try when its time has come; otherwise waits on.
+    void tryIfDue();
+
+    const ReconnectPolicy& policy() const { return m_policy; }
+
+private:
+    void onConnectionLost();
+    void cancel();
+
+    const TickSource& m_ticks;
+    ChatSink& m_chat;
+    Shell& m_shell;
+    const Settings& m_settings;
+    const KestrelOptions& m_options;
+    std::function<void()> m_connectAgain;
+    ReconnectPolicy m_policy;
+    std::optional<qint64> m_due;
+    QTimer m_timer;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "settings/LogChoices.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+class ChatSink;
+
+// The chat log: while logging is on, each chosen chat event is appended as one plain text line, with its
+// time stamp, to <folder>/<server>/<channel>/<YYYY-MM-DD>.log. The server and channel names are made
+// safe as file names first (safePart). Each line is handed to the system as soon as it is written; the
+// folders made here are the user's alone (0700), and so are the files (0600).
+//
+// A write that fails prints one red line and stops the log until the program starts again: the chat
+// goes on as if nothing were logged.
+class ChatLog {
+public:
+    // `folder` holds the server folders; defaultFolder() in the program.
+    ChatLog(const QString& folder, ChatSink& chat);
+
+    // $XDG_DATA_HOME/kestrel/logs, by default ~/.local/share/kestrel/logs.
+    static QString defaultFolder();
+
+    // A name as one safe path part: "/", "\" and control characters become "_", as does a leading "."
+    // (so no part is ".", ".." or hidden); an empty name is "_"; at most 200 bytes of UTF-8.
+    static QString safePart(const QString& name);
+
+    void setChoices(const LogChoices& choices) { m_choices = choices; }
+    const LogChoices& choices() const { return m_choices; }
+
+    // Where the next lines belong: the chat server's name and the channel last entered.
+    void setServer(const QString& server) { m_server = server; }
+    void setChannel(const QString& channel) { m_channel = channel; }
+
+    // One event as the chat view shows it, without time stamp or line end. It is written when logging is
+    // on and the event is chosen (or a pager word is in it); a line break or other control character in
+    // it is written as a space, so that nothing can start a line of its own.
+    void record(LogEvent event, const QString& line, const QDateTime& when = QDateTime::currentDateTime());
+
+    // The file for lines of `date` in the current server and channel.
+    QString filePath(const QDate& date) const;
+    // A write failed: nothing more is logged in this run.
+    bool isStopped() const { return m_stopped; }
+
+private:
+    bool wants(LogEvent event, const QString& line) const;
+    bool open(const QString& path);
+    void stop(const QString& path, const QString& why);
+
+    QString m_folder;
+    ChatSink& m_chat;
+    LogChoices m_choices;
+    QString m_server;
+    QString m_channel;
+    QFile m_file;
+    bool m_stopped = false;
+};

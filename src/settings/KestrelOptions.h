@@ -1,0 +1,10 @@
+#pragma once
+
+// The [Kestrel] section of the settings file: what keeps the user present beyond what the other
+// sections hold.
+struct KestrelOptions {
+    // "Reconnect": after a connection lost without the user asking, connect again with a back-off.
+    bool reconnect = false;
+    // "SendPacing": chat lines go through the send queue, which keeps within the server's flood limit.
+    bool sendPacing = true;
+};

@@ -1,0 +1,76 @@
+#include "settings/OptionsFile.h"
+
+#include "settings/ConfigFolder.h"
+#include "settings/Settings.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString KestrelSection = QStringLiteral("Kestrel");
+const QString LogSection = QStringLiteral("Log");
+
+// As for every other key: at most 127 characters are read.
+constexpr int ReadBufferSize = 128;
+
+struct LogSwitch {
+    QLatin1String key;
+    bool LogChoices::*field;
+};
+
+const LogSwitch LogSwitches[] = {
+    {QLatin1String("Enabled"), &LogChoices::enabled},     {QLatin1String("Talk"), &LogChoices::talk},
+    {QLatin1String("Emote"), &LogChoices::emote},         {QLatin1String("Whispers"), &LogChoices::whispers},
+    {QLatin1String("JoinLeave"), &LogChoices::joinLeave}, {QLatin1String("Info"), &LogChoices::info},
+    {QLatin1String("Pagers"), &LogChoices::pagers},
+};
+
+} // namespace
+
+OptionsFile::OptionsFile(const QString& path)
+    : m_profile(path) {}
+
+bool OptionsFile::readYes(const QString& section, const QString& key, bool missing) const {
+    // A missing key reads as the default, which is "yes" for a switch that is on unless turned off.
+    return isYes(m_profile.read(section, key, missing ? QStringLiteral("yes") : QString(), ReadBufferSize));
+}
+
+bool OptionsFile::write(const QString& section, const QString& key, const QString& value) {
+    return ConfigFolder::ensureFolder(QFileInfo(m_profile.path()).absolutePath()) &&
+           m_profile.write(section, key, value);
+}
+
+bool OptionsFile::writeYes(const QString& section, const QString& key, bool on) {
+    return write(section, key, on ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+KestrelOptions OptionsFile::loadKestrel() const {
+    KestrelOptions options;
+    options.reconnect = readYes(KestrelSection, QStringLiteral("Reconnect"), false);
+    options.sendPacing = readYes(KestrelSection, QStringLiteral("SendPacing"), true);
+    return options;
+}
+
+bool OptionsFile::saveKestrel(const KestrelOptions& options) {
+    bool ok = writeYes(KestrelSection, QStringLiteral("Reconnect"), options.reconnect);
+    ok = writeYes(KestrelSection, QStringLiteral("SendPacing"), options.sendPacing) && ok;
+    return ok;
+}
+
+LogChoices OptionsFile::loadLog() const {
+    LogChoices choices;
+    for (const LogSwitch& entry : LogSwitches)
+        choices.*entry.field = readYes(LogSection, entry.key, false);
+    choices.pager1 = m_profile.read(LogSection, QStringLiteral("Pager1"), QString(), ReadBufferSize);
+    choices.pager2 = m_profile.read(LogSection, QStringLiteral("Pager2"), QString(), ReadBufferSize);
+    return choices;
+}
+
+bool OptionsFile::saveLog(const LogChoices& choices) {
+    bool ok = true;
+    for (const LogSwitch& entry : LogSwitches)
+        ok = writeYes(LogSection, entry.key, choices.*entry.field) && ok;
+    ok = write(LogSection, QStringLiteral("Pager1"), choices.pager1) && ok;
+    ok = write(LogSection, QStringLiteral("Pager2"), choices.pager2) && ok;
+    return ok;
+}

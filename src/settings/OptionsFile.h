@@ -1,0 +1,35 @@
+#pragma once
+
+#include "settings/KestrelOptions.h"
+#include "settings/LogChoices.h"
+#include "settings/ProfileFile.h"
+
+#include <QString>
+
+// The [Kestrel] and [Log] sections of the settings file, read and written key by key beside the keys
+// of `Settings`, which they leave as they are.
+//
+// [Kestrel]  Reconnect=yes|no (missing: no), SendPacing=yes|no (missing: yes)
+// [Log]      Enabled, Talk, Emote, Whispers, JoinLeave, Info, Pagers = yes|no (missing: no);
+//            Pager1, Pager2 = text
+// As everywhere in the file, a yes/no key is on only when it holds exactly "yes".
+class OptionsFile {
+public:
+    explicit OptionsFile(const QString& path);
+
+    const QString& path() const { return m_profile.path(); }
+
+    KestrelOptions loadKestrel() const;
+    // False when a key could not be written (the others are still tried).
+    bool saveKestrel(const KestrelOptions& options);
+
+    LogChoices loadLog() const;
+    bool saveLog(const LogChoices& choices);
+
+private:
+    bool readYes(const QString& section, const QString& key, bool missing) const;
+    bool writeYes(const QString& section, const QString& key, bool on);
+    bool write(const QString& section, const QString& key, const QString& value);
+
+    ProfileFile m_profile;
+};

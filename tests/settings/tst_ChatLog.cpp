@@ -1,0 +1,302 @@
+#include "chat/Colours.h"
+#include "settings/ChatLog.h"
+#include "support/RecordingChatSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QDateTime When(QDate(2024, 3, 5), QTime(9, 8, 7));
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no file>");
+    return QString::fromUtf8(file.readAll());
+}
+
+int mode(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+LogChoices everything() {
+    LogChoices choices;
+    choices.enabled = choices.talk = choices.emote = choices.whispers = choices.joinLeave = choices.info =
+        true;
+    return choices;
+}
+
+} // namespace
+
+class TestChatLog : public QObject {
+    Q_OBJECT
+
+    struct Bench {
+        QTemporaryDir root;
+        RecordingChatSink chat;
+        ChatLog log{root.filePath(QStringLiteral("logs")), chat};
+
+        Bench() {
+            log.setServer(QStringLiteral("chat.example.org"));
+            log.setChannel(QStringLiteral("Op Kestrel"));
+        }
+        QString file() const { return log.filePath(When.date()); }
+        // One event of each kind, and a talk line with a pager word.
+        void recordOneOfEach() {
+            log.record(LogEvent::Talk, QStringLiteral("<bob> hi"), When);
+            log.record(LogEvent::Emote, QStringLiteral("*bob waves*"), When);
+            log.record(LogEvent::Whisper, QStringLiteral("<from bob> psst"), When);
+            log.record(LogEvent::JoinLeave, QStringLiteral("bob left the channel."), When);
+            log.record(LogEvent::Info, QStringLiteral("Welcome to Battle.net!"), When);
+            log.record(LogEvent::Talk, QStringLiteral("<carol> where is Alice?"), When);
+        }
+    };
+
+private slots:
+    void theChosenEventsOnly_data() {
+        QTest::addColumn<LogChoices>("choices");
+        QTest::addColumn<QStringList>("logged");
+        const QStringList all = {"<bob> hi",
+                                 "*bob waves*",
+                                 "<from bob> psst",
+                                 "bob left the channel.",
+                                 "Welcome to Battle.net!",
+                                 "<carol> where is Alice?"};
+        LogChoices choices = everything();
+        QTest::newRow("everything") << choices << all;
+        choices.enabled = false;
+        QTest::newRow("everything chosen, logging off") << choices << QStringList();
+        choices = LogChoices();
+        choices.enabled = true;
+        QTest::newRow("nothing chosen") << choices << QStringList();
+        choices.talk = true;
+        QTest::newRow("talk") << choices << QStringList{"<bob> hi", "<carol> where is Alice?"};
+        choices.talk = false;
+        choices.emote = choices.joinLeave = true;
+        QTest::newRow("emote and join/leave")
+            << choices << QStringList{"*bob waves*", "bob left the channel."};
+        choices = LogChoices();
+        choices.enabled = choices.whispers = choices.info = true;
+        QTest::newRow("whispers and info")
+            << choices << QStringList{"<from bob> psst", "Welcome to Battle.net!"};
+        choices = LogChoices();
+        choices.enabled = choices.pagers = true;
+        choices.pager2 = QStringLiteral(" alice ");
+        QTest::newRow("pagers: a line with a pager word, ignoring case")
+            << choices << QStringList{"<carol> where is Alice?"};
+        choices.pager2 = QStringLiteral("   ");
+        QTest::newRow("pagers without words") << choices << QStringList();
+        choices.pagers = false;
+        choices.pager1 = QStringLiteral("alice");
+        QTest::newRow("pager words while pagers are off") << choices << QStringList();
+    }
+    void theChosenEventsOnly() {
+        QFETCH(LogChoices, choices);
+        QFETCH(QStringList, logged);
+        Bench bench;
+        bench.log.setChoices(choices);
+        bench.recordOneOfEach();
+        if (logged.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(bench.file()));
+        } else {
+            QString expected;
+            for (const QString& line : logged)
+                expected += QStringLiteral("[09:08:07] ") + line + QLatin1Char('\n');
+            QCOMPARE(readAll(bench.file()), expected);
+        }
+        QCOMPARE(bench.chat.text(), QString());
+    }
+
+    void aFileADayPerServerAndChannelPrivateToTheUser() {
+        Bench bench;
+        bench.log.setChoices(everything());
+        const QString folder = bench.root.filePath(QStringLiteral("logs"));
+        bench.log.record(LogEvent::Talk, QStringLiteral("<bob> one"), When);
+        bench.log.record(LogEvent::Talk, QStringLiteral("<bob> two"), When.addSecs(60));
+        bench.log.record(LogEvent::Talk, QStringLiteral("<bob> next day"), When.addDays(1));
+        bench.log.setChannel(QStringLiteral("Elsewhere"));
+        bench.log.record(LogEvent::Talk, QStringLiteral("<bob> moved"), When.addDays(1));
+
+        const QString channel = folder + QStringLiteral("/chat.example.org/Op Kestrel");
+        QCOMPARE(readAll(channel + QStringLiteral("/2024-03-05.log")),
+                 QStringLiteral("[09:08:07] <bob> one\n[09:09:07] <bob> two\n"));
+        QCOMPARE(readAll(channel + QStringLiteral("/2024-03-06.log")),
+                 QStringLiteral("[09:08:07] <bob> next day\n"));
+        QCOMPARE(readAll(folder + QStringLiteral("/chat.example.org/Elsewhere/2024-03-06.log")),
+                 QStringLiteral("[09:08:07] <bob> moved\n"));
+        for (const QString& made : {folder, folder + QStringLiteral("/chat.example.org"), channel})
+            QCOMPARE(mode(made), 0700);
+        QCOMPARE(mode(channel + QStringLiteral("/2024-03-05.log")), 0600);
+    }
+
+    void anExistingLogIsAppendedTo() {
+        Bench bench;
+        bench.log.setChoices(everything());
+        bench.log.record(LogEvent::Info, QStringLiteral("first run"), When);
+        ChatLog second(bench.root.filePath(QStringLiteral("logs")), bench.chat);
+        second.setChoices(everything());
+        second.setServer(QStringLiteral("chat.example.org"));
+        second.setChannel(QStringLiteral("Op Kestrel"));
+        second.record(LogEvent::Info, QStringLiteral("second run"), When);
+        QCOMPARE(readAll(bench.file()), QStringLiteral("[09:08:07] first run\n[09:08:07] second run\n"));
+    }
+
+    void noLineCanForgeAnother() {
+        Bench bench;
+        bench.log.setChoices(everything());
+        bench.log.record(LogEvent::Talk, QStringLiteral("<bob> hi\r\n[09:00:00] <admin> x\u2028y\x01z"),
+                         When);
+        QCOMPARE(readAll(bench.file()), QStringLiteral("[09:08:07] <bob> hi  [09:00:00] <admin> x y z\n"));
+    }
+
+    void safePart_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("plain") << "Op Kestrel"
+                               << "Op Kestrel";
+        QTest::newRow("up and over") << "../x"
+                                     << "_._x";
+        QTest::newRow("dot dot") << ".."
+                                 << "_.";
+        QTest::newRow("dot") << "."
+                             << "_";
+        QTest::newRow("hidden") << ".hidden"
+                                << "_hidden";
+        QTest::newRow("slash") << "a/b"
+                               << "a_b";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "a_b";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "_etc_passwd";
+        QTest::newRow("line breaks") << "a\r\nb"
+                                     << "a__b";
+        QTest::newRow("tab, NUL, DEL, C1")
+            << QStringLiteral("a\tb") + QChar(0) + QChar(0x7F) + QChar(0x85) << "a_b___";
+        QTest::newRow("empty") << ""
+                               << "_";
+        QTest::newRow("letters kept")
+            << QStringLiteral("Kanal \u00e9\U0001F600") << QStringLiteral("Kanal \u00e9\U0001F600");
+        QTest::newRow("a lone surrogate") << (QStringLiteral("a") + QChar(0xD800)) << "a_";
+        QTest::newRow("long") << QString(300, QLatin1Char('c')) << QString(200, QLatin1Char('c'));
+        QTest::newRow("long in bytes") << QString(150, QChar(0xE9)) << QString(100, QChar(0xE9));
+    }
+    void safePart() {
+        QFETCH(QString, name);
+        QFETCH(QString, part);
+        QCOMPARE(ChatLog::safePart(name), part);
+    }
+
+    void hostileNamesStayInsideTheLogFolder_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("up") << "chat.example.org"
+                            << "../../../escaped";
+        QTest::newRow("slashes") << "a/../../b"
+                                 << "c/../../d";
+        QTest::newRow("dots") << ".."
+                              << "..";
+        QTest::newRow("controls") << "srv\n" << QStringLiteral("ch\r\n\x1b[31m");
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void hostileNamesStayInsideTheLogFolder() {
+        QFETCH(QString, server);
+        QFETCH(QString, channel);
+        Bench bench;
+        bench.log.setChoices(everything());
+        bench.log.setServer(server);
+        bench.log.setChannel(channel);
+        bench.log.record(LogEvent::Talk, QStringLiteral("<bob> hi"), When);
+        const QString folder = QFileInfo(bench.root.filePath(QStringLiteral("logs"))).canonicalFilePath();
+        const QFileInfo written(bench.file());
+        QVERIFY2(written.exists(), qPrintable(bench.file()));
+        // Exactly three levels below the log folder: server, channel, day.
+        QCOMPARE(written.canonicalFilePath().section(QLatin1Char('/'), 0, -4), folder);
+        for (const QString& part :
+             written.canonicalFilePath().mid(folder.size() + 1).split(QLatin1Char('/'))) {
+            QVERIFY(part != QLatin1String(".") && part != QLatin1String(".."));
+            for (QChar c : part)
+                QVERIFY(c.category() != QChar::Other_Control);
+        }
+        QCOMPARE(bench.chat.text(), QString());
+    }
+
+    void aFailedWriteTurnsLoggingOffWithOneRedLine_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the device is full") << "full";
+        QTest::newRow("a file where a folder belongs") << "blocked";
+    }
+    void aFailedWriteTurnsLoggingOffWithOneRedLine() {
+        QFETCH(QString, how);
+        Bench bench;
+        bench.log.setChoices(everything());
+        const QString channel = QFileInfo(bench.file()).absolutePath();
+        if (how == QLatin1String("full")) {
+            // Every write to /dev/full fails with "No space left on device".
+            QVERIFY(QDir().mkpath(channel));
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), bench.file()));
+        } else {
+            QVERIFY(QDir().mkpath(QFileInfo(channel).absolutePath()));
+            QFile blocker(channel);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        bench.log.record(LogEvent::Talk, QStringLiteral("<bob> one"), When);
+        bench.log.record(LogEvent::Talk, QStringLiteral("<bob> two"), When);
+        bench.log.setChoices(everything()); // choosing again does not bring it back in this run
+        bench.log.setChannel(QStringLiteral("Elsewhere"));
+        bench.log.record(LogEvent::Talk, QStringLiteral("<bob> three"), When);
+
+        QVERIFY(bench.log.isStopped());
+        QCOMPARE(bench.chat.lines().size(), 1);
+        QCOMPARE(bench.chat.runs.last().colour, Colour::Red);
+        QVERIFY2(bench.chat.text().startsWith(QStringLiteral("The chat log cannot be written to ")),
+                 qPrintable(bench.chat.text()));
+        QVERIFY(
+            bench.chat.text().endsWith(QStringLiteral("; logging is off until Kestrel starts again.\r\n")));
+        QVERIFY(!QFileInfo::exists(bench.file()));
+    }
+
+    // A small file system that fills up while the log is written.
+    void aFileSystemThatFillsUp() {
+        QTemporaryDir root;
+        const QByteArray mountPoint = QFile::encodeName(root.path());
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP(
+                "cannot mount a small tmpfs here (this needs root); the device-full case covers the failure");
+        struct Unmount {
+            QByteArray path;
+            ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+        } unmount{mountPoint};
+
+        RecordingChatSink chat;
+        ChatLog log(root.filePath(QStringLiteral("logs")), chat);
+        log.setChoices(everything());
+        log.setServer(QStringLiteral("s"));
+        log.setChannel(QStringLiteral("c"));
+        const QString line = QStringLiteral("<bob> ") + QString(200, QLatin1Char('x'));
+        int written = 0;
+        for (; written < 10000 && !log.isStopped(); ++written)
+            log.record(LogEvent::Talk, line, When);
+        QVERIFY(log.isStopped());
+        QVERIFY(written > 10);
+        for (int i = 0; i < 10; ++i)
+            log.record(LogEvent::Talk, line, When);
+        QCOMPARE(chat.lines().size(), 1);
+        QCOMPARE(chat.runs.last().colour, Colour::Red);
+        // What was written before is there, whole lines first.
+        QVERIFY(readAll(log.filePath(When.date())).startsWith(QStringLiteral("[09:08:07] ") + line + "\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatLog)
+#include "tst_ChatLog.moc"
