@@ -14,6 +14,7 @@
 #include "gui/WindowStyle.h"
 #include "platform/MainLayout.h"
 #include "platform/ProgramIcon.h"
+#include "settings/ConfigFolder.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,9 +26,13 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 
 namespace {
+
+const QString GeometryKey = QStringLiteral("geometry");
 
 TrayIconState::Click clickOf(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
@@ -78,14 +83,33 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
     connect(&m_awayTimer, &QTimer::timeout, this, [this] { m_client->idleAway().onAwayTick(); });
     connect(&m_idleTimer, &QTimer::timeout, this, [this] { m_client->idleAway().onIdleTick(); });
 
-    // The designed size, centred on the screen.
-    const MainLayout layout(logicalDpiX(), logicalDpiY());
-    resize(layout.designedWindowSize());
-    if (const QScreen* shown = screen()) {
-        QRect place(QPoint(), size());
-        place.moveCenter(shown->availableGeometry().center());
-        move(place.topLeft());
+    // The size and place of the last run; the first time, the designed size, centred on the screen.
+    if (!restoreGeometry(
+            QSettings(windowStatePath(), QSettings::IniFormat).value(GeometryKey).toByteArray())) {
+        const MainLayout layout(logicalDpiX(), logicalDpiY());
+        resize(layout.designedWindowSize());
+        if (const QScreen* shown = screen()) {
+            QRect place(QPoint(), size());
+            place.moveCenter(shown->availableGeometry().center());
+            move(place.topLeft());
+        }
     }
+
+    // Ctrl+Q is Exit.
+    QAction* exit = findChild<QAction*>(QStringLiteral("exitAction"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addAction(exit);
+}
+
+QString MainWindow::windowStatePath() {
+    return ConfigFolder::stateFolder() + QStringLiteral("/window.ini");
+}
+
+void MainWindow::saveWindowState() {
+    if (!ConfigFolder::ensureFolder(ConfigFolder::stateFolder()))
+        return;
+    QSettings state(windowStatePath(), QSettings::IniFormat);
+    state.setValue(GeometryKey, saveGeometry());
 }
 
 MainWindow::~MainWindow() {
@@ -131,6 +155,7 @@ void MainWindow::createControls() {
         area->setContextMenuPolicy(Qt::PreventContextMenu);
         area->viewport()->installEventFilter(this);
     }
+    m_chatView->installEventFilter(this);
 }
 
 namespace {
@@ -248,10 +273,26 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // Ctrl+End in the chat view goes to the newest line, which it then follows again.
+    if (m_chatView && watched == m_chatView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier) {
+            QScrollBar* bar = m_chatView->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            return true;
+        }
+    }
     // Up and Down in the input line step through the history, instead of the combo box's own stepping.
     if (m_inputLine && watched == m_inputLine->lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         InputHistory& history = m_client->inputCommands().history();
+        // Page Up and Page Down scroll the chat view.
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            m_chatView->verticalScrollBar()->triggerAction(key == Qt::Key_PageUp
+                                                               ? QAbstractSlider::SliderPageStepSub
+                                                               : QAbstractSlider::SliderPageStepAdd);
+            return true;
+        }
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             const QString current = m_inputLine->currentText();
             m_inputLine->setEditText(key == Qt::Key_Up ? history.stepUp(current) : history.stepDown(current));
@@ -325,6 +366,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::closeDown() {
     m_closed = true;
+    saveWindowState();
     m_client->saveSettings();
     m_chatView->addChatText(QStringLiteral("Saving configs before exit..") + LineEnd, Colour::Notice);
     carryOut(m_tray.closing());

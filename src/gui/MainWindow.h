@@ -63,6 +63,9 @@ private:
     void createControls();
     void connectRealmWindow();
     void createUserListMenu();
+    // The window's size and place, kept between runs outside the settings file.
+    static QString windowStatePath();
+    void saveWindowState();
     // The account name of the user list's selected entry; empty while none is selected.
     QString selectedAccount() const;
     void showWindow(QWidget* window);

@@ -45,6 +45,10 @@ QString secretsFolder() {
     return baseFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QLatin1Char('/') + AppFolder;
 }
 
+QString stateFolder() {
+    return baseFolder("XDG_STATE_HOME", QStringLiteral(".local/state")) + QLatin1Char('/') + AppFolder;
+}
+
 bool ensureFolder(const QString& folder) {
     const QFileInfo info(folder);
     if (info.isDir())

@@ -18,6 +18,9 @@ bool ensureExists();
 
 // $XDG_DATA_HOME/kestrel, by default ~/.local/share/kestrel.
 QString secretsFolder();
+// $XDG_STATE_HOME/kestrel, by default ~/.local/state/kestrel: what the program remembers between runs
+// that is no setting (the window's place).
+QString stateFolder();
 
 // Creates `folder` (and its parents) when it is missing; a folder created here is private to the user
 // (mode 0700). True when the folder exists afterwards.

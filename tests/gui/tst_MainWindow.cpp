@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -381,6 +382,47 @@ private slots:
             QVERIFY(window.chat()->toPlainText().trimmed().endsWith(
                 QStringLiteral("] Disconnect from Battle.net.")));
         }
+    }
+
+    void keysOfTheInputLineAndTheChatView() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        for (int i = 0; i < 200; ++i)
+            window.chat()->addChatText(QStringLiteral("line %1\r\n").arg(i), 0xFFFFFF);
+        QScrollBar* bar = window.chat()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTest::keyClick(window.input()->lineEdit(), Qt::Key_PageUp);
+        QVERIFY(bar->value() < bar->maximum());
+        QTest::keyClick(window.input()->lineEdit(), Qt::Key_PageDown);
+        QCOMPARE(bar->value(), bar->maximum());
+        bar->setValue(0);
+        QTest::keyClick(window.chat(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // Up and Down step through what was entered, newest first.
+        for (const char* line : {"/jln on", "/jln off"}) {
+            QTest::keyClicks(window.input()->lineEdit(), QString::fromLatin1(line));
+            QTest::keyClick(window.input()->lineEdit(), Qt::Key_Return);
+        }
+        QCOMPARE(window.input()->count(), 2);
+        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Up);
+        QCOMPARE(window.input()->currentText(), QStringLiteral("/jln off"));
+        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Up);
+        QCOMPARE(window.input()->currentText(), QStringLiteral("/jln on"));
+        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Down);
+        QCOMPARE(window.input()->currentText(), QStringLiteral("/jln off"));
+        QVERIFY(window.input()->lineEdit()->hasFocus() || !QGuiApplication::focusWindow());
+
+        // Ctrl+Q is Exit, and the window's size comes back in the next run.
+        window.resize(700, 500);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!window.isVisible());
+        ProbeWindow next(dir->path());
+        QCOMPARE(next.size(), QSize(700, 500));
     }
 
     // Every road out saves the settings and says so once, in the notice colour.
