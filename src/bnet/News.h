@@ -9,7 +9,8 @@ class News {
 public:
     explicit News(ChatSink& chat);
 
-    // Every line of the text from offset 21 that ends in a LF, in yellow.
+    // Every line of the text from offset 21 that ends in a LF (a CR before it belongs to the end), in
+    // yellow; control characters inside a line show as marks (plainLine).
     void onNewsInfo(const QByteArray& message);
 
 private:
