@@ -5,6 +5,7 @@
 #include "bnet/SessionState.h"
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
+#include "chat/PlainLine.h"
 #include "commands/ChatSender.h"
 #include "commands/SharedValues.h"
 #include "net/ChatPacketWriter.h"
@@ -34,6 +35,8 @@ QString failureText(Socket::Failure failure) {
         return QStringLiteral("the server cannot be reached");
     case Socket::Failure::TimedOut:
         return QStringLiteral("the connection timed out");
+    case Socket::Failure::NotIPv4:
+        return QStringLiteral("the address is not an IPv4 address");
     case Socket::Failure::Other:
         break;
     }
@@ -46,6 +49,9 @@ Logon::Logon(const Seams& seams, const Settings& settings, SessionState& session
     , m_settings(settings)
     , m_session(session)
     , m_shared(shared) {
+    m_logonTimer.setSingleShot(true);
+    m_logonTimer.setInterval(LogonTimeLimitMs);
+    connect(&m_logonTimer, &QTimer::timeout, this, &Logon::onLogonTimeout);
     Socket& socket = m_seams.socket;
     connect(&socket, &Socket::connected, this, &Logon::onConnected);
     connect(&socket, &Socket::failed, this, &Logon::onFailed);
@@ -69,6 +75,7 @@ void Logon::connectToServer(const QString& server) {
     Socket& socket = m_seams.socket;
     socket.close();
     m_seams.receiver.clear();
+    endConnection();
     if (server.trimmed().isEmpty()) {
         m_seams.shell.setCaption(notConnectedCaption());
         m_seams.chat.addChatText(
@@ -77,13 +84,23 @@ void Logon::connectToServer(const QString& server) {
             Colour::Red);
         return;
     }
+    // An empty password in place of the unreadable one could only be refused.
+    if (m_session.savedPasswordUnreadable && m_settings.password.isEmpty()) {
+        m_seams.shell.setCaption(notConnectedCaption());
+        m_seams.chat.addChatText(
+            QStringLiteral("No logon without the password: enter it in the settings, then connect again.") +
+                LineEnd,
+            Colour::Red);
+        return;
+    }
     m_server = server;
     m_wasConnected = false;
     m_seams.shell.setCaption(connectingCaption(server));
-    socket.connectToHost(server, ChatPort);
+    // Said before the connect, which may fail inside the call.
     m_seams.chat.addChatText(QStringLiteral("Connecting to Battle.net server ") + server +
                                  QStringLiteral("...") + LineEnd,
                              Colour::Grey);
+    socket.connectToHost(server, ChatPort);
 }
 
 void Logon::connectAtStart() {
@@ -98,6 +115,7 @@ void Logon::onConnected() {
     m_shared.connectedSince = m_seams.ticks.now();
     m_seams.socket.send(QByteArray(1, '\x01'));
     sendAuthInfo();
+    m_logonTimer.start();
 }
 
 void Logon::sendAuthInfo() {
@@ -143,14 +161,27 @@ void Logon::enterChat() {
     packet.send(socket, ChatMessageId::JoinChannel);
     m_seams.sender.sendChat(QStringLiteral("/join ") + m_settings.home);
     m_shared.lastActivityTime = m_seams.ticks.now();
+    m_session.chatEntered = true;
     emit chatEntered();
 }
 
 void Logon::dropConnection(const QString& reason) {
     m_seams.socket.close();
     m_seams.receiver.clear();
+    endConnection();
     m_seams.shell.setCaption(notConnectedCaption());
     m_seams.chat.addChatText(reason + LineEnd, Colour::Red);
+}
+
+void Logon::endConnection() {
+    m_logonTimer.stop();
+    m_session.chatEntered = false;
+    emit connectionEnded();
+}
+
+void Logon::onLogonTimeout() {
+    dropConnection(QStringLiteral("The Battle.net server ") + m_server +
+                   QStringLiteral(" did not answer; the connection was closed."));
 }
 
 void Logon::onFailed(Socket::Failure failure, const QString& description) {
@@ -171,7 +202,13 @@ void Logon::onClosedByPeer() {
 }
 
 void Logon::onAuthInfo(const QByteArray& message) {
-    m_session.serverToken = quint32(dwordAt(message, 8, m_seams.messageBox));
+    // Without its token the reply is left: a logon with any other token could only be refused.
+    const QByteArray token = bytesAt(message, 8, 4);
+    const quint32 serverToken = quint32(readInt32(token, m_seams.messageBox));
+    if (token.size() < 4)
+        return;
+    m_logonTimer.stop();
+    m_session.serverToken = serverToken;
     if (isYes(m_settings.accountManager))
         emit accountManagerWanted();
     else
@@ -182,6 +219,9 @@ void Logon::onLogonReply(const QByteArray& message) {
     if (message.size() < 5)
         throw FieldReadError(9, QStringLiteral("dispatch"), QStringLiteral("Logon reply without a status"));
     if (message.at(4) == 0) {
+        // The chat is entered once per connection, however often the server says yes.
+        if (m_session.chatEntered)
+            return;
         m_seams.chat.addChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
         enterChat();
     } else {
@@ -191,6 +231,7 @@ void Logon::onLogonReply(const QByteArray& message) {
 }
 
 void Logon::onEnterChatReply(const QByteArray& message) {
-    m_seams.chat.addChatText(QStringLiteral("Logged on as ") + textFromWire(stringAt(message, 4)) + LineEnd,
+    m_seams.chat.addChatText(QStringLiteral("Logged on as ") + plainLine(textFromWire(stringAt(message, 4))) +
+                                 LineEnd,
                              Colour::Grey);
 }

@@ -17,7 +17,7 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_news(seams.chat)
     , m_channelList(seams.shell)
     , m_filters(folder)
-    , m_idleAway(settings, shared, seams.ticks, m_chatSender)
+    , m_idleAway(settings, shared, session, seams.ticks, m_chatSender)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, m_idleAway, seams.messageBox) {
     registerHandlers();
     connect(&m_receiver, &ChatReceiver::impossibleLength, this, [this](int length) {
@@ -25,6 +25,10 @@ Client::Client(const Seams& seams, const QString& folder)
             QStringLiteral("The Battle.net server sent a message with the impossible length "
                            "%1; the connection was closed.")
                 .arg(length));
+    });
+    connect(&m_logon, &Logon::connectionEnded, this, [this] {
+        m_userList.clear();
+        m_userList.clearChannelBox();
     });
     connect(&m_logon, &Logon::accountManagerWanted, this, [this] { m_seams.shell.showAccountManager(); });
     connect(&m_logon, &Logon::chatEntered, this, [this] {
@@ -53,12 +57,15 @@ void Client::registerHandlers() {
 
 void Client::loadSettings() {
     m_settingsFile.loadSettings(settings);
+    session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
     m_seams.shell.setIdleTimerRunning(idleUseIsOn(settings.idleUse));
     m_seams.shell.setCaption(Logon::notConnectedCaption());
     shared.appStartTime = m_seams.ticks.now();
     m_seams.shell.setChatFontSize(fontSizePoints(settings.fontSize));
 }
 
-void Client::saveSettings() {
-    m_settingsFile.saveSettings(settings);
+bool Client::saveSettings() {
+    const bool saved = m_settingsFile.saveSettings(settings);
+    session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
+    return saved;
 }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -225,13 +226,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::closeDown() {
     m_closed = true;
-    m_client->saveSettings();
+    const bool saved = m_client->saveSettings();
     m_chatView->addChatText(QStringLiteral("Saving configs before exit..") + LineEnd, Colour::Notice);
     carryOut(m_tray.closing());
     m_awayTimer.stop();
     m_idleTimer.stop();
     m_chatSocket.close();
     m_realmSocket.close();
+    if (!saved)
+        m_messageBox.informAndWait(QStringLiteral("The settings could not be saved to ") +
+                                   QDir::toNativeSeparators(m_client->settingsPath()) + QLatin1Char('.'));
 }
 
 void MainWindow::onInputEntered() {

@@ -21,7 +21,7 @@ public:
         Closing = 8,
         Error = 9
     };
-    enum class Failure { Refused, HostNotFound, Unreachable, TimedOut, Other };
+    enum class Failure { Refused, HostNotFound, NotIPv4, Unreachable, TimedOut, Other };
 
     using QObject::QObject;
 
