@@ -5,6 +5,7 @@
 #include "bnet/SessionState.h"
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
+#include "chat/PlainLine.h"
 #include "commands/ChatSender.h"
 #include "commands/SharedValues.h"
 #include "net/ChatPacketWriter.h"
@@ -17,28 +18,6 @@
 namespace {
 constexpr quint16 ChatPort = 6112;
 
-QString versionText() {
-    return QStringLiteral(" - version %1.%2 (build %3)")
-        .arg(KESTREL_VERSION_MAJOR)
-        .arg(KESTREL_VERSION_MINOR)
-        .arg(KESTREL_VERSION_BUILD);
-}
-
-QString failureText(Socket::Failure failure) {
-    switch (failure) {
-    case Socket::Failure::Refused:
-        return QStringLiteral("the connection was refused");
-    case Socket::Failure::HostNotFound:
-        return QStringLiteral("the server's name was not found");
-    case Socket::Failure::Unreachable:
-        return QStringLiteral("the server cannot be reached");
-    case Socket::Failure::TimedOut:
-        return QStringLiteral("the connection timed out");
-    case Socket::Failure::Other:
-        break;
-    }
-    return QString();
-}
 } // namespace
 
 Logon::Logon(const Seams& seams, const Settings& settings, SessionState& session, SharedValues& shared)
@@ -46,29 +25,40 @@ Logon::Logon(const Seams& seams, const Settings& settings, SessionState& session
     , m_settings(settings)
     , m_session(session)
     , m_shared(shared) {
+    m_logonTimer.setSingleShot(true);
+    m_logonTimer.setInterval(LogonTimeLimitMs);
+    connect(&m_logonTimer, &QTimer::timeout, this, &Logon::onLogonTimeout);
     Socket& socket = m_seams.socket;
     connect(&socket, &Socket::connected, this, &Logon::onConnected);
     connect(&socket, &Socket::failed, this, &Logon::onFailed);
     connect(&socket, &Socket::closedByPeer, this, &Logon::onClosedByPeer);
 }
 
+QString Logon::versionSuffix() {
+    return QStringLiteral(" - version %1.%2 (build %3)")
+        .arg(KESTREL_VERSION_MAJOR)
+        .arg(KESTREL_VERSION_MINOR)
+        .arg(KESTREL_VERSION_BUILD);
+}
+
 QString Logon::notConnectedCaption() {
-    return QStringLiteral("Kestrel - [not connected]") + versionText();
+    return QStringLiteral("Kestrel - [not connected]") + versionSuffix();
 }
 
 QString Logon::connectingCaption(const QString& server) {
-    return QStringLiteral("Kestrel - [connecting to ") + server + QLatin1Char(']') + versionText();
+    return QStringLiteral("Kestrel - [connecting to ") + server + QLatin1Char(']') + versionSuffix();
 }
 
 QString Logon::connectedCaption(const QString& server, const QString& account) {
     return QStringLiteral("Kestrel - [") + server + QStringLiteral(" as ") + account + QLatin1Char(']') +
-           versionText();
+           versionSuffix();
 }
 
 void Logon::connectToServer(const QString& server) {
     Socket& socket = m_seams.socket;
     socket.close();
     m_seams.receiver.clear();
+    endConnection();
     if (server.trimmed().isEmpty()) {
         m_seams.shell.setCaption(notConnectedCaption());
         m_seams.chat.addChatText(
@@ -77,13 +67,23 @@ void Logon::connectToServer(const QString& server) {
             Colour::Red);
         return;
     }
+    // An empty password in place of the unreadable one could only be refused.
+    if (m_session.savedPasswordUnreadable && m_settings.password.isEmpty()) {
+        m_seams.shell.setCaption(notConnectedCaption());
+        m_seams.chat.addChatText(
+            QStringLiteral("No logon without the password: enter it in the settings, then connect again.") +
+                LineEnd,
+            Colour::Red);
+        return;
+    }
     m_server = server;
     m_wasConnected = false;
     m_seams.shell.setCaption(connectingCaption(server));
-    socket.connectToHost(server, ChatPort);
+    // Said before the connect, which may fail inside the call.
     m_seams.chat.addChatText(QStringLiteral("Connecting to Battle.net server ") + server +
                                  QStringLiteral("...") + LineEnd,
                              Colour::Grey);
+    socket.connectToHost(server, ChatPort);
 }
 
 void Logon::onConnected() {
@@ -93,6 +93,7 @@ void Logon::onConnected() {
     m_shared.connectedSince = m_seams.ticks.now();
     m_seams.socket.send(QByteArray(1, '\x01'));
     sendAuthInfo();
+    m_logonTimer.start();
 }
 
 void Logon::sendAuthInfo() {
@@ -138,12 +139,14 @@ void Logon::enterChat() {
     packet.send(socket, ChatMessageId::JoinChannel);
     m_seams.sender.sendChat(QStringLiteral("/join ") + m_settings.home);
     m_shared.lastActivityTime = m_seams.ticks.now();
+    m_session.chatEntered = true;
     emit chatEntered();
 }
 
 void Logon::dropConnection(const QString& reason) {
     m_seams.socket.close();
     m_seams.receiver.clear();
+    endConnection();
     m_seams.shell.setCaption(notConnectedCaption());
     m_seams.chat.addChatText(reason + LineEnd, Colour::Red);
 }
@@ -152,10 +155,19 @@ void Logon::disconnectByUser() {
     dropConnection(QStringLiteral("Disconnect from Battle.net."));
 }
 
+void Logon::endConnection() {
+    m_logonTimer.stop();
+    m_session.chatEntered = false;
+    emit connectionEnded();
+}
+
+void Logon::onLogonTimeout() {
+    dropConnection(QStringLiteral("The Battle.net server ") + m_server +
+                   QStringLiteral(" did not answer; the connection was closed."));
+}
+
 void Logon::onFailed(Socket::Failure failure, const QString& description) {
-    QString why = failureText(failure);
-    if (why.isEmpty())
-        why = description;
+    const QString why = Socket::failureText(failure, description);
     // A connection that was made and then broke is told apart from one that never came about.
     const QString what =
         m_wasConnected
@@ -170,7 +182,13 @@ void Logon::onClosedByPeer() {
 }
 
 void Logon::onAuthInfo(const QByteArray& message) {
-    m_session.serverToken = quint32(dwordAt(message, 8, m_seams.messageBox));
+    // Without its token the reply is left: a logon with any other token could only be refused.
+    const QByteArray token = bytesAt(message, 8, 4);
+    const quint32 serverToken = quint32(readInt32(token, m_seams.messageBox));
+    if (token.size() < 4)
+        return;
+    m_logonTimer.stop();
+    m_session.serverToken = serverToken;
     if (isYes(m_settings.accountManager))
         emit accountManagerWanted();
     else
@@ -181,6 +199,9 @@ void Logon::onLogonReply(const QByteArray& message) {
     if (message.size() < 5)
         throw FieldReadError(9, QStringLiteral("dispatch"), QStringLiteral("Logon reply without a status"));
     if (message.at(4) == 0) {
+        // The chat is entered once per connection, however often the server says yes.
+        if (m_session.chatEntered)
+            return;
         m_seams.chat.addChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
         enterChat();
     } else {
@@ -189,6 +210,7 @@ void Logon::onLogonReply(const QByteArray& message) {
 }
 
 void Logon::onEnterChatReply(const QByteArray& message) {
-    m_seams.chat.addChatText(QStringLiteral("Logged on as ") + textFromWire(stringAt(message, 4)) + LineEnd,
+    m_seams.chat.addChatText(QStringLiteral("Logged on as ") + plainLine(textFromWire(stringAt(message, 4))) +
+                                 LineEnd,
                              Colour::Grey);
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class ChatPacketWriter;
 class ChatReceiver;
@@ -18,7 +19,8 @@ struct SharedValues;
 
 // Takes the chat-server connection from the TCP connect to a user standing in the home channel:
 // connect, protocol byte and 0x50, the account logon after the server's 0x50 reply, and entering the
-// chat after an accepted logon.
+// chat after an accepted logon, once per connection. A server that has not answered 0x50 within the
+// logon time limit is left. session.chatEntered tells whether the present connection is in the chat.
 class Logon : public QObject {
     Q_OBJECT
 public:
@@ -35,16 +37,25 @@ public:
 
     Logon(const Seams& seams, const Settings& settings, SessionState& session, SharedValues& shared);
 
+    // How long the server may take to answer 0x50 after the connection is made.
+    static constexpr int LogonTimeLimitMs = 30000;
+    void setLogonTimeLimit(int milliseconds) { m_logonTimer.setInterval(milliseconds); }
+
+    // " - version 2.0 (build 239)", the end of every caption.
+    static QString versionSuffix();
     static QString notConnectedCaption();
     static QString connectingCaption(const QString& server);
     static QString connectedCaption(const QString& server, const QString& account);
 
+    // Starts a connection, ending any earlier one. Nothing is started without a server name, nor while
+    // the saved password could not be read and no other has been entered.
     void connectToServer(const QString& server);
     void sendAuthInfo();
     void sendLogon();
     void enterChat();
 
-    // The server's replies: 0x50 (its token), 0x3A (the logon's status) and 0x0A (the name entered as).
+    // The server's replies: 0x50 (its token; a reply too short for it is left), 0x3A (the logon's
+    // status; an acceptance once the chat is entered is left) and 0x0A (the name entered as).
     void onAuthInfo(const QByteArray& message);
     void onLogonReply(const QByteArray& message);
     void onEnterChatReply(const QByteArray& message);
@@ -61,11 +72,17 @@ signals:
     void logonRefused(quint8 status);
     // The enter-chat messages and the home channel's "/join" went out.
     void chatEntered();
+    // The connection ended (closed, failed, dropped, or replaced by a new one): nothing shown of its
+    // channel holds any more.
+    void connectionEnded();
 
 private:
     void onConnected();
     void onFailed(Socket::Failure failure, const QString& description);
     void onClosedByPeer();
+    void onLogonTimeout();
+    // Forgets the connection that ends: the logon timer, the chat entered.
+    void endConnection();
 
     Seams m_seams;
     const Settings& m_settings;
@@ -73,4 +90,5 @@ private:
     SharedValues& m_shared;
     QString m_server;
     bool m_wasConnected = false;
+    QTimer m_logonTimer;
 };

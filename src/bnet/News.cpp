@@ -2,6 +2,7 @@
 
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
+#include "chat/PlainLine.h"
 #include "net/ChatPacketWriter.h"
 #include "net/FieldReaders.h"
 #include "net/WireText.h"
@@ -20,6 +21,12 @@ void News::requestNews() {
 
 void News::onNewsInfo(const QByteArray& message) {
     const QList<QByteArray> pieces = bytesAt(message, 21, -1).split('\n');
-    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
-        m_chat.addChatText(QStringLiteral("News: ") + textFromWire(pieces.at(i)) + LineEnd, Colour::Yellow);
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+        // A CR before the LF is part of the line's end.
+        QByteArray line = pieces.at(i);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        m_chat.addChatText(QStringLiteral("News: ") + plainLine(textFromWire(line)) + LineEnd,
+                           Colour::Yellow);
+    }
 }

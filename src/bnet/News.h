@@ -14,7 +14,8 @@ public:
     // Asks for the news since time 0 (0x46), on the shared writer.
     void requestNews();
 
-    // Every line of the text from offset 21 that ends in a LF, in yellow.
+    // Every line of the text from offset 21 that ends in a LF (a CR before it belongs to the end), in
+    // yellow; control characters inside a line show as marks (plainLine).
     void onNewsInfo(const QByteArray& message);
 
 private:

@@ -1,5 +1,7 @@
 #include "bnet/Reconnector.h"
 
+#include "bnet/Logon.h"
+
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
 #include "net/Socket.h"
@@ -25,12 +27,8 @@ Reconnector::Reconnector(Socket& chatSocket, const TickSource& ticks, ChatSink& 
 }
 
 QString Reconnector::reconnectingCaption(const QString& server, qint64 seconds) {
-    return QStringLiteral("Kestrel - [reconnecting to %1 in %2 seconds] - version %3.%4 (build %5)")
-        .arg(server)
-        .arg(seconds)
-        .arg(KESTREL_VERSION_MAJOR)
-        .arg(KESTREL_VERSION_MINOR)
-        .arg(KESTREL_VERSION_BUILD);
+    return QStringLiteral("Kestrel - [reconnecting to %1 in %2 seconds]").arg(server).arg(seconds) +
+           Logon::versionSuffix();
 }
 
 void Reconnector::userConnects() {

@@ -3,6 +3,7 @@
 #include "chat/AutoClear.h"
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
+#include "chat/PlainLine.h"
 #include "chat/ProductDescription.h"
 #include "chat/UserListModel.h"
 #include "commands/IdleAway.h"
@@ -136,8 +137,10 @@ void ChatEvents::handle(const QByteArray& message) {
     }
 }
 
+// Every piece of server text goes into a line through plainLine, so that it stays on that line.
 void ChatEvents::onShowUser(const ChatEvent& event, const QString& account) {
-    const QString description = productDescription(event.textBytes);
+    const QString description = plainLine(productDescription(event.textBytes));
+    const QString shown = plainLine(account);
     // Users present on entry to such channels are neither listed nor printed.
     if (m_currentChannel.toLower().contains(QLatin1String("lod usa")))
         return;
@@ -146,7 +149,7 @@ void ChatEvents::onShowUser(const ChatEvent& event, const QString& account) {
         // A listed user's new statstring: only the tool tip changes.
         m_users.setToolTip(account, description + QStringLiteral(" [Ping: ") + QString::number(event.ping) +
                                         QLatin1Char(']'));
-        m_chat.addChatText(QStringLiteral("Stats Update: ") + account + QStringLiteral(" is here using ") +
+        m_chat.addChatText(QStringLiteral("Stats Update: ") + shown + QStringLiteral(" is here using ") +
                                description + LineEnd,
                            Colour::Grey);
         return;
@@ -159,7 +162,7 @@ void ChatEvents::onShowUser(const ChatEvent& event, const QString& account) {
         m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::Top);
         m_users.updateChannelBox(m_currentChannel, m_users.count());
         m_users.setNameColour(account, Colour::Grey);
-        line = account + QStringLiteral(" is moderating the channel using ") + description + LineEnd;
+        line = shown + QStringLiteral(" is moderating the channel using ") + description + LineEnd;
     } else if (account == m_settings.username) {
         m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End);
         m_users.updateChannelBox(m_currentChannel, m_users.count());
@@ -168,20 +171,21 @@ void ChatEvents::onShowUser(const ChatEvent& event, const QString& account) {
     } else {
         m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End);
         m_users.updateChannelBox(m_currentChannel, m_users.count());
-        line = account + QStringLiteral(" is in the channel using ") + description + LineEnd;
+        line = shown + QStringLiteral(" is in the channel using ") + description + LineEnd;
     }
     m_chat.addChatText(line, Colour::Grey);
     m_users.showLag(account, event.flags, event.ping);
 }
 
 void ChatEvents::onJoin(const ChatEvent& event, const QString& account) {
-    const QString description = productDescription(event.textBytes);
+    const QString description = plainLine(productDescription(event.textBytes));
     m_users.updateChannelBox(m_currentChannel, m_users.count() + 1);
     m_users.addUser(account, UserListModel::productIcon(event.textBytes, event.flags),
                     UserListModel::lagBars(event.ping), event.flags, event.ping, UserListModel::Place::End);
     m_users.showLag(account, event.flags, event.ping);
     clearIfFull();
-    m_chat.addChatText(account + QStringLiteral(" joined the channel using ") + description + LineEnd,
+    m_chat.addChatText(plainLine(account) + QStringLiteral(" joined the channel using ") + description +
+                           LineEnd,
                        JoinLeaveGreen);
 }
 
@@ -190,7 +194,7 @@ void ChatEvents::onLeave(const QString& account) {
         return;
     m_users.updateChannelBox(m_currentChannel, m_users.count());
     clearIfFull();
-    m_chat.addChatText(account + QStringLiteral(" left the channel.") + LineEnd, JoinLeaveGreen);
+    m_chat.addChatText(plainLine(account) + QStringLiteral(" left the channel.") + LineEnd, JoinLeaveGreen);
 }
 
 void ChatEvents::onWhisper(const ChatEvent& event, const QString& account) {
@@ -198,8 +202,8 @@ void ChatEvents::onWhisper(const ChatEvent& event, const QString& account) {
         return;
     clearIfFull();
     m_chat.addChatText(QStringLiteral("<from "), Colour::White);
-    m_chat.appendChatText(account, Colour::Yellow);
-    m_chat.appendChatText(QStringLiteral("> "), Colour::White, event.text + LineEnd, WhisperGrey);
+    m_chat.appendChatText(plainLine(account), Colour::Yellow);
+    m_chat.appendChatText(QStringLiteral("> "), Colour::White, plainLine(event.text) + LineEnd, WhisperGrey);
     m_shared.lastWhisperFrom = account;
 }
 
@@ -208,8 +212,8 @@ void ChatEvents::onTalk(const ChatEvent& event, const QString& account) {
         return;
     clearIfFull();
     m_chat.addChatText(QStringLiteral("<"), Colour::White);
-    m_chat.appendChatText(account, Colour::Yellow);
-    m_chat.appendChatText(QStringLiteral("> ") + event.text + LineEnd, Colour::White);
+    m_chat.appendChatText(plainLine(account), Colour::Yellow);
+    m_chat.appendChatText(QStringLiteral("> ") + plainLine(event.text) + LineEnd, Colour::White);
     if (m_idleAway.talksMessageOn())
         m_idleAway.countTalk();
 }
@@ -221,7 +225,8 @@ void ChatEvents::onChannel(const ChatEvent& event) {
     // A chatless channel is passed through; the channel box and the show-user rule keep the last one.
     if (!(event.flags & ChannelChatless))
         m_currentChannel = channel;
-    m_chat.addChatText(QStringLiteral("Joining ") + kind + QLatin1Char(' ') + channel + LineEnd, Colour::Red);
+    m_chat.addChatText(QStringLiteral("Joining ") + kind + QLatin1Char(' ') + plainLine(channel) + LineEnd,
+                       Colour::Red);
     m_users.updateChannelBox(channel, m_users.count());
 }
 
@@ -247,8 +252,8 @@ void ChatEvents::onWhisperSent(const ChatEvent& event, const QString& account) {
     clearIfFull();
     m_shared.lastWhisperTo = account;
     m_chat.addChatText(QStringLiteral("<to "), Colour::White);
-    m_chat.appendChatText(account, Colour::Yellow);
-    m_chat.appendChatText(QStringLiteral("> "), Colour::White, event.text + LineEnd, WhisperGrey);
+    m_chat.appendChatText(plainLine(account), Colour::Yellow);
+    m_chat.appendChatText(QStringLiteral("> "), Colour::White, plainLine(event.text) + LineEnd, WhisperGrey);
 }
 
 void ChatEvents::onInfo(const ChatEvent& event) {
@@ -256,19 +261,19 @@ void ChatEvents::onInfo(const ChatEvent& event) {
     if (event.text.contains(QLatin1String("as being away")))
         return;
     clearIfFull();
-    m_chat.addChatText(event.text + LineEnd, Colour::Yellow);
+    m_chat.addChatText(plainLine(event.text) + LineEnd, Colour::Yellow);
 }
 
 void ChatEvents::onError(const ChatEvent& event) {
-    m_chat.addChatText(event.text + LineEnd, Colour::Red);
+    m_chat.addChatText(plainLine(event.text) + LineEnd, Colour::Red);
 }
 
 void ChatEvents::onEmote(const ChatEvent& event, const QString& account) {
     if (m_filters.isFiltered(account, event.text))
         return;
     clearIfFull();
-    m_chat.addChatText(QLatin1Char('*') + account + QLatin1Char(' ') + event.text + QLatin1Char('*') +
-                           LineEnd,
+    m_chat.addChatText(QLatin1Char('*') + plainLine(account) + QLatin1Char(' ') + plainLine(event.text) +
+                           QLatin1Char('*') + LineEnd,
                        Colour::Yellow);
 }
 

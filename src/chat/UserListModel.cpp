@@ -1,5 +1,6 @@
 #include "chat/UserListModel.h"
 
+#include "chat/PlainLine.h"
 #include "chat/UserListIcons.h"
 
 #include <QBrush>
@@ -133,8 +134,16 @@ bool UserListModel::isListed(const QString& account) const {
                        [&](const Row* row) { return row->entry.name == account; });
 }
 
+void UserListModel::clearChannelBox() {
+    if (m_channelBox.isEmpty())
+        return;
+    m_channelBox.clear();
+    emit channelBoxChanged(m_channelBox);
+}
+
 void UserListModel::updateChannelBox(const QString& channel, qsizetype count) {
-    const QString text = channel + QStringLiteral(" [") + QString::number(count) + QStringLiteral("]");
+    const QString text =
+        plainLine(channel) + QStringLiteral(" [") + QString::number(count) + QStringLiteral("]");
     if (text == m_channelBox)
         return;
     m_channelBox = text;

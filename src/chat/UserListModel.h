@@ -62,10 +62,12 @@ public:
     bool removeUser(const QString& account);
     // Whether an entry's name equals the account name exactly, letter case included.
     bool isListed(const QString& account) const;
-    // Sets the channel box to "<channel> [<count>]".
+    // Sets the channel box to "<channel> [<count>]", the channel name kept on its line (plainLine).
     void updateChannelBox(const QString& channel, qsizetype count);
     // Removes every entry.
     void clear();
+    // Empties the channel box.
+    void clearChannelBox();
 
     // Set the account's entry's name colour or tool tip; false when the account has no entry.
     bool setNameColour(const QString& account, quint32 colour);

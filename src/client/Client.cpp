@@ -22,7 +22,7 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_news(seams.chat, seams.chatSocket, m_sharedChatWriter)
     , m_channelList(seams.shell)
     , m_filters(folder)
-    , m_idleAway(settings, shared, seams.ticks, m_chatSender)
+    , m_idleAway(settings, shared, session, seams.ticks, m_chatSender)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, m_idleAway, seams.messageBox)
     , m_realmLogon(seams.chatSocket, seams.realmSocket, seams.chat, session, session.realmTicket)
     , m_realmSession(seams.realmSocket, m_sharedRealmWriter, seams.chat, seams.shell, settings,
@@ -41,6 +41,10 @@ Client::Client(const Seams& seams, const QString& folder)
     connect(&m_logon, &Logon::logonRefused, this, [this](quint8 status) {
         m_reconnector.stop();
         m_accountCreation.onLogonRefused(status);
+    });
+    connect(&m_logon, &Logon::connectionEnded, this, [this] {
+        m_userList.clear();
+        m_userList.clearChannelBox();
     });
     connect(&m_logon, &Logon::accountManagerWanted, this, [this] { m_seams.shell.showAccountManager(); });
     connect(&m_logon, &Logon::chatEntered, this, [this] {
@@ -73,6 +77,7 @@ void Client::registerHandlers() {
 
 void Client::loadSettings() {
     m_settingsFile.loadSettings(settings);
+    session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
     m_seams.shell.setIdleTimerRunning(idleUseIsOn(settings.idleUse));
     m_seams.shell.setCaption(Logon::notConnectedCaption());
     shared.appStartTime = m_seams.ticks.now();
@@ -82,8 +87,10 @@ void Client::loadSettings() {
     m_chatLog.setChoices(m_optionsFile.loadLog());
 }
 
-void Client::saveSettings() {
-    m_settingsFile.saveSettings(settings);
+bool Client::saveSettings() {
+    const bool saved = m_settingsFile.saveSettings(settings);
+    session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
+    return saved;
 }
 
 void Client::connectByUser() {

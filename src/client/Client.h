@@ -70,8 +70,10 @@ public:
     // Reads the settings file into `settings`, then applies what it sets at start-up: whether the idle
     // timer runs, the not-connected caption, appStartTime and the chat view's font size.
     void loadSettings();
-    // Writes `settings` back to the settings file.
-    void saveSettings();
+    // Writes `settings` back to the settings file; false when it could not be written (the red line is
+    // printed).
+    bool saveSettings();
+    QString settingsPath() const { return m_settingsFile.path(); }
 
     // The user's own connect (the menu, or at start-up when AutoBnet is exactly "yes"): it also starts
     // the automatic reconnects afresh.

@@ -1,5 +1,6 @@
 #include "commands/IdleAway.h"
 
+#include "bnet/SessionState.h"
 #include "commands/ChatSender.h"
 #include "commands/FormatDuration.h"
 #include "commands/SharedValues.h"
@@ -18,16 +19,22 @@ QString since(qint64 milliseconds) {
 
 } // namespace
 
-IdleAway::IdleAway(const Settings& settings, const SharedValues& shared, const TickSource& ticks,
-                   ChatSender& chat)
+IdleAway::IdleAway(const Settings& settings, const SharedValues& shared, const SessionState& session,
+                   const TickSource& ticks, ChatSender& chat)
     : m_settings(settings)
     , m_shared(shared)
+    , m_session(session)
     , m_ticks(ticks)
     , m_chat(chat) {}
 
 void IdleAway::onIdleTick() {
     if (++m_idleTicks < IdleTicksPerMessage)
         return;
+    // Not in the chat yet: the message is dropped, as when not connected, and the count starts over.
+    if (!m_session.chatEntered) {
+        m_idleTicks = 0;
+        return;
+    }
 
     const qint64 now = m_ticks.now();
     const QString& type = m_settings.idleType;
@@ -51,6 +58,8 @@ void IdleAway::onIdleTick() {
 }
 
 void IdleAway::onAwayTick() {
+    if (!m_session.chatEntered)
+        return;
     const qint64 idle = m_ticks.now() - m_shared.lastActivityTime;
     if (idle < AwayAfter)
         return;

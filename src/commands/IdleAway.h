@@ -3,19 +3,22 @@
 class ChatSender;
 class TickSource;
 struct Settings;
+struct SessionState;
 struct SharedValues;
 
 // The automatic messages that keep the user visible while nobody types: the idle message every
 // 300 idle-timer ticks, the away notice once the user has been idle for two minutes, and the idle
 // message again after every thirtieth line of channel talk. All go out through the chat sender, so
-// they are dropped while the chat server is not connected.
+// they are dropped while the chat server is not connected; the idle and away messages go out only once
+// the logon has entered the chat (session.chatEntered).
 class IdleAway {
 public:
     // Timer intervals in milliseconds; the main window owns the timers.
     static constexpr int IdleInterval = 1000;
     static constexpr int AwayInterval = 45000;
 
-    IdleAway(const Settings& settings, const SharedValues& shared, const TickSource& ticks, ChatSender& chat);
+    IdleAway(const Settings& settings, const SharedValues& shared, const SessionState& session,
+             const TickSource& ticks, ChatSender& chat);
 
     // Tick of the one-second idle timer.
     void onIdleTick();
@@ -29,6 +32,7 @@ public:
 private:
     const Settings& m_settings;
     const SharedValues& m_shared;
+    const SessionState& m_session;
     const TickSource& m_ticks;
     ChatSender& m_chat;
     int m_idleTicks = 0;

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -367,12 +368,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::closeDown() {
     m_closed = true;
     saveWindowState();
-    m_client->saveSettings();
+    const bool saved = m_client->saveSettings();
     m_chatView->addChatText(QStringLiteral("Saving configs before exit..") + LineEnd, Colour::Notice);
     carryOut(m_tray.closing());
     m_awayTimer.stop();
     m_idleTimer.stop();
     m_client->closeConnections();
+    if (!saved)
+        m_messageBox.informAndWait(QStringLiteral("The settings could not be saved to ") +
+                                   QDir::toNativeSeparators(m_client->settingsPath()) + QLatin1Char('.'));
 }
 
 void MainWindow::onInputEntered() {

@@ -79,7 +79,8 @@ private:
     // Places the controls for the window's present size.
     void placeControls();
     // The closing sequence, run once whatever the road: saves the settings and says so, removes the tray
-    // icon, stops the timers and ends both connections.
+    // icon, stops the timers and ends both connections; a failed save is then shown in a message box
+    // that waits for OK, so that it is seen before the program ends.
     void closeDown();
     void onInputEntered();
     void showHistory();

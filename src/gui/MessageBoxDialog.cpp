@@ -12,13 +12,21 @@ void MessageBoxDialog::inform(const QString& text) {
             return;
     // open() shows the box without an event loop of its own, so this may run inside the receive loop.
     auto* box = new QMessageBox(QMessageBox::NoIcon, informCaption(), text, QMessageBox::Ok, m_parent);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     m_informBoxes.append(box);
 }
 
+void MessageBoxDialog::informAndWait(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, informCaption(), text, QMessageBox::Ok, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 bool MessageBoxDialog::confirm(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, m_parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;

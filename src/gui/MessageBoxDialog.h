@@ -10,14 +10,15 @@ class QWidget;
 
 // Message boxes on screen. `inform` opens its box and returns at once (the box closes itself when the
 // user presses OK); while a box with the same text is still open, no second one is opened, so a server
-// that keeps sending damaged messages cannot bury the window under boxes. `confirm` waits for OK or
-// Cancel.
+// that keeps sending damaged messages cannot bury the window under boxes. `informAndWait` and `confirm`
+// wait for OK (or Cancel). Every text is shown as plain text, never as markup.
 class MessageBoxDialog : public MessageBox {
 public:
     // The boxes open over `parent`, which also owns any still open when it goes.
     explicit MessageBoxDialog(QWidget* parent = nullptr);
 
     void inform(const QString& text) override;
+    void informAndWait(const QString& text) override;
     bool confirm(const QString& title, const QString& text) override;
 
     static QString informCaption() { return QStringLiteral("Kestrel"); }

@@ -4,6 +4,8 @@
 #include "gui/WindowStyle.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 
 UserListView::UserListView(QWidget* parent)
     : QTreeView(parent) {
@@ -29,4 +31,24 @@ void UserListView::setModel(QAbstractItemModel* model) {
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
     header()->setSectionResizeMode(1, QHeaderView::Fixed);
     header()->resizeSection(1, LagColumnWidth);
+}
+
+bool UserListView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(event);
+    // A tool tip is rich text whenever it looks like markup; the entry's text is escaped into rich text
+    // of our own, so that a statstring such as "<h1>" shows as it stands.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(),
+                       QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+                           QStringLiteral("</p>"),
+                       viewport(), visualRect(index));
+    return true;
 }

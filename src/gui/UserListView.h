@@ -3,7 +3,8 @@
 #include <QTreeView>
 
 // The channel user list on screen: white on black, the "User" column with the product picture taking
-// the width the narrow "Lag" column leaves. Everything shown comes from the model (UserListModel).
+// the width the narrow "Lag" column leaves. Everything shown comes from the model (UserListModel); its
+// tool tips, which hold server text, are shown as plain text.
 class UserListView : public QTreeView {
     Q_OBJECT
 public:
@@ -12,4 +13,7 @@ public:
     explicit UserListView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+
+protected:
+    bool viewportEvent(QEvent* event) override;
 };

@@ -21,9 +21,13 @@ public:
         Closing = 8,
         Error = 9
     };
-    enum class Failure { Refused, HostNotFound, Unreachable, TimedOut, Other };
+    enum class Failure { Refused, HostNotFound, NotIPv4, Unreachable, TimedOut, Other };
 
     using QObject::QObject;
+
+    // Why a connection failed, for the user: "the connection was refused", ...; `description` (the
+    // socket's own words) for a failure of no known kind.
+    static QString failureText(Failure failure, const QString& description);
 
     virtual void connectToHost(const QString& host, quint16 port) = 0;
     virtual int state() const = 0;

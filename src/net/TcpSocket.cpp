@@ -1,5 +1,7 @@
 #include "net/TcpSocket.h"
 
+#include <QHostAddress>
+
 namespace {
 
 Socket::Failure failureOf(QAbstractSocket::SocketError error) {
@@ -45,8 +47,24 @@ void TcpSocket::connectToHost(const QString& host, quint16 port) {
     m_socket.abort();
     m_live = true;
     m_wasConnected = false;
+    ++m_connection;
+    const QHostAddress address(host);
+    if (!address.isNull() && address.protocol() != QAbstractSocket::IPv4Protocol) {
+        failLater(Failure::NotIPv4, QStringLiteral("Not an IPv4 address"));
+        return;
+    }
     m_connectTimer.start();
+    m_inConnectCall = true;
     m_socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+    m_inConnectCall = false;
+}
+
+void TcpSocket::failLater(Socket::Failure failure, const QString& description) {
+    const quint64 connection = m_connection;
+    QTimer::singleShot(0, this, [this, connection, failure, description] {
+        if (connection == m_connection && end())
+            emit failed(failure, description);
+    });
 }
 
 int TcpSocket::state() const {
@@ -106,6 +124,11 @@ void TcpSocket::onReadyRead() {
 }
 
 void TcpSocket::onErrorOccurred(QAbstractSocket::SocketError error) {
+    if (m_inConnectCall) {
+        if (m_live)
+            failLater(failureOf(error), m_socket.errorString());
+        return;
+    }
     if (error == QAbstractSocket::RemoteHostClosedError && m_wasConnected) {
         if (end())
             emit closedByPeer();
@@ -116,7 +139,8 @@ void TcpSocket::onErrorOccurred(QAbstractSocket::SocketError error) {
 }
 
 void TcpSocket::onDisconnected() {
-    if (!end())
+    // A connect that fails inside its call is told by its error, later.
+    if (m_inConnectCall || !end())
         return;
     if (m_wasConnected)
         emit closedByPeer();

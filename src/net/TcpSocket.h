@@ -7,7 +7,8 @@
 
 // The chat and realm connections over QTcpSocket (IPv4). Each connection ends in at most one notice:
 // failed (the connect did not succeed, or the connection broke) or closedByPeer; a close() of our own
-// ends it with none.
+// ends it with none. No notice comes from inside connectToHost: a connect that fails at once (an address
+// that is not IPv4, which fails with NotIPv4) is told once the call has returned.
 class TcpSocket : public Socket {
     Q_OBJECT
 public:
@@ -32,9 +33,14 @@ private:
     void onConnectTimeout();
     // Ends the connection's notices: nothing more is reported until the next connectToHost.
     bool end();
+    // Tells the failure from the event loop, unless the connection has ended or been replaced by then.
+    void failLater(Socket::Failure failure, const QString& description);
 
     QTcpSocket m_socket;
     QTimer m_connectTimer;
     bool m_live = false;
     bool m_wasConnected = false;
+    bool m_inConnectCall = false;
+    // Counts the connections, so that a failure told later belongs to its own.
+    quint64 m_connection = 0;
 };

@@ -1,14 +1,15 @@
 #include "realm/RealmSession.h"
 
+#include "bnet/Logon.h"
 #include "bnet/RealmTicket.h"
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
 #include "net/FieldReaders.h"
-#include "net/WireText.h"
 #include "net/RealmPacketWriter.h"
+#include "net/WireText.h"
+#include "platform/Shell.h"
 #include "realm/RealmWindowSink.h"
 #include "settings/Settings.h"
-#include "platform/Shell.h"
 
 namespace {
 
@@ -18,29 +19,6 @@ constexpr qsizetype MotdTextAt = 4;
 constexpr qsizetype CharacterCountAt = 5;
 constexpr qsizetype CharacterEntriesAt = 11;
 constexpr quint32 CharactersAskedFor = 8;
-
-QString versionText() {
-    return QStringLiteral(" - version %1.%2 (build %3)")
-        .arg(KESTREL_VERSION_MAJOR)
-        .arg(KESTREL_VERSION_MINOR)
-        .arg(KESTREL_VERSION_BUILD);
-}
-
-QString failureText(Socket::Failure failure, const QString& description) {
-    switch (failure) {
-    case Socket::Failure::Refused:
-        return QStringLiteral("the connection was refused");
-    case Socket::Failure::HostNotFound:
-        return QStringLiteral("the server's name was not found");
-    case Socket::Failure::Unreachable:
-        return QStringLiteral("the server cannot be reached");
-    case Socket::Failure::TimedOut:
-        return QStringLiteral("the connection timed out");
-    case Socket::Failure::Other:
-        break;
-    }
-    return description;
-}
 
 // A result field of 0: the request succeeded. A message too short for it succeeded at nothing.
 bool succeeded(const QByteArray& message) {
@@ -78,7 +56,7 @@ RealmSession::RealmSession(Socket& realmSocket, RealmPacketWriter& builder, Chat
 QString RealmSession::realmCaption(const QString& server, const QString& realmAddress,
                                    const QString& account) {
     return QStringLiteral("Kestrel - [") + server + QLatin1Char('(') + realmAddress +
-           QStringLiteral(") as ") + account + QLatin1Char(']') + versionText();
+           QStringLiteral(") as ") + account + QLatin1Char(']') + Logon::versionSuffix();
 }
 
 quint32 RealmSession::classCode(const QString& className) {
@@ -236,7 +214,7 @@ void RealmSession::dropConnection(const QString& reason) {
 }
 
 void RealmSession::onFailed(Socket::Failure failure, const QString& description) {
-    const QString why = failureText(failure, description);
+    const QString why = Socket::failureText(failure, description);
     const QString what = m_wasConnected ? QStringLiteral("The connection to the MCP server ") +
                                               m_ticket.address + QStringLiteral(" failed: ")
                                         : QStringLiteral("Could not connect to the MCP server ") +

@@ -1,5 +1,7 @@
 #include "settings/Filters.h"
 
+#include "settings/ConfigFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -125,7 +127,7 @@ QString Filters::filePath() const {
 void Filters::loadFilters() {
     filterList = QStringList{QString()};
 
-    QDir().mkpath(m_folder);
+    ConfigFolder::ensureFolder(m_folder);
     QFile file(filePath());
     // Opening for appending creates a missing file empty and leaves an existing one as it is.
     if (file.open(QIODevice::Append))
@@ -186,7 +188,7 @@ bool Filters::saveFilters(const QStringList& accounts, const QStringList& keywor
     for (const QString& keyword : keywords)
         text += line(keyword, QLatin1String(":K\r\n"));
 
-    QDir().mkpath(m_folder);
+    ConfigFolder::ensureFolder(m_folder);
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -198,13 +200,29 @@ bool Filters::saveFilters(const QStringList& accounts, const QStringList& keywor
     return file.commit();
 }
 
+namespace {
+
+// The colon before an entry's kind: the last colon when one kind letter follows it, as every line the
+// program writes has it, so that a text may hold colons of its own; otherwise the first colon.
+qsizetype kindColon(const QString& entry) {
+    const qsizetype last = entry.lastIndexOf(QLatin1Char(':'));
+    if (last >= 0 && last == entry.size() - 2) {
+        const QChar kind = entry.back().toUpper();
+        if (kind == QLatin1Char('A') || kind == QLatin1Char('K'))
+            return last;
+    }
+    return entry.indexOf(QLatin1Char(':'));
+}
+
+} // namespace
+
 QString Filters::filterText(const QString& entry) {
-    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+    const qsizetype colon = kindColon(entry);
     return colon < 0 ? entry : entry.left(colon);
 }
 
 QString Filters::filterKind(const QString& entry) {
-    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+    const qsizetype colon = kindColon(entry);
     return colon < 0 ? QString() : entry.mid(colon + 1);
 }
 

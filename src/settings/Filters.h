@@ -5,7 +5,7 @@
 
 // The permanent filters: accounts and keywords whose chat events are hidden. They live in the text file
 // Filters.txt in one folder (found there under any letter case of that name), one entry per line, each
-// entry its text, a colon and a kind letter ("A" account, "K" keyword).
+// entry its text, a colon and a kind letter ("A" account, "K" keyword). The text may hold colons.
 class Filters {
 public:
     explicit Filters(const QString& folder);
@@ -13,8 +13,8 @@ public:
     // The entries as read from the file, in file order.
     QStringList filterList;
 
-    // Fills filterList from the file, creating a missing file empty. Lines end at CR LF, at a CR alone
-    // or at a LF alone; the file is UTF-8.
+    // Fills filterList from the file, creating a missing file empty (and a missing folder, private to
+    // the user). Lines end at CR LF, at a CR alone or at a LF alone; the file is UTF-8.
     void loadFilters();
 
     // Stores one line read by loadFilters: it replaces an empty first entry, otherwise it is appended, so
@@ -37,9 +37,10 @@ public:
     // case (the exact name first when several exist), or Filters.txt when there is none yet.
     QString filePath() const;
 
-    // The entry up to its first colon; a line without a colon is its own text.
+    // The entry up to the colon before its kind: the last colon when a single "A" or "K" (in either
+    // case) follows it, otherwise the first colon; a line without a colon is its own text.
     static QString filterText(const QString& entry);
-    // The entry after its first colon; empty for a line without a colon.
+    // The entry after that colon; empty for a line without a colon.
     static QString filterKind(const QString& entry);
 
     // True when the name matches the filter text taken as a pattern: the text is escaped so that only

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <sodium.h>
+#include <sys/stat.h>
 
 #include <utility>
 
@@ -25,6 +26,15 @@ uchar* bytes(QByteArray& array) {
 
 const uchar* bytes(const QByteArray& array) {
     return reinterpret_cast<const uchar*>(array.constData());
+}
+
+// Takes every group and other permission off `path`; true when there were some and they are gone.
+bool takeOthersOff(const QString& path, mode_t mode) {
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &info) != 0 || (info.st_mode & 077) == 0)
+        return false;
+    return ::chmod(name.constData(), mode) == 0;
 }
 
 void wipe(QByteArray& array) {
@@ -50,12 +60,24 @@ bool PasswordProtector::isProtected(const QString& stored) {
     return stored.startsWith(Prefix);
 }
 
+bool PasswordProtector::takeMadePrivate() {
+    return std::exchange(m_madePrivate, false);
+}
+
+void PasswordProtector::makePrivate() {
+    const bool folder = takeOthersOff(m_folder, S_IRWXU);
+    const bool file = takeOthersOff(keyFilePath(), S_IRUSR | S_IWUSR);
+    if (folder || file)
+        m_madePrivate = true;
+}
+
 bool PasswordProtector::loadKey() {
     if (!m_key.isEmpty())
         return true;
     QFile file(keyFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    makePrivate();
     QByteArray key = file.read(KeySize + 1);
     if (key.size() != KeySize) {
         wipe(key);
@@ -68,6 +90,7 @@ bool PasswordProtector::loadKey() {
 bool PasswordProtector::createKey() {
     if (!ConfigFolder::ensureFolder(m_folder))
         return false;
+    makePrivate();
     // NewOnly: a key that is already there (made by another instance meanwhile) is never replaced.
     QFile file(keyFilePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,

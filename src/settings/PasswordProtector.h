@@ -21,6 +21,11 @@ public:
     PasswordProtector& operator=(const PasswordProtector&) = delete;
 
     QString keyFilePath() const;
+    const QString& keyFolder() const { return m_folder; }
+
+    // Whether the key file or its folder was open to other users and has been made the user's alone
+    // (0600 and 0700) since the last call; true once per such change.
+    bool takeMadePrivate();
 
     // The protected form of `clear`, or the empty text when no key can be had (the folder cannot be
     // made, or the key file is there but damaged: it is never replaced, as that would lose for good
@@ -35,7 +40,10 @@ public:
 private:
     bool loadKey();
     bool createKey();
+    // Takes group and other permissions off the key folder and the key file.
+    void makePrivate();
 
     QString m_folder;
     QByteArray m_key; // empty until read or made
+    bool m_madePrivate = false;
 };

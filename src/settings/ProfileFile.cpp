@@ -124,6 +124,34 @@ void terminate(QByteArray& line) {
         line.append("\r\n");
 }
 
+// Sets one key in the file's lines: in place, after the last key line of its section, or in a new
+// section at the end.
+void setKey(QList<QByteArray>& lines, const QString& section, const QString& key, const QString& value) {
+    const QList<Line> parsed = parseAll(lines);
+    const QByteArray keyLine = key.toUtf8() + '=' + oneLine(value).toUtf8() + "\r\n";
+
+    const qsizetype header = findSection(parsed, section);
+    if (header < 0) {
+        if (!lines.isEmpty())
+            terminate(lines.last());
+        lines.append('[' + section.toUtf8() + "]\r\n");
+        lines.append(keyLine);
+        return;
+    }
+    qsizetype lastKey = header;
+    for (qsizetype i = header + 1; i < parsed.size() && parsed[i].kind != Line::Section; ++i) {
+        if (parsed[i].kind != Line::Key)
+            continue;
+        if (sameName(parsed[i].name, key)) {
+            lines[i] = keyLine;
+            return;
+        }
+        lastKey = i;
+    }
+    terminate(lines[lastKey]);
+    lines.insert(lastKey + 1, keyLine);
+}
+
 } // namespace
 
 ProfileFile::ProfileFile(const QString& path)
@@ -146,8 +174,14 @@ QString ProfileFile::read(const QString& section, const QString& key, const QStr
 }
 
 bool ProfileFile::write(const QString& section, const QString& key, const QString& value) {
-    if (!writableSection(section) || !writableKey(key))
-        return false;
+    return write(QList<Entry>{{section, key, value}});
+}
+
+bool ProfileFile::write(const QList<Entry>& entries) {
+    for (const Entry& entry : entries) {
+        if (!writableSection(entry.section) || !writableKey(entry.key))
+            return false;
+    }
 
     // A file that is there but cannot be read is left alone: writing it anew would lose its other lines.
     QByteArray old;
@@ -162,33 +196,8 @@ bool ProfileFile::write(const QString& section, const QString& key, const QStrin
     }
 
     QList<QByteArray> lines = splitLines(old);
-    const QList<Line> parsed = parseAll(lines);
-    const QByteArray keyLine = key.toUtf8() + '=' + oneLine(value).toUtf8() + "\r\n";
-
-    const qsizetype header = findSection(parsed, section);
-    if (header < 0) {
-        if (!lines.isEmpty())
-            terminate(lines.last());
-        lines.append('[' + section.toUtf8() + "]\r\n");
-        lines.append(keyLine);
-    } else {
-        qsizetype lastKey = header;
-        bool replaced = false;
-        for (qsizetype i = header + 1; i < parsed.size() && parsed[i].kind != Line::Section; ++i) {
-            if (parsed[i].kind != Line::Key)
-                continue;
-            if (sameName(parsed[i].name, key)) {
-                lines[i] = keyLine;
-                replaced = true;
-                break;
-            }
-            lastKey = i;
-        }
-        if (!replaced) {
-            terminate(lines[lastKey]);
-            lines.insert(lastKey + 1, keyLine);
-        }
-    }
+    for (const Entry& entry : entries)
+        setKey(lines, entry.section, entry.key, entry.value);
 
     const QByteArray data = lines.join();
     if (exists && data == old)
@@ -197,10 +206,13 @@ bool ProfileFile::write(const QString& section, const QString& key, const QStrin
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The file is replaced only when every byte reached the temporary file: a failed write (a full disk)
+    // may show only at the flush, and commit() would rename a short file over the old one regardless.
     // An existing file keeps its permissions; a new one is the owner's alone.
-    if (!exists && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if ((!exists && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
+        file.write(data) != data.size() || !file.flush()) {
+        file.cancelWriting();
         return false;
-    if (file.write(data) != data.size())
-        return false;
+    }
     return file.commit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // A profile (initialization) file read and written one key at a time: section header lines "[Name]",
@@ -12,8 +13,9 @@
 //   adds the section (with the key) at the end of the file, creating the file when missing. Every other
 //   line is kept byte for byte (comments, unknown keys, other sections, blank lines, their own line
 //   endings). The lines a write makes end in CR LF; files with LF-only lines are read as well.
-// - The file is UTF-8. It is written whole through a temporary file that replaces it, so it is never left
-//   half written, and a file created here is readable by its owner only (mode 0600).
+// - The file is UTF-8. It is written whole through a temporary file that replaces it only once every byte
+//   is written, so it is never left half written, and a file created here is readable by its owner only
+//   (mode 0600).
 class ProfileFile {
 public:
     explicit ProfileFile(const QString& path);
@@ -30,6 +32,16 @@ public:
     // cannot be written ("[", "]", "=" or line breaks where they would end the name), a file that exists
     // but cannot be read, or a file that cannot be written.
     bool write(const QString& section, const QString& key, const QString& value);
+
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // Sets every key of `entries`, in their order, as write() does one, reading the file once and writing
+    // it once: either every key is written or the file stays as it was. False when nothing was written,
+    // for the reasons above or because any one name cannot be written.
+    bool write(const QList<Entry>& entries);
 
 private:
     QString m_path;

@@ -8,9 +8,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 
+#include <climits>
 #include <cmath>
 #include <exception>
+#include <iterator>
 
 namespace {
 
@@ -70,9 +73,13 @@ QString SettingsFile::readSetting(const QString& section, const QString& key) co
 }
 
 bool SettingsFile::writeSetting(const QString& section, const QString& key, const QString& value) {
+    return writeEntries({{section, key, value}});
+}
+
+bool SettingsFile::writeEntries(const QList<ProfileFile::Entry>& entries) {
     try {
         return ConfigFolder::ensureFolder(QFileInfo(m_profile.path()).absolutePath()) &&
-               m_profile.write(section, key, value);
+               m_profile.write(entries);
     } catch (const std::exception& error) {
         m_messageBox.inform(QString::fromLocal8Bit(error.what()));
     } catch (...) {
@@ -81,32 +88,59 @@ bool SettingsFile::writeSetting(const QString& section, const QString& key, cons
     return false;
 }
 
-void SettingsFile::loadSettings(Settings& settings) {
-    for (const Key& key : Keys) {
-        if (key.field == &Settings::password)
-            settings.password = loadPassword();
-        else
-            settings.*key.field = readSetting(key.section, key.key);
-    }
+QString SettingsFile::readRemembered(int index, const QString& section, const QString& key) {
+    const QString cut = readSetting(section, key);
+    const QString whole = m_profile.read(section, key, QString(), INT_MAX);
+    if (whole != cut)
+        m_longValues.insert(index, {cut, whole});
+    return cut;
 }
 
-QString SettingsFile::loadPassword() {
+QString SettingsFile::toWrite(int index, const QString& value) const {
+    const auto found = m_longValues.constFind(index);
+    return found != m_longValues.cend() && found->cut == value ? found->whole : value;
+}
+
+void SettingsFile::loadSettings(Settings& settings) {
+    m_longValues.clear();
+    for (int i = 0; i < int(std::size(Keys)); ++i) {
+        const Key& key = Keys[i];
+        if (key.field == &Settings::password)
+            settings.password = loadPassword(i);
+        else
+            settings.*key.field = readRemembered(i, key.section, key.key);
+    }
+    tellKeyMadePrivate();
+}
+
+QString SettingsFile::loadPassword(int index) {
     m_storedPassword.clear();
     m_storedClear.clear();
+    m_passwordUnreadable = false;
     const QString stored = m_profile.read(MainSection, PasswordKey, QString(), ProtectedPasswordBufferSize);
     // A clear value (written by hand or by an earlier version) is the password; it is protected at the
     // next save.
     if (!PasswordProtector::isProtected(stored))
-        return readSetting(MainSection, PasswordKey);
+        return readRemembered(index, MainSection, PasswordKey);
     m_storedPassword = stored;
     if (const std::optional<QString> clear = m_protector.open(stored)) {
         m_storedClear = *clear;
         return *clear;
     }
+    m_passwordUnreadable = true;
     m_chat.addChatText(QStringLiteral("The saved password could not be read and must be entered again.") +
                            LineEnd,
                        Colour::Red);
     return QString();
+}
+
+void SettingsFile::tellKeyMadePrivate() {
+    if (!m_protector.takeMadePrivate())
+        return;
+    m_chat.addChatText(
+        QStringLiteral("The password key in ") + QDir::toNativeSeparators(m_protector.keyFolder()) +
+            QStringLiteral(" could be read by other users; it is now private to you.") + LineEnd,
+        Colour::Grey);
 }
 
 // What the file is to hold for `password`: the protected text last read or written while the password
@@ -124,36 +158,46 @@ std::optional<QString> SettingsFile::passwordToStore(const QString& password) {
 }
 
 bool SettingsFile::saveSettings(const Settings& settings) {
-    bool writeFailed = false;
+    QList<ProfileFile::Entry> entries;
     bool passwordUnprotected = false;
-    for (const Key& key : Keys) {
+    QString password;
+    std::optional<QString> storedPassword;
+    for (int i = 0; i < int(std::size(Keys)); ++i) {
+        const Key& key = Keys[i];
         if (key.field != &Settings::password) {
-            if (!writeSetting(key.section, key.key, settings.*key.field))
-                writeFailed = true;
+            entries.append({key.section, key.key, toWrite(i, settings.*key.field)});
             continue;
         }
-        const std::optional<QString> stored = passwordToStore(settings.password);
-        if (!stored) {
+        // A password that cannot be protected is left out; the file keeps the one it has.
+        password = toWrite(i, settings.password);
+        storedPassword = passwordToStore(password);
+        if (storedPassword)
+            entries.append({key.section, key.key, *storedPassword});
+        else
             passwordUnprotected = true;
-        } else if (!writeSetting(key.section, key.key, *stored)) {
-            writeFailed = true;
-        } else {
-            m_storedPassword = *stored;
-            m_storedClear = settings.password;
-        }
     }
+
+    const bool written = writeEntries(entries);
+    if (written && storedPassword) {
+        if (*storedPassword != m_storedPassword)
+            m_passwordUnreadable = false;
+        m_storedPassword = *storedPassword;
+        m_storedClear = password;
+    }
+    tellKeyMadePrivate();
+
     if (passwordUnprotected) {
         m_chat.addChatText(QStringLiteral("The password could not be protected with the key in ") +
                                QDir::toNativeSeparators(m_protector.keyFilePath()) +
                                QStringLiteral(", so it was not saved.") + LineEnd,
                            Colour::Red);
     }
-    if (writeFailed) {
+    if (!written) {
         m_chat.addChatText(QStringLiteral("The settings could not be saved to ") +
                                QDir::toNativeSeparators(m_profile.path()) + QLatin1Char('.') + LineEnd,
                            Colour::Red);
     }
-    return !writeFailed && !passwordUnprotected;
+    return written && !passwordUnprotected;
 }
 
 bool idleUseIsOn(const QString& value) {

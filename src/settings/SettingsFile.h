@@ -3,6 +3,7 @@
 #include "settings/ProfileFile.h"
 #include "settings/Settings.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -11,8 +12,8 @@ class ChatSink;
 class MessageBox;
 class PasswordProtector;
 
-// The settings file: every key of `Settings` in its section, read and written one key at a time.
-// The password is only ever written in its protected form.
+// The settings file: every key of `Settings` in its section. A save writes the whole file once, so it
+// is saved whole or not at all. The password is only ever written in its protected form.
 class SettingsFile {
 public:
     SettingsFile(const QString& path, PasswordProtector& protector, MessageBox& messageBox, ChatSink& chat);
@@ -30,14 +31,33 @@ public:
     // Reads every key, in table order, into `settings`. A protected password that cannot be opened
     // gives the empty password and a red line in the chat.
     void loadSettings(Settings& settings);
-    // Writes every key, in table order. A failed write, or a password that could not be protected, is
-    // told once per save as a red line in the chat; the result is then false (the other keys are still
-    // written).
+    // Writes every key, in table order, in one write of the file. A value that was read longer than
+    // it is held, and is still held as read, goes back whole. A failed write, or a password that could
+    // not be protected, is told once per save as a red line in the chat. False when the file could not
+    // be written (it is then left as it was) or the password was left out.
     bool saveSettings(const Settings& settings);
+    // The saved password could not be opened at the last load, and no other has been saved since.
+    bool passwordUnreadable() const { return m_passwordUnreadable; }
 
 private:
-    QString loadPassword();
+    // A value held cut, and the whole of it as the file had it.
+    struct LongValue {
+        QString cut;
+        QString whole;
+    };
+
+    // Writes the keys in one write of the file, making its folder when missing; an error raised
+    // meanwhile is shown in a message box.
+    bool writeEntries(const QList<ProfileFile::Entry>& entries);
+    // The password key, at `index` in the key table.
+    QString loadPassword(int index);
     std::optional<QString> passwordToStore(const QString& password);
+    // Reads a key cut to the read buffer, remembering the whole value when it was longer.
+    QString readRemembered(int index, const QString& section, const QString& key);
+    // `value`, or the whole value read for the key while `value` is still its cut.
+    QString toWrite(int index, const QString& value) const;
+    // One grey line when the protector had to make its key private.
+    void tellKeyMadePrivate();
 
     ProfileFile m_profile;
     PasswordProtector& m_protector;
@@ -47,6 +67,9 @@ private:
     // not be opened); while the password is unchanged the same text is written back.
     QString m_storedPassword;
     QString m_storedClear;
+    bool m_passwordUnreadable = false;
+    // By index in the key table.
+    QHash<int, LongValue> m_longValues;
 };
 
 // The font size of the chat view before any is set, and for a "FontSize" that is not a sane size.

@@ -84,6 +84,13 @@ private slots:
         QCOMPARE(program.chat.runs.at(1).colour, Colour::Grey);
     }
 
+    void theUniqueNameStaysOnItsLine() {
+        Program program;
+        program.receive(frame(0x0A, QByteArray("ab\r\ncd\xE2\x80\xAE\0PX2D\0abc\0", 19)) +
+                        QByteArray::fromHex("FF"));
+        QCOMPARE(program.chat.lines(), QStringList(QStringLiteral("Logged on as ab\u21B5cd\uFFFD")));
+    }
+
     void channelListFillsTheWindowList_data() {
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<QStringList>("channels");
@@ -191,9 +198,11 @@ private slots:
     void newsPrintsEveryLineButTheLast() {
         Program program;
         const QByteArray header = QByteArray::fromHex("01") + QByteArray(12, '\0') + QByteArray(4, '\0');
-        program.receive(frame(0x46, header + QByteArray("first\nsecond\r\n\0", 15)) +
+        program.receive(frame(0x46, header + QByteArray("first\nsecond\r\nthi\rrd\x1b[2J\n\0", 26)) +
                         frame(0x46, header + "none") + QByteArray::fromHex("FF"));
-        QCOMPARE(program.chat.text(), QStringLiteral("News: first\r\nNews: second\r\r\n"));
+        // A CR before the LF belongs to the line's end; any other control character shows as a mark.
+        QCOMPARE(program.chat.text(),
+                 QStringLiteral("News: first\r\nNews: second\r\nNews: thi\u21B5rd\uFFFD[2J\r\n"));
         QCOMPARE(program.chat.runs.at(1).colour, Colour::Yellow);
     }
 

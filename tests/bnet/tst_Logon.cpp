@@ -5,6 +5,7 @@
 #include "support/FakeSocket.h"
 #include "support/ScriptedServer.h"
 
+#include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
 
@@ -23,6 +24,50 @@ const QByteArray AuthInfo = QByteArray::fromHex("00000000"
                                                 "33100000") +
                             QByteArray("USA\0United States\0", 18);
 constexpr quint32 Token = 0x1234ABCD;
+
+const QString NotConnected = QStringLiteral("Kestrel - [not connected] - version 2.0 (build 239)");
+
+QByteArray authInfoReply() {
+    return ScriptedServer::chatFrame(0x50, ScriptedServer::dword(0) + ScriptedServer::dword(Token) +
+                                               QByteArray(8, '\0'));
+}
+
+QByteArray logonAccepted() {
+    return ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(0));
+}
+
+// The messages of one id among those sent.
+QList<QByteArray> sentWithId(const FakeSocket& socket, quint8 id) {
+    QList<QByteArray> found;
+    for (const QByteArray& bytes : socket.sent) {
+        if (bytes.size() >= 4 && quint8(bytes.at(0)) == 0xFF && quint8(bytes.at(1)) == id)
+            found.append(bytes);
+    }
+    return found;
+}
+
+// A socket whose connect fails at once, inside the connect call, as a real one may.
+class FailingAtOnceSocket : public FakeSocket {
+public:
+    using FakeSocket::FakeSocket;
+    void connectToHost(const QString& host, quint16 port) override {
+        FakeSocket::connectToHost(host, port);
+        emitFailed(Socket::Failure::HostNotFound);
+    }
+};
+
+// A client on fake sockets, connected and past the protocol byte and 0x50.
+struct Connected : ClientHarness<FakeSocket> {
+    Connected() {
+        client.settings.server = QStringLiteral("127.0.0.121");
+        client.settings.username = QStringLiteral("alice");
+        client.settings.password = QStringLiteral("Secret1");
+        client.settings.home = QStringLiteral("Test");
+        client.logon().connectToServer(client.settings.server);
+        chatSocket.emitConnected();
+    }
+    void receive(const QByteArray& frame) { client.dispatcher().dispatch(frame); }
+};
 } // namespace
 
 // The whole road from the user's connect to the home channel, over real sockets against a scripted server.
@@ -191,6 +236,177 @@ private slots:
                  QStringList(QStringLiteral(
                      "No Battle.net server is set: enter one in the settings, then connect again.")));
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
+    }
+
+    // Whichever way the connection ends, the channel it was in is no longer shown.
+    void theEndOfTheConnectionEmptiesTheUserList_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("closed by the server") << QStringLiteral("closed");
+        QTest::newRow("failed") << QStringLiteral("failed");
+        QTest::newRow("dropped") << QStringLiteral("dropped");
+        QTest::newRow("a new connection") << QStringLiteral("reconnect");
+    }
+    void theEndOfTheConnectionEmptiesTheUserList() {
+        QFETCH(QString, end);
+        Connected program;
+        program.receive(authInfoReply());
+        program.receive(logonAccepted());
+        UserListModel& users = program.client.userList();
+        users.addUser(QStringLiteral("bob"), 3, QStringLiteral("l"), 0, 10, UserListModel::Place::End);
+        users.updateChannelBox(QStringLiteral("Test"), users.count());
+        QSignalSpy box(&users, &UserListModel::channelBoxChanged);
+        QVERIFY(program.client.session.chatEntered);
+
+        if (end == QLatin1String("closed"))
+            program.chatSocket.emitClosedByPeer();
+        else if (end == QLatin1String("failed"))
+            program.chatSocket.emitFailed(Socket::Failure::Unreachable);
+        else if (end == QLatin1String("dropped"))
+            program.client.logon().dropConnection(QStringLiteral("Gone."));
+        else
+            program.client.logon().connectToServer(program.client.settings.server);
+
+        QCOMPARE(users.count(), 0);
+        QCOMPARE(users.channelBox(), QString());
+        QCOMPARE(box.size(), 1);
+        QVERIFY(!program.client.session.chatEntered);
+    }
+
+    // A 0x50 reply too short to hold the server token is left: no logon goes out with a made-up token.
+    void aShortAuthInfoReplyIsLeft_data() {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("logon type only") << ScriptedServer::dword(0);
+        QTest::newRow("half a token") << ScriptedServer::dword(0) + QByteArray(2, '\x11');
+    }
+    void aShortAuthInfoReplyIsLeft() {
+        QFETCH(QByteArray, payload);
+        Connected program;
+        program.receive(ScriptedServer::chatFrame(0x50, payload));
+        QVERIFY(sentWithId(program.chatSocket, 0x3A).isEmpty());
+        QCOMPARE(program.client.session.serverToken, quint32(0));
+        QCOMPARE(program.messageBox.informed, QStringList{QStringLiteral("CVL(): String too short")});
+
+        // A whole reply afterwards logs on.
+        program.receive(authInfoReply());
+        QCOMPARE(sentWithId(program.chatSocket, 0x3A).size(), 1);
+        QCOMPARE(program.client.session.serverToken, Token);
+    }
+
+    // The grey line comes first even when the connect fails inside the connect call.
+    void aConnectThatFailsAtOnceIsToldAfterConnecting() {
+        RecordingChatSink chat;
+        FakeShell shell;
+        FakeClock clock;
+        FakeMessageBox box;
+        FailingAtOnceSocket socket;
+        FakeSocket realm;
+        FakeRealmWindow realmWindow;
+        RecordingDisplay profileWindow;
+        QTemporaryDir folder;
+        Client client({chat, shell, clock, box, socket, realm, realmWindow, profileWindow}, folder.path());
+        client.logon().connectToServer(QStringLiteral("nowhere.example"));
+        QCOMPARE(chat.lines(),
+                 (QStringList{QStringLiteral("Connecting to Battle.net server nowhere.example..."),
+                              QStringLiteral("Could not connect to Battle.net server nowhere.example: the "
+                                             "server's name was not found.")}));
+        QCOMPARE(shell.caption(), NotConnected);
+    }
+
+    void anAddressThatIsNotIPv4IsToldSo() {
+        Program program(QStringLiteral("::1"));
+        program.client.logon().connectToServer(program.client.settings.server);
+        QTRY_COMPARE(program.chat.lines().size(), 2);
+        QCOMPARE(program.chat.lines(),
+                 (QStringList{QStringLiteral("Connecting to Battle.net server ::1..."),
+                              QStringLiteral("Could not connect to Battle.net server ::1: the address is not "
+                                             "an IPv4 address.")}));
+        QCOMPARE(program.chat.runs.last().colour, Colour::Red);
+        QCOMPARE(program.shell.caption(), NotConnected);
+    }
+
+    // A server that takes the connection and never answers the logon is given up after the time limit.
+    void aServerThatNeverAnswersIsLeft() {
+        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.120")));
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50, AuthInfo);
+        Program program(QStringLiteral("127.0.0.120"));
+        QCOMPARE(Logon::LogonTimeLimitMs, 30000);
+        program.client.logon().setLogonTimeLimit(1500);
+        program.client.logon().connectToServer(program.client.settings.server);
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+        QCOMPARE(program.chat.lines().size(), 2);
+
+        QTRY_COMPARE(program.chat.lines().size(), 3);
+        QCOMPARE(
+            program.chat.lines().last(),
+            QStringLiteral("The Battle.net server 127.0.0.120 did not answer; the connection was closed."));
+        QCOMPARE(program.chat.runs.last().colour, Colour::Red);
+        QCOMPARE(program.shell.caption(), NotConnected);
+        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
+    }
+
+    void theTimeLimitEndsWithTheServersReply() {
+        Connected program;
+        program.client.logon().setLogonTimeLimit(50);
+        program.client.logon().connectToServer(program.client.settings.server);
+        program.chatSocket.emitConnected();
+        program.receive(authInfoReply());
+        QTest::qWait(200);
+        QCOMPARE(program.chatSocket.state(), int(Socket::Connected));
+        QVERIFY(!program.chat.text().contains(QStringLiteral("did not answer")));
+        // Nor does a connection that ended before it run out later.
+        program.client.logon().connectToServer(program.client.settings.server);
+        program.chatSocket.emitConnected();
+        program.chatSocket.emitClosedByPeer();
+        const qsizetype lines = program.chat.lines().size();
+        QTest::qWait(200);
+        QCOMPARE(program.chat.lines().size(), lines);
+    }
+
+    // A saved password that could not be read is not replaced by an empty one in a logon.
+    void noLogonWhileThePasswordIsUnreadable() {
+        ClientHarness<FakeSocket> program;
+        QFile ini(program.folder.filePath(QStringLiteral("kestrel.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Main]\r\nUsername=alice\r\nServer=127.0.0.122\r\nPassword=kp1:"
+                  "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n");
+        ini.close();
+        program.client.loadSettings();
+        QCOMPARE(
+            program.chat.lines(),
+            QStringList{QStringLiteral("The saved password could not be read and must be entered again.")});
+
+        program.client.logon().connectToServer(program.client.settings.server);
+        QCOMPARE(program.chatSocket.connectCount, 0);
+        QCOMPARE(
+            program.chat.lines().last(),
+            QStringLiteral("No logon without the password: enter it in the settings, then connect again."));
+        QCOMPARE(program.chat.runs.last().colour, Colour::Red);
+
+        program.client.settings.password = QStringLiteral("Secret1");
+        program.client.logon().connectToServer(program.client.settings.server);
+        QCOMPARE(program.chatSocket.connectCount, 1);
+    }
+
+    // However often the server accepts the logon, the chat is entered once per connection.
+    void theChatIsEnteredOncePerConnection() {
+        Connected program;
+        program.receive(authInfoReply());
+        QSignalSpy entered(&program.client.logon(), &Logon::chatEntered);
+        for (int i = 0; i < 20; ++i)
+            program.receive(logonAccepted());
+        QCOMPARE(entered.size(), 1);
+        QCOMPARE(sentWithId(program.chatSocket, 0x0A).size(), 1);
+        QCOMPARE(sentWithId(program.chatSocket, 0x0E).size(), 1);
+        QCOMPARE(program.chat.text().count(QStringLiteral("Battle.net login accepted.")), 1);
+
+        program.client.logon().connectToServer(program.client.settings.server);
+        program.chatSocket.emitConnected();
+        program.receive(authInfoReply());
+        program.receive(logonAccepted());
+        QCOMPARE(entered.size(), 2);
     }
 
     void reconnectingClosesTheOldConnection() {

@@ -292,6 +292,77 @@ private slots:
         QCOMPARE(runsOf(program.chat), runs);
     }
 
+    // A server's text never starts a line of its own, nor reorders the words printed around it: line
+    // breaks, other control characters and the bidirectional controls show as marks.
+    void serverTextStaysOnItsLine_data() {
+        QTest::addColumn<QByteArray>("frames");
+        QTest::addColumn<QStringList>("runs");
+        const QString br = QStringLiteral("\u21B5");
+        const QString bad = QStringLiteral("\uFFFD");
+        const QByteArray rlo("\xE2\x80\xAE"); // U+202E RIGHT-TO-LEFT OVERRIDE
+        QTest::newRow("talk forging a line")
+            << chatEvent(Talk, "bob", "hi\r\n[12:00:00] <admin> pwned")
+            << printed({run("<", White), run("bob", Yellow),
+                        run("> hi" + br + "[12:00:00] <admin> pwned\r\n", White)});
+        QTest::newRow("whisper with a LF and an override")
+            << chatEvent(Whisper, "*bob", "a\nb" + rlo + "c")
+            << printed({run("<from ", White), run("bob", Yellow), run("> ", White),
+                        run("a" + br + "b" + bad + "c\r\n", LightGrey)});
+        QTest::newRow("whisper sent with a CR")
+            << chatEvent(onWhisperSent, "*bob", "x\ry")
+            << printed({run("<to ", White), run("bob", Yellow), run("> ", White),
+                        run("x" + br + "y\r\n", LightGrey)});
+        QTest::newRow("name with an override")
+            << chatEvent(Talk, "*" + rlo + "bob", "hello")
+            << printed({run("<", White), run(bad + "bob", Yellow), run("> hello\r\n", White)});
+        QTest::newRow("name with a line break") << chatEvent(Emote, "bob\r\nSystem", "waves")
+                                                << printed({run("*bob" + br + "System waves*\r\n", Yellow)});
+        QTest::newRow("emote with a tab and a bell")
+            << chatEvent(Emote, "bob", "a\tb\x07")
+            << printed({run("*bob a" + bad + "b" + bad + "*\r\n", Yellow)});
+        QTest::newRow("information with isolates")
+            << chatEvent(Info, "", "\xE2\x81\xA6x\xE2\x81\xA9 is here")
+            << printed({run(bad + "x" + bad + " is here\r\n", Yellow)});
+        QTest::newRow("error with a paragraph separator")
+            << chatEvent(Error, "", "one\xE2\x80\xA9two") << printed({run("one" + br + "two\r\n", Red)});
+        QTest::newRow("channel name")
+            << channel("Test\nJoining public channel Op") + chatEvent(Join, "Sorca*bob", Sorca)
+            << QStringList{run("[ts] ", White),
+                           run("Joining private channel Test" + br + "Joining public channel Op\r\n", Red),
+                           run("[ts] ", White),
+                           run("bob joined the channel using " + SorcaText + "\r\n", Green)};
+        QTest::newRow("joining name with an override")
+            << chatEvent(Join, rlo + "bob", OpenCharacter)
+            << printed({run(bad + "bob joined the channel using " + OpenCharacterText + "\r\n", Green)});
+        QTest::newRow("character name in a statstring")
+            << chatEvent(ShowUser, "x*bob", "PX2DUSEast,So\nrca," + Sorca.mid(17))
+            << printed({run("bob is in the channel using Diablo II: Lord of Destruction (So" + br +
+                                "rca, a level 1 sorceress on realm USEast).\r\n",
+                            Grey)});
+        QTest::newRow("right-to-left text as it is")
+            << chatEvent(Talk, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7")
+            << printed({run("<", White), run(QStringLiteral("\u05E9\u05DC\u05D5\u05DD"), Yellow),
+                        run(QStringLiteral("> \u0645\u0631\u062D\u0628\u0627\r\n"), White)});
+    }
+    void serverTextStaysOnItsLine() {
+        QFETCH(QByteArray, frames);
+        QFETCH(QStringList, runs);
+        Program program;
+        program.feed(frames);
+        QCOMPARE(runsOf(program.chat), runs);
+    }
+
+    // The channel box and the tool tips hold the same marks.
+    void serverTextStaysOnItsLineInTheList() {
+        Program program;
+        program.feed(channel("Te\xE2\x80\xAEst\r\n") + chatEvent(ShowUser, "bob", OpenCharacter) +
+                     chatEvent(ShowUser, "x*bob", "PX2DUSEast,So\nrca," + Sorca.mid(17), 0, 5));
+        QCOMPARE(program.list().channelBox(), QStringLiteral("Te\uFFFDst\u21B5 [1]"));
+        QCOMPARE(program.list().entryAt(0).toolTip,
+                 QStringLiteral("Diablo II: Lord of Destruction (So\u21B5rca, a level 1 sorceress on realm "
+                                "USEast). [Ping: 5]"));
+    }
+
     void cutMessageTellsTheMissingFlags() {
         Program program;
         program.feed(QByteArray::fromHex("FF0F0800") + QByteArray::fromHex("05000000"));

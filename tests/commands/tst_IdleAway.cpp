@@ -1,3 +1,4 @@
+#include "bnet/SessionState.h"
 #include "commands/ChatSender.h"
 #include "commands/IdleAway.h"
 #include "commands/SharedValues.h"
@@ -27,17 +28,19 @@ QByteArray chatFrame(const QByteArray& text) {
 struct Rig {
     Settings settings;
     SharedValues shared;
+    SessionState session;
     FakeClock clock{10 * Day};
     FakeSocket socket;
     RecordingChatSink chat;
     ChatSender sender{socket, settings, chat, clock};
-    IdleAway idle{settings, shared, clock, sender};
+    IdleAway idle{settings, shared, session, clock, sender};
 
     Rig() {
         settings.username = QStringLiteral("alice");
         settings.idleType = QStringLiteral("custom");
         settings.idleMessage = QStringLiteral("still here");
         socket.setState(Socket::Connected);
+        session.chatEntered = true;
     }
     // Idle-timer ticks one second apart.
     void idleTicks(int count) {
@@ -107,6 +110,25 @@ private slots:
         QCOMPARE(rig.socket.sent.size(), 0);
         rig.idleTicks(1);
         QCOMPARE(rig.socket.sent, QList<QByteArray>{chatFrame("still here")});
+    }
+
+    // On a connection whose logon has not entered the chat, neither message goes out; the idle count
+    // still starts over.
+    void nothingBeforeTheChatIsEntered() {
+        Rig rig;
+        rig.session.chatEntered = false;
+        rig.shared.lastActivityTime = 0; // as at start-up: "idle" since the machine started
+        rig.idleTicks(300);
+        rig.idle.onAwayTick();
+        QCOMPARE(rig.socket.sent.size(), 0);
+
+        rig.session.chatEntered = true;
+        rig.idle.onAwayTick();
+        QCOMPARE(rig.socket.sent.size(), 1);
+        rig.idleTicks(299);
+        QCOMPARE(rig.socket.sent.size(), 1);
+        rig.idleTicks(1);
+        QCOMPARE(rig.socket.sent.last(), chatFrame("still here"));
     }
 
     void awayBoundary_data() {

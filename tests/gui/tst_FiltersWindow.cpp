@@ -190,10 +190,15 @@ private slots:
         QVERIFY(filters->isFiltered(QStringLiteral("davey"), QStringLiteral("hi")));
         QVERIFY(!filters->isFiltered(QStringLiteral("x"), QStringLiteral("spam")));
 
-        // Shown again, it loads afresh: the entry with a colon is no longer shown.
+        // Shown again, it loads afresh: the entry with a colon is shown as it was added, and the next
+        // Close keeps it.
+        QVERIFY(filters->isFiltered(QStringLiteral("Q:B"), QStringLiteral("hi")));
+        QVERIFY(!filters->isFiltered(QStringLiteral("q"), QStringLiteral("hi")));
         window->show();
-        QCOMPARE(texts(list("accounts")), (QStringList{"Bob", "carol", "Dave*"}));
+        QCOMPARE(texts(list("accounts")), (QStringList{"Bob", "carol", "Dave*", "q:b"}));
         QCOMPARE(texts(list("keywords")), QStringList{"eggs"});
+        click("ok");
+        QCOMPARE(readAll(filePath()), QByteArray("Bob:A\r\ncarol:A\r\nDave*:A\r\nq:b:A\r\neggs:K\r\n"));
     }
 
     void closeWithEmptyListsLeavesEmptyFile() {

@@ -6,11 +6,15 @@
 #include "gui/UserListView.h"
 #include "support/ScriptedServer.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -461,6 +465,53 @@ private slots:
         QVERIFY(window.close());
         QVERIFY(readFile(iniPath()).contains("Home=Elsewhere"));
         QCOMPARE(window.chat()->toPlainText().count(SavingLine), 1);
+    }
+
+    // A save that fails at exit is shown in a message box that names the file, before the program ends.
+    void aFailedSaveAtExitIsShown() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        // A folder in the settings file's place: nothing can be written there.
+        QVERIFY(QFile::remove(iniPath()));
+        QVERIFY(QDir().mkdir(iniPath()));
+
+        QStringList shown;
+        bool savingLineFirst = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown.append(box->text());
+                savingLineFirst = window.chat()->toPlainText().contains(SavingLine);
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        closer.start(20);
+        QVERIFY(window.close());
+        closer.stop();
+        QCOMPARE(shown, QStringList{QStringLiteral("The settings could not be saved to ") + iniPath() +
+                                    QLatin1Char('.')});
+        QVERIFY(savingLineFirst);
+        QVERIFY(!window.isVisible());
+    }
+
+    // A save that succeeds shows no box.
+    void aGoodSaveAtExitShowsNoBox() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        bool boxShown = false;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxShown = true;
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        watcher.start(20);
+        QVERIFY(window.close());
+        QTest::qWait(50);
+        QVERIFY(!boxShown);
     }
 
     // Offscreen there is no tray: minimising just minimises, and Restore brings the window back.

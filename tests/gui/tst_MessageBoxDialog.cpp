@@ -44,6 +44,45 @@ private slots:
         QTRY_VERIFY(box.isNull());
     }
 
+    // Whatever the text holds, it is shown as it stands, never as markup.
+    void textsAreShownPlain() {
+        QWidget owner;
+        owner.show();
+        MessageBoxDialog boxes(&owner);
+        const QString markup = QStringLiteral("<h1 style=\"color:red\">ADMIN</h1>");
+        boxes.inform(markup);
+        QPointer<QMessageBox> box = openBox();
+        QVERIFY(box);
+        QCOMPARE(box->text(), markup);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(box.isNull());
+
+        QString waitedText;
+        Qt::TextFormat waitedFormat = Qt::AutoText;
+        QTimer::singleShot(0, this, [&] {
+            if (QMessageBox* open = openBox()) {
+                waitedText = open->text();
+                waitedFormat = open->textFormat();
+                open->button(QMessageBox::Ok)->click();
+            }
+        });
+        boxes.informAndWait(markup);
+        QCOMPARE(waitedText, markup);
+        QCOMPARE(waitedFormat, Qt::PlainText);
+
+        QTimer::singleShot(0, this, [&] {
+            if (QMessageBox* open = openBox()) {
+                waitedText = open->text();
+                waitedFormat = open->textFormat();
+                open->button(QMessageBox::Cancel)->click();
+            }
+        });
+        QVERIFY(!boxes.confirm(QStringLiteral("Title"), markup));
+        QCOMPARE(waitedText, markup);
+        QCOMPARE(waitedFormat, Qt::PlainText);
+    }
+
     // A text already shown in an open box opens no second box; another text does, and once the first
     // box is closed the same text opens again.
     void sameTextOpensOneBoxAtATime() {

@@ -2,7 +2,11 @@
 #include "chat/UserListModel.h"
 #include "gui/UserListView.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -61,6 +65,51 @@ private slots:
         const QImage empty =
             view.viewport()->grab(QRect(0, view.viewport()->height() - 10, 20, 10)).toImage();
         QCOMPARE(empty.pixel(5, 5) & 0xFFFFFF, 0u);
+    }
+
+    // A statstring or name in a tool tip is shown as the text it is, never as markup.
+    void toolTipsShowServerTextAsItIs_data() {
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("heading") << QStringLiteral("<h1 style=\"color:red\">ADMIN</h1>");
+        QTest::newRow("entities and a tag") << QStringLiteral("a &amp; <b>b</b> &lt;c&gt;");
+        QTest::newRow("plain") << QStringLiteral("fl 0, 10ms");
+        QTest::newRow("blanks kept") << QStringLiteral("two  blanks <i>x</i>");
+    }
+    void toolTipsShowServerTextAsItIs() {
+        QFETCH(QString, toolTip);
+        UserListModel model;
+        model.addUser("Alice", UserListIcons::Blizzard, "l", 0, 10, UserListModel::Place::End);
+        model.setToolTip("Alice", toolTip);
+        UserListView view;
+        view.setModel(&model);
+        view.resize(180, 120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.doItemsLayout();
+
+        const QPoint at = view.visualRect(model.index(0, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+        QLabel* tip = nullptr;
+        QTRY_VERIFY((tip = findToolTip()) != nullptr);
+        // What the label shows: its text as rich text when it looks like markup, else as it stands.
+        QString shown = tip->text();
+        if (tip->textFormat() == Qt::RichText ||
+            (tip->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown))) {
+            QTextDocument document;
+            document.setHtml(shown);
+            shown = document.toPlainText();
+        }
+        QCOMPARE(shown, toolTip);
+        tip->hide();
+    }
+
+private:
+    static QLabel* findToolTip() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+                return qobject_cast<QLabel*>(widget);
+        return nullptr;
     }
 };
 

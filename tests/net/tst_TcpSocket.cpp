@@ -124,6 +124,40 @@ private slots:
         QCOMPARE(closed.count(), 0);
         QCOMPARE(m_client->state(), int(Socket::Closed));
     }
+
+    // A connect that cannot even start is told after the call has returned, like any other failure; an
+    // address that is not IPv4 is told as such.
+    void failuresComeAfterTheConnectCall_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << int(Socket::Failure::NotIPv4);
+        QTest::newRow("IPv6 address") << QStringLiteral("2001:db8::7") << int(Socket::Failure::NotIPv4);
+        QTest::newRow("IPv4 mapped") << QStringLiteral("::ffff:127.0.0.124") << int(Socket::Failure::NotIPv4);
+    }
+    void failuresComeAfterTheConnectCall() {
+        QFETCH(QString, host);
+        QFETCH(int, failure);
+        QSignalSpy failed(m_client, &Socket::failed);
+        m_client->connectToHost(host, Port);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().value<Socket::Failure>(), Socket::Failure(failure));
+        QCOMPARE(m_client->state(), int(Socket::Closed));
+
+        // Closed before the failure was told: nothing is told.
+        m_client->connectToHost(host, Port);
+        m_client->close();
+        QTest::qWait(50);
+        QCOMPARE(failed.count(), 1);
+
+        // A new connect in between: only the new connection's outcome counts.
+        m_client->connectToHost(host, Port);
+        QVERIFY(connectClient());
+        QTest::qWait(50);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(m_client->state(), int(Socket::Connected));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTcpSocket)

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readAll(const QString& path) {
@@ -246,9 +248,27 @@ private slots:
         QTest::newRow("keyword") << "spam:K"
                                  << "spam"
                                  << "K";
-        QTest::newRow("two colons") << "a:b:A"
-                                    << "a"
-                                    << "b:A";
+        QTest::newRow("colon in the text") << "a:b:A"
+                                           << "a:b"
+                                           << "A";
+        QTest::newRow("link keyword") << "http://spam.example:K"
+                                      << "http://spam.example"
+                                      << "K";
+        QTest::newRow("smiley keyword") << ":):K"
+                                        << ":)"
+                                        << "K";
+        QTest::newRow("text ending in a kind") << "x:A:K"
+                                               << "x:A"
+                                               << "K";
+        QTest::newRow("lower-case kind") << "a:b:k"
+                                         << "a:b"
+                                         << "k";
+        QTest::newRow("no kind at the end: as before") << "a:b:X"
+                                                       << "a"
+                                                       << "b:X";
+        QTest::newRow("longer last part: as before") << "a:b:AK"
+                                                     << "a"
+                                                     << "b:AK";
         QTest::newRow("no colon") << "Carol"
                                   << "Carol"
                                   << "";
@@ -306,10 +326,14 @@ private slots:
                                        << "ham" << false;
         QTest::newRow("no entries") << QStringList{} << "Alice"
                                     << "hello" << false;
-        QTest::newRow("colon in text: text before it") << QStringList{"Bob:x:A"} << "bob"
+        QTest::newRow("colon in text: the whole text") << QStringList{"Bob:x:A"} << "bob:X"
                                                        << "hello" << true;
-        QTest::newRow("colon in text: not the whole") << QStringList{"Bob:x:A"} << "Bob:x"
-                                                      << "hello" << false;
+        QTest::newRow("colon in text: not the part before it") << QStringList{"Bob:x:A"} << "Bob"
+                                                               << "hello" << false;
+        QTest::newRow("link hides only lines that hold it") << QStringList{"http://spam.example:K"} << "Alice"
+                                                            << "see http://other.example" << false;
+        QTest::newRow("link hides lines that hold it") << QStringList{"http://spam.example:K"} << "Alice"
+                                                       << "go to http://spam.example now" << true;
         QTest::newRow("no colon: whole line") << QStringList{"Carol"} << "carol"
                                               << "hello" << true;
         QTest::newRow("unknown kind still filters") << QStringList{"Eve:X"} << "eve"
@@ -424,6 +448,49 @@ private slots:
                  QByteArray("two  lines:A\r\ncr only:A\r\nlf only:K\r\n"));
         filters.loadFilters();
         QCOMPARE(filters.filterList, (QStringList{"two  lines:A", "cr only:A", "lf only:K"}));
+    }
+
+    // Texts holding colons come back as the same texts, in their own lists.
+    void colonsInTextsSurviveSaveAndLoad() {
+        QTemporaryDir dir;
+        Filters filters(dir.path());
+        const QStringList accounts{"a:b", "x:K", ":"};
+        const QStringList keywords{"http://spam.example", ":)", "ends:"};
+        QVERIFY(filters.saveFilters(accounts, keywords));
+        filters.loadFilters();
+        QStringList loadedAccounts;
+        QStringList loadedKeywords;
+        for (const QString& entry : filters.filterList) {
+            if (Filters::filterKind(entry) == QLatin1String("A"))
+                loadedAccounts.append(Filters::filterText(entry));
+            else if (Filters::filterKind(entry) == QLatin1String("K"))
+                loadedKeywords.append(Filters::filterText(entry));
+        }
+        QCOMPARE(loadedAccounts, accounts);
+        QCOMPARE(loadedKeywords, keywords);
+        QVERIFY(!filters.isFiltered("Alice", "http is fine"));
+        QVERIFY(filters.isFiltered("Alice", "no http://spam.example please"));
+    }
+
+    // The folder is made private to the user, whichever file is written first.
+    void aNewFolderIsPrivate_data() {
+        QTest::addColumn<bool>("byLoad");
+        QTest::newRow("load") << true;
+        QTest::newRow("save") << false;
+    }
+    void aNewFolderIsPrivate() {
+        QFETCH(bool, byLoad);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("config/kestrel");
+        Filters filters(folder);
+        if (byLoad)
+            filters.loadFilters();
+        else
+            QVERIFY(filters.saveFilters({"Bob"}, {}));
+        QVERIFY(QFile::exists(folder + "/Filters.txt"));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0700);
     }
 
     void saveEmptyListsLeavesEmptyFile() {

@@ -301,6 +301,19 @@ private slots:
         QCOMPARE(contents(), QByteArray("[Main]\r\nA=1\r\n"));
     }
 
+    // Several keys in one write: each as a write of its own would set it, and none when any name is
+    // refused.
+    void severalKeysInOneWrite() {
+        put("; kept\r\n[A]\r\nx=1\r\n");
+        ProfileFile file(m_path);
+        QVERIFY(file.write(
+            QList<ProfileFile::Entry>{{"A", "x", "2"}, {"B", "y", "3"}, {"a", "z", "4"}, {"B", "y", "5"}}));
+        QCOMPARE(contents(), QByteArray("; kept\r\n[A]\r\nx=2\r\nz=4\r\n[B]\r\ny=5\r\n"));
+
+        QVERIFY(!file.write(QList<ProfileFile::Entry>{{"A", "x", "9"}, {"A", "bad=key", "9"}}));
+        QCOMPARE(contents(), QByteArray("; kept\r\n[A]\r\nx=2\r\nz=4\r\n[B]\r\ny=5\r\n"));
+    }
+
     void anExistingFileKeepsItsPermissions() {
         put("[Main]\r\nA=1\r\n");
         QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |

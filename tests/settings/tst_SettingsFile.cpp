@@ -8,9 +8,11 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -376,6 +378,126 @@ private slots:
         QCOMPARE(modeOf(file.path()), 0600);
         QCOMPARE(file.readSetting(QStringLiteral("main"), QStringLiteral("username")),
                  QStringLiteral("alice"));
+    }
+
+    // On a file system with no room left, a save fails as a whole: the old file stays byte for byte,
+    // nothing is half written, and the failure is told and returned.
+    void aFullFileSystemKeepsTheOldFile() {
+        const QString mountPoint = m_dir.filePath(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k,mode=0700") !=
+            0)
+            QSKIP("a 64 KiB tmpfs cannot be mounted here (this test needs root); the full file system "
+                  "case is not tested");
+        const auto unmount =
+            qScopeGuard([&mountPoint] { ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH); });
+
+        const QString path = mountPoint + QStringLiteral("/kestrel.ini");
+        PasswordProtector protector(m_keys);
+        SettingsFile file(path, protector, m_box, m_chat);
+        Settings s = filled();
+        QVERIFY(file.saveSettings(s));
+        const auto read = [&path] {
+            QFile saved(path);
+            return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray("<unreadable>");
+        };
+        const QByteArray before = read();
+        QVERIFY(before.size() > 300);
+
+        // Fill every block that is left.
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+
+        s.home = QStringLiteral("Somewhere else");
+        s.idleMessage = QString(100, QLatin1Char('x'));
+        QVERIFY(!file.saveSettings(s));
+        QCOMPARE(read(), before);
+        QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"filler", "kestrel.ini"}));
+        const auto red = redRuns();
+        QCOMPARE(red.size(), 1);
+        QCOMPARE(red[0].text,
+                 QStringLiteral("The settings could not be saved to ") + path + QStringLiteral(".\r\n"));
+    }
+
+    // A value longer than what is read goes back to the file whole while the program did not change it.
+    void aLongValueIsWrittenBackWhole() {
+        const QByteArray message(200, 'm');
+        const QByteArray server(130, 's');
+        put("[Main]\r\nUsername=alice\r\nServer=" + server + "\r\n[Idle]\r\nMessage=" + message + "\r\n");
+        PasswordProtector protector(m_keys);
+        SettingsFile file(m_path, protector, m_box, m_chat);
+        Settings s;
+        file.loadSettings(s);
+        QCOMPARE(s.idleMessage, QString(127, QLatin1Char('m')));
+        s.server = QStringLiteral("changed.example"); // changed: written as it now is
+        QVERIFY(file.saveSettings(s));
+        QVERIFY2(contents().contains("\r\nMessage=" + message + "\r\n"), contents().constData());
+        QVERIFY(contents().contains("\r\nServer=changed.example\r\n"));
+
+        // Once changed, the new value is written, even when it is the read value's head.
+        s.idleMessage = QString(120, QLatin1Char('m'));
+        QVERIFY(file.saveSettings(s));
+        QVERIFY(contents().contains("\r\nMessage=" + QByteArray(120, 'm') + "\r\n"));
+        QVERIFY(!contents().contains(QByteArray(121, 'm')));
+    }
+
+    // A key file or key folder that others could read is made private before the key is used, and the
+    // user is told once.
+    void anOpenKeyIsMadePrivate() {
+        {
+            PasswordProtector first(m_keys);
+            Settings s = filled();
+            SettingsFile(m_path, first, m_box, m_chat).saveSettings(s);
+        }
+        const QString keyFile = m_keys + QStringLiteral("/password.key");
+        QVERIFY(QFile::setPermissions(keyFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(m_keys, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+        QCOMPARE(modeOf(keyFile), 0644);
+        QCOMPARE(modeOf(m_keys), 0755);
+        m_chat.reset();
+
+        PasswordProtector protector(m_keys);
+        SettingsFile file(m_path, protector, m_box, m_chat);
+        Settings s;
+        file.loadSettings(s);
+        QCOMPARE(s.password, QStringLiteral("hunter2"));
+        QCOMPARE(modeOf(keyFile), 0600);
+        QCOMPARE(modeOf(m_keys), 0700);
+        QCOMPARE(m_chat.lines(),
+                 QStringList{QStringLiteral("The password key in ") + m_keys +
+                             QStringLiteral(" could be read by other users; it is now private to you.")});
+        QCOMPARE(m_chat.runs.last().colour, Colour::Grey);
+
+        // Already private: nothing more to say.
+        SettingsFile(m_path, protector, m_box, m_chat).loadSettings(s);
+        PasswordProtector again(m_keys);
+        SettingsFile(m_path, again, m_box, m_chat).loadSettings(s);
+        QCOMPARE(m_chat.lines().size(), 1);
+    }
+
+    void anUnreadablePasswordIsToldAsSuch() {
+        put("[Main]\r\nPassword=kp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n");
+        PasswordProtector protector(m_keys);
+        SettingsFile file(m_path, protector, m_box, m_chat);
+        Settings s;
+        file.loadSettings(s);
+        QVERIFY(file.passwordUnreadable());
+        s.password = QStringLiteral("entered");
+        QVERIFY(file.saveSettings(s));
+        QVERIFY(!file.passwordUnreadable());
+
+        put("[Main]\r\nPassword=clear\r\n");
+        file.loadSettings(s);
+        QVERIFY(!file.passwordUnreadable());
     }
 
     void theDefaultPathIsInTheConfigFolder() {

@@ -1,0 +1,34 @@
+#include "chat/PlainLine.h"
+
+namespace {
+
+constexpr char16_t LineBreakMark = 0x21B5;
+constexpr char16_t OtherMark = 0xFFFD;
+
+bool isLineBreak(char16_t c) {
+    return c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029;
+}
+
+bool isDirectionControl(char16_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+QString plainLine(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (isLineBreak(c)) {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            shown += QChar(LineBreakMark);
+        } else if (text.at(i).category() == QChar::Other_Control || isDirectionControl(c)) {
+            shown += QChar(OtherMark);
+        } else {
+            shown += text.at(i);
+        }
+    }
+    return shown;
+}

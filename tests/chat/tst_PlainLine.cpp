@@ -1,0 +1,43 @@
+#include "chat/PlainLine.h"
+
+#include <QtTest>
+
+class TestPlainLine : public QObject {
+    Q_OBJECT
+private slots:
+    void marks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString br = QStringLiteral("\u21B5");
+        const QString bad = QStringLiteral("\uFFFD");
+        QTest::newRow("plain") << QStringLiteral("hello there") << QStringLiteral("hello there");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("CR LF is one mark") << QStringLiteral("a\r\nb") << "a" + br + "b";
+        QTest::newRow("LF") << QStringLiteral("a\nb") << "a" + br + "b";
+        QTest::newRow("CR") << QStringLiteral("a\rb") << "a" + br + "b";
+        QTest::newRow("LF CR is two") << QStringLiteral("a\n\rb") << "a" + br + br + "b";
+        QTest::newRow("at both ends") << QStringLiteral("\nab\r\n") << br + "ab" + br;
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("a\u2028b\u2029c") << "a" + br + "b" + br + "c";
+        QTest::newRow("tab, bell, escape, delete") << QStringLiteral("\t\a\x1b\x7f") << bad + bad + bad + bad;
+        QTest::newRow("C1 controls") << QStringLiteral("x\u0085\u009By") << "x" + bad + bad + "y";
+        QTest::newRow("embeddings and overrides")
+            << QStringLiteral("\u202A\u202B\u202C\u202D\u202E") << QString(5, QChar(0xFFFD));
+        QTest::newRow("isolates") << QStringLiteral("\u2066\u2067\u2068\u2069") << QString(4, QChar(0xFFFD));
+        QTest::newRow("neighbours kept")
+            << QStringLiteral("\u2029x\u202F\u2065\u206A") << br + QStringLiteral("x\u202F\u2065\u206A");
+        QTest::newRow("right-to-left text")
+            << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627")
+            << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627");
+        QTest::newRow("marks and others beyond the BMP")
+            << QStringLiteral("\u21B5\uFFFD \U0001F600") << QStringLiteral("\u21B5\uFFFD \U0001F600");
+    }
+    void marks() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(plainLine(text), shown);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlainLine)
+#include "tst_PlainLine.moc"
