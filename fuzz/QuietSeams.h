@@ -33,6 +33,8 @@ public:
     void showAccountManager() override {}
     void showRealmWindow() override {}
     void setChannelList(const QStringList&) override {}
+    bool isActive() const override { return true; }
+    void alert() override {}
 };
 
 class FixedTicks : public TickSource {

@@ -184,9 +184,9 @@ void ChatEvents::onJoin(const ChatEvent& event, const QString& account) {
                     UserListModel::lagBars(event.ping), event.flags, event.ping, UserListModel::Place::End);
     m_users.showLag(account, event.flags, event.ping);
     clearIfFull();
-    m_chat.addChatText(plainLine(account) + QStringLiteral(" joined the channel using ") + description +
-                           LineEnd,
-                       JoinLeaveGreen);
+    const QString line = plainLine(account) + QStringLiteral(" joined the channel using ") + description;
+    m_chat.addChatText(line + LineEnd, JoinLeaveGreen);
+    emit lineShown(ChatEventId::Join, account, QString(), line);
 }
 
 void ChatEvents::onLeave(const QString& account) {
@@ -194,7 +194,9 @@ void ChatEvents::onLeave(const QString& account) {
         return;
     m_users.updateChannelBox(m_currentChannel, m_users.count());
     clearIfFull();
-    m_chat.addChatText(plainLine(account) + QStringLiteral(" left the channel.") + LineEnd, JoinLeaveGreen);
+    const QString line = plainLine(account) + QStringLiteral(" left the channel.");
+    m_chat.addChatText(line + LineEnd, JoinLeaveGreen);
+    emit lineShown(ChatEventId::Leave, account, QString(), line);
 }
 
 void ChatEvents::onWhisper(const ChatEvent& event, const QString& account) {
@@ -205,6 +207,9 @@ void ChatEvents::onWhisper(const ChatEvent& event, const QString& account) {
     m_chat.appendChatText(plainLine(account), Colour::Yellow);
     m_chat.appendChatText(QStringLiteral("> "), Colour::White, plainLine(event.text) + LineEnd, WhisperGrey);
     m_shared.lastWhisperFrom = account;
+    emit lineShown(ChatEventId::Whisper, account, event.text,
+                   QStringLiteral("<from ") + plainLine(account) + QStringLiteral("> ") +
+                       plainLine(event.text));
 }
 
 void ChatEvents::onTalk(const ChatEvent& event, const QString& account) {
@@ -214,6 +219,8 @@ void ChatEvents::onTalk(const ChatEvent& event, const QString& account) {
     m_chat.addChatText(QStringLiteral("<"), Colour::White);
     m_chat.appendChatText(plainLine(account), Colour::Yellow);
     m_chat.appendChatText(QStringLiteral("> ") + plainLine(event.text) + LineEnd, Colour::White);
+    emit lineShown(ChatEventId::Talk, account, event.text,
+                   QLatin1Char('<') + plainLine(account) + QStringLiteral("> ") + plainLine(event.text));
     if (m_idleAway.talksMessageOn())
         m_idleAway.countTalk();
 }
@@ -228,6 +235,7 @@ void ChatEvents::onChannel(const ChatEvent& event) {
     m_chat.addChatText(QStringLiteral("Joining ") + kind + QLatin1Char(' ') + plainLine(channel) + LineEnd,
                        Colour::Red);
     m_users.updateChannelBox(channel, m_users.count());
+    emit channelEntered(channel);
 }
 
 void ChatEvents::onUserFlags(const ChatEvent& event, const QString& account) {
@@ -254,6 +262,9 @@ void ChatEvents::onWhisperSent(const ChatEvent& event, const QString& account) {
     m_chat.addChatText(QStringLiteral("<to "), Colour::White);
     m_chat.appendChatText(plainLine(account), Colour::Yellow);
     m_chat.appendChatText(QStringLiteral("> "), Colour::White, plainLine(event.text) + LineEnd, WhisperGrey);
+    emit lineShown(ChatEventId::WhisperSent, account, event.text,
+                   QStringLiteral("<to ") + plainLine(account) + QStringLiteral("> ") +
+                       plainLine(event.text));
 }
 
 void ChatEvents::onInfo(const ChatEvent& event) {
@@ -262,6 +273,7 @@ void ChatEvents::onInfo(const ChatEvent& event) {
         return;
     clearIfFull();
     m_chat.addChatText(plainLine(event.text) + LineEnd, Colour::Yellow);
+    emit lineShown(ChatEventId::Info, QString(), event.text, plainLine(event.text));
 }
 
 void ChatEvents::onError(const ChatEvent& event) {
@@ -272,9 +284,10 @@ void ChatEvents::onEmote(const ChatEvent& event, const QString& account) {
     if (m_filters.isFiltered(account, event.text))
         return;
     clearIfFull();
-    m_chat.addChatText(QLatin1Char('*') + plainLine(account) + QLatin1Char(' ') + plainLine(event.text) +
-                           QLatin1Char('*') + LineEnd,
-                       Colour::Yellow);
+    const QString line =
+        QLatin1Char('*') + plainLine(account) + QLatin1Char(' ') + plainLine(event.text) + QLatin1Char('*');
+    m_chat.addChatText(line + LineEnd, Colour::Yellow);
+    emit lineShown(ChatEventId::Emote, account, event.text, line);
 }
 
 void ChatEvents::clearIfFull() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "net/MessageIds.h"
+
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 class ChatSink;
@@ -33,7 +36,8 @@ QString accountName(const QString& userName);
 
 // Everything that happens in the channel: prints each chat event, keeps the channel user list and its
 // channel box, and remembers the current channel and the last whisper partners.
-class ChatEvents {
+class ChatEvents : public QObject {
+    Q_OBJECT
 public:
     ChatEvents(ChatSink& chat, const Settings& settings, SharedValues& shared, const Filters& filters,
                UserListModel& users, IdleAway& idleAway, MessageBox& messageBox);
@@ -43,6 +47,13 @@ public:
 
     // The channel last entered; empty until the first one. Chatless channels do not count.
     const QString& currentChannel() const { return m_currentChannel; }
+
+signals:
+    // A line of talk, emote, whisper (either way), join, leave or info was printed: `line` as printed
+    // without its time stamp and line end; `account` and `text` the event's own (empty for info).
+    void lineShown(ChatEventId id, const QString& account, const QString& text, const QString& line);
+    // The channel entered (chatless ones too).
+    void channelEntered(const QString& channel);
 
 private:
     void onShowUser(const ChatEvent& event, const QString& account);

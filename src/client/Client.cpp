@@ -24,6 +24,7 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_filters(folder)
     , m_idleAway(settings, shared, session, seams.ticks, m_chatSender)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, m_idleAway, seams.messageBox)
+    , m_alerts(m_notifier)
     , m_realmLogon(seams.chatSocket, seams.realmSocket, seams.chat, session, session.realmTicket)
     , m_realmSession(seams.realmSocket, m_sharedRealmWriter, seams.chat, seams.shell, settings,
                      session.realmTicket, seams.realmWindow)
@@ -32,6 +33,9 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_inputCommands(m_chatSender, seams.chatSocket, seams.chat, shared, seams.ticks, m_mediaPlayer,
                       m_hostLookup, [this](const QString& account) { m_profiles.requestProfile(account); }) {
     registerHandlers();
+    connect(&m_chatEvents, &ChatEvents::lineShown, this, &Client::onLineShown);
+    connect(&m_chatEvents, &ChatEvents::channelEntered, this,
+            [this](const QString& channel) { m_chatLog.setChannel(channel); });
     connect(&m_receiver, &ChatReceiver::impossibleLength, this, [this](int length) {
         m_logon.dropConnection(
             QStringLiteral("The Battle.net server sent a message with the impossible length "
@@ -85,12 +89,43 @@ void Client::loadSettings() {
     options = m_optionsFile.loadKestrel();
     m_chatSender.setPacing(options.sendPacing);
     m_chatLog.setChoices(m_optionsFile.loadLog());
+    m_alerts.setEnabled(ChatAlerts::isOnInFile(m_settingsFile.path()));
 }
 
 bool Client::saveSettings() {
     const bool saved = m_settingsFile.saveSettings(settings);
     session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
     return saved;
+}
+
+void Client::onLineShown(ChatEventId id, const QString& account, const QString& text, const QString& line) {
+    switch (id) {
+    case ChatEventId::Talk:
+        m_chatLog.record(LogEvent::Talk, line);
+        if (m_alerts.talkReceived(account, text, settings.username, m_seams.shell.isActive()))
+            m_seams.shell.alert();
+        break;
+    case ChatEventId::Whisper:
+        m_chatLog.record(LogEvent::Whisper, line);
+        if (m_alerts.whisperReceived(account, text, m_seams.shell.isActive()))
+            m_seams.shell.alert();
+        break;
+    case ChatEventId::WhisperSent:
+        m_chatLog.record(LogEvent::Whisper, line);
+        break;
+    case ChatEventId::Emote:
+        m_chatLog.record(LogEvent::Emote, line);
+        break;
+    case ChatEventId::Join:
+    case ChatEventId::Leave:
+        m_chatLog.record(LogEvent::JoinLeave, line);
+        break;
+    case ChatEventId::Info:
+        m_chatLog.record(LogEvent::Info, line);
+        break;
+    default:
+        break;
+    }
 }
 
 void Client::connectByUser() {

@@ -9,6 +9,7 @@
 #include "bnet/RealmLogon.h"
 #include "bnet/Reconnector.h"
 #include "bnet/SessionState.h"
+#include "chat/ChatAlerts.h"
 #include "chat/ChatEvents.h"
 #include "chat/UserListModel.h"
 #include "commands/ChatSender.h"
@@ -19,6 +20,7 @@
 #include "commands/SharedValues.h"
 #include "net/ChatPacketWriter.h"
 #include "net/RealmPacketWriter.h"
+#include "platform/DesktopNotifier.h"
 #include "realm/RealmSession.h"
 #include "settings/ChatLog.h"
 #include "settings/Filters.h"
@@ -105,6 +107,9 @@ public:
     Reconnector& reconnector() { return m_reconnector; }
 
 private:
+    // What the chat log keeps and when the user is alerted, from the lines the chat events print.
+    void onLineShown(ChatEventId id, const QString& account, const QString& text, const QString& line);
+
     // The dispatcher's table: which part handles which chat-server message.
     void registerHandlers();
 
@@ -130,6 +135,8 @@ private:
     IdleAway m_idleAway;
     UserListModel m_userList;
     ChatEvents m_chatEvents;
+    DesktopNotifier m_notifier;
+    ChatAlerts m_alerts;
     RealmLogon m_realmLogon;
     RealmSession m_realmSession;
     Profiles m_profiles;

@@ -16,6 +16,7 @@
 #include "platform/ProgramIcon.h"
 #include "settings/ConfigFolder.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -544,6 +545,14 @@ void MainWindow::connectRealmWindow() {
     connect(m_realmWindow, &RealmWindow::logOnRequested, &session, &RealmSession::logOnCharacter);
     connect(m_realmWindow, &RealmWindow::deleteRequested, &session, &RealmSession::deleteCharacter);
     connect(m_realmWindow, &RealmWindow::createRequested, &session, &RealmSession::createCharacter);
+}
+
+bool MainWindow::isActive() const {
+    return isActiveWindow();
+}
+
+void MainWindow::alert() {
+    QApplication::alert(const_cast<MainWindow*>(this));
 }
 
 void MainWindow::setChannelList(const QStringList& channels) {

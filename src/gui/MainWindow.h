@@ -51,6 +51,8 @@ public:
     void showAccountManager() override;
     void showRealmWindow() override;
     void setChannelList(const QStringList& channels) override;
+    bool isActive() const override;
+    void alert() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -17,4 +17,7 @@ public:
     virtual void showRealmWindow() = 0;
     // Replaces the channel list window's list; the window is not shown.
     virtual void setChannelList(const QStringList& channels) = 0;
+    // Whether the main window is the active window, and asking for the user's attention when it is not.
+    virtual bool isActive() const = 0;
+    virtual void alert() = 0;
 };

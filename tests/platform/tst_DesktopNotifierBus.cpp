@@ -1,63 +1,9 @@
 #include "chat/ChatAlerts.h"
 #include "platform/DesktopNotifier.h"
+#include "support/FakeNotificationService.h"
 
 #include <QDBusConnectionInterface>
 #include <QtTest>
-
-namespace {
-// The fake notification service as a process of its own on this test's private session bus; each call
-// it got is one JSON object.
-class FakeService {
-public:
-    explicit FakeService(const QStringList& arguments = {}) {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(KESTREL_TEST_HELPERS "/FakeNotificationService"), arguments);
-    }
-    ~FakeService() {
-        m_process.kill();
-        m_process.waitForFinished();
-        // The next test's service can own the name only once the bus has let this one go.
-        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        QElapsedTimer clock;
-        clock.start();
-        while (bus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")) &&
-               clock.elapsed() < 5000)
-            QTest::qWait(10);
-    }
-
-    bool waitUntilReady() {
-        while (!m_output.contains("ready\n")) {
-            if (!m_process.waitForReadyRead(10000))
-                return false;
-            m_output += m_process.readAllStandardOutput();
-        }
-        m_output.remove(0, m_output.indexOf("ready\n") + 6);
-        return true;
-    }
-
-    // The calls so far, after the event loop has run for a while.
-    QList<QJsonObject> calls() {
-        m_output += m_process.readAllStandardOutput();
-        QList<QJsonObject> calls;
-        for (const QByteArray& line : m_output.split('\n'))
-            if (!line.isEmpty())
-                calls << QJsonDocument::fromJson(line).object();
-        return calls;
-    }
-
-    QList<QJsonObject> callsOf(const QString& method) {
-        QList<QJsonObject> found;
-        for (const QJsonObject& call : calls())
-            if (call.value(QStringLiteral("call")).toString() == method)
-                found << call;
-        return found;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
-} // namespace
 
 // Notifications reach the desktop's notification service over the session bus, as plain text.
 class TestDesktopNotifierBus : public QObject {
@@ -86,7 +32,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, body);
 
-        FakeService service(serviceArguments);
+        FakeNotificationService service(serviceArguments);
         QVERIFY(service.waitUntilReady());
         DesktopNotifier notifier;
         QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
@@ -107,7 +53,7 @@ private slots:
     }
 
     void asksTheCapabilitiesOnce() {
-        FakeService service({QStringLiteral("--markup")});
+        FakeNotificationService service({QStringLiteral("--markup")});
         QVERIFY(service.waitUntilReady());
         DesktopNotifier notifier;
         QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
@@ -128,7 +74,7 @@ private slots:
     }
 
     void neverWaitsForAServiceThatDoesNotAnswer() {
-        FakeService service({QStringLiteral("--mute")});
+        FakeNotificationService service({QStringLiteral("--mute")});
         QVERIFY(service.waitUntilReady());
         DesktopNotifier notifier;
         QSignalSpy failed(&notifier, &DesktopNotifier::failed);
@@ -147,7 +93,7 @@ private slots:
         notifier.notify(QStringLiteral("bob"), QStringLiteral("hi"));
         QVERIFY(failed.wait(DesktopNotifier::CallTimeout + 3000));
         // A service that starts later is found.
-        FakeService service;
+        FakeNotificationService service;
         QVERIFY(service.waitUntilReady());
         QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
         notifier.notify(QStringLiteral("bob"), QStringLiteral("again"));
@@ -156,7 +102,7 @@ private slots:
     }
 
     void aWhisperToABackgroundWindowReachesTheServiceOnce() {
-        FakeService service({QStringLiteral("--markup")});
+        FakeNotificationService service({QStringLiteral("--markup")});
         QVERIFY(service.waitUntilReady());
         DesktopNotifier notifier;
         QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);

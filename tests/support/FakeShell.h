@@ -15,6 +15,9 @@ public:
         ++channelListSet;
     }
 
+    bool isActive() const override { return active; }
+    void alert() override { ++alerts; }
+
     QString caption() const { return captions.isEmpty() ? QString() : captions.last(); }
 
     QStringList captions;
@@ -24,4 +27,6 @@ public:
     int realmWindowShown = 0;
     int channelListSet = 0;
     QStringList channels;
+    bool active = true;
+    int alerts = 0;
 };

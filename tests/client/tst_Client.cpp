@@ -1,0 +1,104 @@
+#include "client/Client.h"
+#include "support/ClientHarness.h"
+#include "support/FakeNotificationService.h"
+#include "support/FakeSocket.h"
+#include "support/ScriptedServer.h"
+
+#include <QDate>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+QByteArray chatEvent(quint32 id, const QByteArray& user, const QByteArray& text) {
+    return ScriptedServer::chatFrame(0x0F, ScriptedServer::dword(id) + QByteArray(20, '\0') + user +
+                                               QByteArray(1, '\0') + text + QByteArray(1, '\0'));
+}
+
+const QByteArray KeepAliveFrame = QByteArray::fromHex("FF000400");
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// What the composition root makes of the lines the chat events print: desktop alerts and the chat log.
+class TestClient : public QObject {
+    Q_OBJECT
+
+    struct Program : ClientHarness<FakeSocket> {
+        Program() { client.settings.username = QStringLiteral("alice"); }
+        void receive(const QByteArray& frames) { chatSocket.arrive(frames + KeepAliveFrame); }
+    };
+
+private slots:
+    void alertsWhileTheWindowIsInactive_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("alerted");
+        QTest::newRow("whisper, inactive") << chatEvent(0x04, "bob", "psst") << false << true;
+        QTest::newRow("whisper, active") << chatEvent(0x04, "bob", "psst") << true << false;
+        QTest::newRow("talk naming us") << chatEvent(0x05, "bob", "hi ALICE") << false << true;
+        QTest::newRow("other talk") << chatEvent(0x05, "bob", "hi all") << false << false;
+        QTest::newRow("filtered whisper") << chatEvent(0x04, "spammer", "buy") << false << false;
+        QTest::newRow("emote") << chatEvent(0x17, "bob", "waves at alice") << false << false;
+    }
+    void alertsWhileTheWindowIsInactive() {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, active);
+        QFETCH(bool, alerted);
+        FakeNotificationService service;
+        QVERIFY(service.waitUntilReady());
+        Program program;
+        program.client.filters().addFilterLine(QStringLiteral("spammer:A"));
+        program.shell.active = active;
+        program.receive(frame);
+        QCOMPARE(program.shell.alerts, alerted ? 1 : 0);
+        if (alerted) {
+            QTRY_COMPARE(service.callsOf(QStringLiteral("Notify")).size(), 1);
+            const QJsonObject call = service.callsOf(QStringLiteral("Notify")).first();
+            QCOMPARE(call.value(QStringLiteral("summary")).toString(), QStringLiteral("bob"));
+        } else {
+            QTest::qWait(100);
+            QVERIFY(service.callsOf(QStringLiteral("Notify")).isEmpty());
+        }
+    }
+
+    void notifyNoSwitchesAlertsOff() {
+        Program program;
+        QFile ini(program.folder.filePath(QStringLiteral("kestrel.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Main]\r\nUsername=alice\r\n[Kestrel]\r\nNotify=No\r\n");
+        ini.close();
+        program.client.loadSettings();
+        program.shell.active = false;
+        program.receive(chatEvent(0x04, "bob", "psst"));
+        QCOMPARE(program.shell.alerts, 0);
+    }
+
+    // The chosen events go to the day's log of the server and channel, as they were printed.
+    void theChatLogKeepsTheChosenEvents() {
+        Program program;
+        LogChoices choices;
+        choices.enabled = true;
+        choices.talk = true;
+        choices.whispers = true;
+        program.client.chatLog().setChoices(choices);
+        program.client.chatLog().setServer(QStringLiteral("pvpgn.example"));
+        program.receive(chatEvent(0x07, "", "Op Kestrel") + chatEvent(0x05, "bob", "hello") +
+                        chatEvent(0x17, "bob", "waves") + chatEvent(0x04, "carol", "psst") +
+                        chatEvent(0x12, "", "Welcome"));
+        const QString path = program.client.chatLog().filePath(QDate::currentDate());
+        QVERIFY2(path.contains(QStringLiteral("/pvpgn.example/Op Kestrel/")), qPrintable(path));
+        const QList<QByteArray> lines = readFile(path).split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.at(0).endsWith("] <bob> hello"), lines.at(0).constData());
+        QVERIFY2(lines.at(1).endsWith("] <from carol> psst"), lines.at(1).constData());
+        QVERIFY(lines.at(2).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClient)
+#include "tst_Client.moc"
