@@ -135,6 +135,8 @@ void MainWindow::createControls() {
     m_inputLine->setObjectName(QStringLiteral("inputLine"));
     m_inputLine->setEditable(true);
     m_inputLine->setInsertPolicy(QComboBox::NoInsert);
+    // No completion from the history: "/w bob" typed after "/w bob hi" must stay "/w bob".
+    m_inputLine->setCompleter(nullptr);
     m_inputLine->setFont(WindowStyle::font());
     WindowStyle::paintInputWhiteOnBlack(m_inputLine);
     WindowStyle::paintInputWhiteOnBlack(m_inputLine->lineEdit());

@@ -411,6 +411,10 @@ private slots:
             QTest::keyClick(window.input()->lineEdit(), Qt::Key_Return);
         }
         QCOMPARE(window.input()->count(), 2);
+        // What is typed is not completed from the history.
+        QTest::keyClicks(window.input()->lineEdit(), QStringLiteral("/jln o"));
+        QCOMPARE(window.input()->currentText(), QStringLiteral("/jln o"));
+        window.input()->clearEditText();
         QTest::keyClick(window.input()->lineEdit(), Qt::Key_Up);
         QCOMPARE(window.input()->currentText(), QStringLiteral("/jln off"));
         QTest::keyClick(window.input()->lineEdit(), Qt::Key_Up);
