@@ -392,6 +392,8 @@ private slots:
         writeSettings(QStringLiteral("no"));
         ProbeWindow window(dir->path());
         window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         for (int i = 0; i < 200; ++i)
             window.chat()->addChatText(QStringLiteral("line %1\r\n").arg(i), 0xFFFFFF);
         QScrollBar* bar = window.chat()->verticalScrollBar();
@@ -412,8 +414,8 @@ private slots:
         }
         QCOMPARE(window.input()->count(), 2);
         // What is typed is not completed from the history.
-        QTest::keyClicks(window.input()->lineEdit(), QStringLiteral("/jln o"));
-        QCOMPARE(window.input()->currentText(), QStringLiteral("/jln o"));
+        QTest::keyClicks(window.input()->lineEdit(), QStringLiteral("/jln of"));
+        QCOMPARE(window.input()->currentText(), QStringLiteral("/jln of"));
         window.input()->clearEditText();
         QTest::keyClick(window.input()->lineEdit(), Qt::Key_Up);
         QCOMPARE(window.input()->currentText(), QStringLiteral("/jln off"));
@@ -425,8 +427,6 @@ private slots:
 
         // Ctrl+Q is Exit, and the window's size comes back in the next run.
         window.resize(700, 500);
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(window.input()->lineEdit(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!window.isVisible());
         ProbeWindow next(dir->path());
