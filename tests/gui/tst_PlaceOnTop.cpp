@@ -1,5 +1,6 @@
 #include "gui/PlaceOnTop.h"
 
+#include <QDialog>
 #include <QWidget>
 #include <QtTest>
 
@@ -44,6 +45,22 @@ private slots:
         QVERIFY(!window.isVisible());
         window.show();
         QCOMPARE(window.geometry(), before);
+    }
+
+    // A dialog that was only given its size keeps it, and is still placed over its parent when it shows
+    // (as a dialog is), not in the screen's corner.
+    void sizedDialogIsStillPlacedOverItsParent() {
+        QWidget parent;
+        parent.setGeometry(200, 150, 600, 400);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QDialog dialog(&parent);
+        dialog.setFixedSize(300, 160);
+        placeOnTop(&dialog);
+        dialog.show();
+        QCOMPARE(dialog.size(), QSize(300, 160));
+        QVERIFY2(parent.geometry().contains(dialog.geometry().center()),
+                 qPrintable(QStringLiteral("%1,%2").arg(dialog.x()).arg(dialog.y())));
     }
 
     void keepsOtherFlags() {
