@@ -30,6 +30,8 @@ private:
     void onErrorOccurred(QAbstractSocket::SocketError error);
     void onDisconnected();
     void onConnectTimeout();
+    // Asks the system to acknowledge received bytes without delay (where it can be asked).
+    void acknowledgeAtOnce();
     // Ends the connection's notices: nothing more is reported until the next connectToHost.
     bool end();
 

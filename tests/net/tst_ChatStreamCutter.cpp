@@ -1,5 +1,5 @@
-#include "net/FieldReaders.h"
 #include "net/ChatStreamCutter.h"
+#include "net/FieldReaders.h"
 
 #include <QtTest>
 
@@ -91,8 +91,9 @@ private slots:
             << QList<QByteArray>{keepAlive, Hex("FF")} << QList<QByteArray>{keepAlive} << 1;
         QTest::newRow("a message then a keep-alive")
             << QList<QByteArray>{a + keepAlive} << QList<QByteArray>{a, keepAlive} << 0;
-        QTest::newRow("four-byte messages in a row") << QList<QByteArray>{keepAlive + keepAlive + keepAlive}
-                                                     << QList<QByteArray>{keepAlive, keepAlive, keepAlive} << 0;
+        QTest::newRow("four-byte messages in a row")
+            << QList<QByteArray>{keepAlive + keepAlive + keepAlive}
+            << QList<QByteArray>{keepAlive, keepAlive, keepAlive} << 0;
         QTest::newRow("nothing") << QList<QByteArray>{QByteArray()} << QList<QByteArray>{} << 0;
         QTest::newRow("first byte not checked here")
             << QList<QByteArray>{Hex("00 01 05 00 AA 11")} << QList<QByteArray>{Hex("00 01 05 00 AA")} << 1;
@@ -147,7 +148,9 @@ private slots:
         const QByteArray keepAlive = Hex("FF000400");
         ChatStreamCutter cutter;
         QList<QByteArray> handed;
-        const auto deliver = [&](const QByteArray& message) { handed.append(message); };
+        const auto deliver = [&](const QByteArray& message) {
+            handed.append(message);
+        };
         cutter.add(a + b.left(5));
         QCOMPARE(cutter.deliverNext(deliver), ChatStreamCutter::Step::Delivered);
         QCOMPARE(handed, QList<QByteArray>{a});
@@ -186,7 +189,8 @@ private slots:
         const auto deliver = [&](const QByteArray& message) {
             if (message == b) {
                 if (readError)
-                    throw FieldReadError(9, QStringLiteral("readInt16"), QStringLiteral("Subscript out of range"));
+                    throw FieldReadError(9, QStringLiteral("readInt16"),
+                                         QStringLiteral("Subscript out of range"));
                 throw std::runtime_error("conversion failed");
             }
             handled.append(message);
