@@ -172,16 +172,19 @@ bool writeSettings(const QString& folder) {
     return file.open(QIODevice::WriteOnly) && file.write(ini) == ini.size();
 }
 
-// Runs the event loop until `done` holds or the time is up; false on time-out.
+// Runs the event loop until `done` holds or the time is up; false on time-out. A running event loop, as
+// in the program, not a bare processEvents.
 bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 
 void flood(const char* what, int events, const QByteArray& bytes) {
@@ -248,6 +251,16 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
 
+    // One flood only, by its name's first word and count ("users 20000"), for a profiler.
+    const QStringList only = QCoreApplication::arguments().mid(1);
+    if (only.size() == 2) {
+        const int count = only.at(1).toInt();
+        if (only.at(0) == QLatin1String("users"))
+            flood("users", count, users(count));
+        else
+            flood("talk lines", count, talk(count));
+        return 0;
+    }
     flood("5,000 users", 5000, users(5000));
     flood("20,000 users", 20000, users(20000));
     flood("10,000 talk lines", 10000, talk(10000));
