@@ -347,7 +347,8 @@ private slots:
         QFETCH(QSize, resizedTo);
         ShownView shownView;
         ChatView& view = shownView.view;
-        const QString longText = QStringLiteral("a welcome text long enough to wrap in a narrow view ").repeated(3);
+        const QString longText =
+            QStringLiteral("a welcome text long enough to wrap in a narrow view ").repeated(3);
         const auto newestLineInSight = [&view] {
             // The last line of text is the block before the empty one that the final line break opens.
             QTextCursor last(view.document()->lastBlock().previous());
