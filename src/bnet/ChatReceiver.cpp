@@ -3,18 +3,52 @@
 #include "bnet/ChatDispatcher.h"
 #include "net/Socket.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 ChatReceiver::ChatReceiver(Socket& socket, const ChatDispatcher& dispatcher)
     : m_socket(socket)
     , m_dispatcher(dispatcher) {
+    m_nextTurn.setSingleShot(true);
+    m_nextTurn.setInterval(0);
+    connect(&m_nextTurn, &QTimer::timeout, this, &ChatReceiver::deliverWaiting);
     connect(&m_socket, &Socket::dataArrived, this, &ChatReceiver::onDataArrived);
 }
 
 void ChatReceiver::onDataArrived() {
-    const bool lengthsGood = m_cutter.append(m_socket.readAll(), [this](const QByteArray& message) {
-        // A handler may have closed the connection; what the old connection still had is not read.
+    m_cutter.add(m_socket.readAll());
+    deliverWaiting();
+}
+
+void ChatReceiver::deliverWaiting() {
+    // A handler that makes more bytes arrive at once only adds them to the queue.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    QElapsedTimer slice;
+    slice.start();
+    const auto deliver = [this](const QByteArray& message) {
+        // A connection that has ended (a handler may have closed it) drops what it still had waiting.
         if (m_socket.state() == Socket::Connected)
             m_dispatcher.dispatch(message);
-    });
-    if (!lengthsGood)
+        else
+            m_cutter.clear();
+    };
+    // Only a running event loop comes back for the rest; called outside one (straight from code that
+    // feeds bytes in, or from a bare processEvents), the loop hands on everything it has.
+    const bool sliced = thread()->loopLevel() > 0;
+    ChatStreamCutter::Step step = ChatStreamCutter::Step::Delivered;
+    while (step == ChatStreamCutter::Step::Delivered && (!sliced || slice.nsecsElapsed() < TimeSliceNs))
+        step = m_cutter.deliverNext(deliver);
+    m_delivering = false;
+
+    if (step == ChatStreamCutter::Step::BadLength) {
         emit impossibleLength(m_cutter.badLength());
+        return;
+    }
+    if (step == ChatStreamCutter::Step::Delivered) {
+        // Out of time with messages perhaps still waiting: the next turn goes on with them. A connection
+        // that ends meanwhile empties the queue (clear()), and then there is nothing left to do.
+        m_nextTurn.start();
+    }
 }

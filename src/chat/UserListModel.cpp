@@ -25,7 +25,12 @@ constexpr quint32 Blue = 0xFF0000;
 } // namespace
 
 UserListModel::UserListModel(QObject* parent)
-    : QAbstractTableModel(parent) {}
+    : QAbstractTableModel(parent)
+    , m_turnEnd(this) {
+    m_turnEnd.setSingleShot(true);
+    m_turnEnd.setInterval(0);
+    connect(&m_turnEnd, &QTimer::timeout, this, &UserListModel::onTurnEnd);
+}
 
 UserListModel::~UserListModel() {
     qDeleteAll(m_rows);
@@ -147,6 +152,17 @@ void UserListModel::updateChannelBox(const QString& channel, qsizetype count) {
     if (text == m_channelBox)
         return;
     m_channelBox = text;
+    if (m_turnEnd.isActive())
+        return; // told at the end of the turn
+    m_turnEnd.start();
+    m_toldChannelBox = m_channelBox;
+    emit channelBoxChanged(m_channelBox);
+}
+
+void UserListModel::onTurnEnd() {
+    if (m_channelBox == m_toldChannelBox)
+        return;
+    m_toldChannelBox = m_channelBox;
     emit channelBoxChanged(m_channelBox);
 }
 

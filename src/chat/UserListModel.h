@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 #include <vector>
 
@@ -25,7 +26,10 @@ struct UserEntry {
 // and account name) and "Lag". Entries are kept in the order they were put in, each at the top or the
 // end. An account's entry is the first from the top whose name equals the account name without regard
 // to case; finding it goes through an index, never a scan of the list, so big channels stay fast.
-// The model also holds the text of the channel box shown above the list.
+// The model also holds the text of the channel box shown above the list. A channel entry brings thousands
+// of users in one turn of the event loop: the box's text is always current, but channelBoxChanged, which
+// the shown box follows, comes at most twice a turn (at the first change, and at the end of the turn when
+// the text changed again).
 class UserListModel : public QAbstractTableModel {
     Q_OBJECT
     Q_PROPERTY(QString channelBox READ channelBox NOTIFY channelBoxChanged)
@@ -101,6 +105,7 @@ private:
     Row* find(const QString& account) const;
     qsizetype rowIndex(const Row* row) const;
     void entryChanged(const Row* row, const QList<int>& roles);
+    void onTurnEnd();
 
     // The entries top to bottom, owned here. Plain pointers, so that putting one in at the top or taking
     // one out moves only pointers.
@@ -110,4 +115,7 @@ private:
     qint64 m_nextTop = -1;
     qint64 m_nextEnd = 0;
     QString m_channelBox;
+    // The text channelBoxChanged last told, and the end of the turn in which it told it.
+    QString m_toldChannelBox;
+    QTimer m_turnEnd;
 };

@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
-#include <QTime>
 
 Q_LOGGING_CATEGORY(lcChatView, "kestrel.chatview", QtWarningMsg)
 
@@ -32,10 +31,28 @@ QString escapedForLog(const QString& text) {
     }
     return escaped;
 }
+
+// Whether the text ends its line (the document breaks lines at any of these).
+bool endsLine(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    const char16_t last = text.back().unicode();
+    return last == u'\n' || last == u'\r' || last == 0x2028 || last == 0x2029;
+}
 } // namespace
 
+ChatView::OwnChange::OwnChange(ChatView& changed)
+    : view(changed) {
+    ++view.m_ownChanges;
+}
+
+ChatView::OwnChange::~OwnChange() {
+    --view.m_ownChanges;
+}
+
 ChatView::ChatView(QWidget* parent)
-    : QPlainTextEdit(parent) {
+    : QPlainTextEdit(parent)
+    , m_turnEnd(this) {
     setObjectName(QStringLiteral("chatView"));
     setReadOnly(true);
     setUndoRedoEnabled(false);
@@ -45,27 +62,23 @@ ChatView::ChatView(QWidget* parent)
     WindowStyle::paintTextWhiteOnBlack(this);
 
     setFont(WindowStyle::font());
+
+    m_end = QTextCursor(document());
+    m_turnEnd.setSingleShot(true);
+    m_turnEnd.setInterval(0);
+    connect(&m_turnEnd, &QTimer::timeout, this, &ChatView::endOfTurn);
+    const QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, &ChatView::onRangeChanged);
+    connect(bar, &QScrollBar::valueChanged, this, &ChatView::onValueChanged);
+    connect(bar, &QScrollBar::actionTriggered, this, &ChatView::onActionTriggered);
 }
 
 void ChatView::addChatText(const QString& text1, quint32 colour1, const QString& text2, quint32 colour2) {
-    const bool follow = isAtBottom();
-    insertPiece(QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
-                    QLatin1String("] "),
-                Colour::White);
-    insertPiece(text1, colour1);
-    if (!text2.isEmpty())
-        insertPiece(text2, colour2);
-    if (follow)
-        scrollToBottom();
+    print(m_clock.timeStamp(), text1, colour1, text2, colour2);
 }
 
 void ChatView::appendChatText(const QString& text1, quint32 colour1, const QString& text2, quint32 colour2) {
-    const bool follow = isAtBottom();
-    insertPiece(text1, colour1);
-    if (!text2.isEmpty())
-        insertPiece(text2, colour2);
-    if (follow)
-        scrollToBottom();
+    print(QString(), text1, colour1, text2, colour2);
 }
 
 void ChatView::clearBuffers() {
@@ -88,18 +101,79 @@ void ChatView::setFontPointSize(double points) {
 }
 
 void ChatView::setChatFontSize(int points, Settings& settings) {
+    closeLine();
     // The plain text separates lines with "\n"; kept with "\r\n", as everything else is printed.
     const QString kept = toPlainText().replace(QLatin1Char('\n'), LineEnd);
     setFontPointSize(points);
     settings.fontSize = QString::number(points);
     clearBuffers();
     emptyView();
-    insertPiece(kept, NormalColour);
+    print(QString(), kept, NormalColour, QString(), 0);
+    closeLine();
     scrollToBottom();
 }
 
+bool ChatView::event(QEvent* event) {
+    // Whatever reaches the view sees whole lines.
+    closeLine();
+    const QEvent::Type type = event->type();
+    bool handled = false;
+    {
+        // Qt moves the scroll bar itself while it lays the text out anew (resize, font, show).
+        OwnChange own(*this);
+        handled = QPlainTextEdit::event(event);
+    }
+    if (isUserInput(type)) {
+        followIfAtBottom();
+    } else if (m_follow && !isAtBottom()) {
+        switch (type) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::LayoutDirectionChange:
+            scrollToBottom();
+            break;
+        default:
+            break;
+        }
+    }
+    return handled;
+}
+
+bool ChatView::viewportEvent(QEvent* event) {
+    closeLine();
+    const QEvent::Type type = event->type();
+    bool handled = false;
+    {
+        // Drawing lays out the lines in sight, which can move the scroll bar.
+        OwnChange own(*this);
+        handled = QPlainTextEdit::viewportEvent(event);
+    }
+    if (isUserInput(type))
+        followIfAtBottom();
+    else if (type == QEvent::Resize && m_follow && !isAtBottom())
+        scrollToBottom();
+    return handled;
+}
+
+bool ChatView::isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ChatView::emptyView() {
+    closeLine();
     clear();
+    m_end = QTextCursor(document());
     qCDebug(lcChatView).noquote() << QLatin1String("cleared");
 }
 
@@ -109,8 +183,41 @@ bool ChatView::isAtBottom() const {
 }
 
 void ChatView::scrollToBottom() {
+    OwnChange own(*this);
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->maximum());
+}
+
+void ChatView::print(const QString& stamp, const QString& text1, quint32 colour1, const QString& text2,
+                     quint32 colour2) {
+    OwnChange own(*this);
+    // While the view's updates are off, a scroll only moves its top line; the view is drawn once, at its
+    // place at the end of the turn, however many lines came.
+    QWidget* area = viewport();
+    const bool drawLater = area->updatesEnabled();
+    if (drawLater)
+        area->setUpdatesEnabled(false);
+
+    if (!m_lineOpen) {
+        if (m_end.isNull() || m_end.document() != document())
+            m_end = QTextCursor(document());
+        m_end.movePosition(QTextCursor::End);
+        m_end.beginEditBlock();
+        m_lineOpen = true;
+    }
+    insertPiece(stamp, Colour::White);
+    insertPiece(text1, colour1);
+    if (!text2.isEmpty())
+        insertPiece(text2, colour2);
+    if (endsLine(text2.isEmpty() ? text1 : text2))
+        closeLine();
+    else if (!m_turnEnd.isActive())
+        m_turnEnd.start();
+
+    if (m_follow && !isAtBottom())
+        scrollToBottom();
+    if (drawLater)
+        area->setUpdatesEnabled(true);
 }
 
 void ChatView::insertPiece(const QString& text, quint32 colour) {
@@ -125,7 +232,49 @@ void ChatView::insertPiece(const QString& text, quint32 colour) {
     shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
     QTextCharFormat format;
     format.setForeground(Colour::toQColor(colour));
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(shown, format);
+    m_end.insertText(shown, format);
+}
+
+void ChatView::closeLine() {
+    if (!m_lineOpen)
+        return;
+    m_lineOpen = false;
+    OwnChange own(*this);
+    QWidget* area = viewport();
+    const bool drawLater = area->updatesEnabled();
+    if (drawLater)
+        area->setUpdatesEnabled(false);
+    // The document lays the line out now, once; the range grows and a following view goes along.
+    m_end.endEditBlock();
+    if (m_follow && !isAtBottom())
+        scrollToBottom();
+    if (drawLater)
+        area->setUpdatesEnabled(true);
+}
+
+void ChatView::endOfTurn() {
+    closeLine();
+}
+
+void ChatView::onRangeChanged() {
+    // Also when the view lays out wrapped lines later, or anew after a resize.
+    if (m_follow && !isAtBottom())
+        scrollToBottom();
+}
+
+void ChatView::onValueChanged(int value) {
+    if (m_ownChanges > 0)
+        return;
+    m_follow = value >= verticalScrollBar()->maximum();
+}
+
+void ChatView::onActionTriggered() {
+    // The user moved the scroll bar (dragged, clicked, turned the wheel, pressed a key); the value
+    // follows right after this signal, the slider is already there.
+    const QScrollBar* bar = verticalScrollBar();
+    m_follow = bar->sliderPosition() >= bar->maximum();
+}
+
+void ChatView::followIfAtBottom() {
+    m_follow = isAtBottom();
 }

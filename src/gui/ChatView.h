@@ -2,9 +2,12 @@
 
 #include "chat/ChatSink.h"
 #include "chat/Colours.h"
+#include "platform/TimeStampClock.h"
 
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTimer>
 
 struct Settings;
 
@@ -19,8 +22,12 @@ struct Settings;
 Q_DECLARE_LOGGING_CATEGORY(lcChatView)
 
 // The chat view: read-only coloured text on black, only ever appended to at the end. It follows
-// the newest line unless the user has scrolled up to read. Appending costs the same however long the
-// view has grown.
+// the newest line unless the user has scrolled up to read: only the user's own scrolling (the scroll
+// bar, the wheel, keys, a selection dragged) stops or resumes following, and while it follows the view
+// goes to the end whenever its range grows (the view lays wrapped lines out some time after they
+// came) and on every resize. Appending costs the same however long the view has grown: the pieces of
+// one line go into the document as one edit, and the view is drawn at its new place once per turn of
+// the event loop, however many lines came in that turn.
 class ChatView : public QPlainTextEdit, public ChatSink {
     Q_OBJECT
 public:
@@ -47,10 +54,47 @@ signals:
     // Asked by clearBuffers: the input line's text and its list of sent lines are to be emptied.
     void inputLineClearRequested();
 
+public:
+    // Whether the view follows the newest line.
+    bool isFollowing() const { return m_follow; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
 private:
+    // Marks the view's own changes of its scroll bar (and Qt's while it lays the text out), which leave
+    // following as it is.
+    struct OwnChange {
+        explicit OwnChange(ChatView& view);
+        ~OwnChange();
+        ChatView& view;
+    };
+
     void emptyView();
     bool isAtBottom() const;
     void scrollToBottom();
+    // Puts the pieces of one print call in; the edit stays open while the line does, so a line printed
+    // by several calls is one edit too.
+    void print(const QString& stamp, const QString& text1, quint32 colour1, const QString& text2,
+               quint32 colour2);
     // Inserts one piece at the end of the text in its colour, leaving the text before it as it was.
     void insertPiece(const QString& text, quint32 colour);
+    // Ends the edit of an open line: the document lays it out and the range grows.
+    void closeLine();
+    void endOfTurn();
+    void onRangeChanged();
+    void onValueChanged(int value);
+    void onActionTriggered();
+    // After the user's own keys or mouse: follow exactly when the end is in sight.
+    void followIfAtBottom();
+    static bool isUserInput(QEvent::Type type);
+
+    TimeStampClock m_clock;
+    QTextCursor m_end;
+    bool m_lineOpen = false;
+    bool m_follow = true;
+    int m_ownChanges = 0;
+    // Ends the turn's appends: closes an open line, and the view is drawn once.
+    QTimer m_turnEnd;
 };

@@ -11,30 +11,45 @@ constexpr int LengthLimit = 0x8000;
 
 } // namespace
 
-// The offset lives in the object, and each message is taken out and passed before it is handed on, so a
-// handler that clears the buffer or appends to it from inside `deliver` leaves the loop consistent.
 bool ChatStreamCutter::append(const QByteArray& bytes, const Deliver& deliver) {
-    m_buffer.append(bytes);
-    while (m_buffer.size() - m_offset > HeaderSize) {
-        const int length = qFromLittleEndian<quint16>(m_buffer.constData() + m_offset + 2);
-        if (length < HeaderSize || length >= LengthLimit) {
-            clear();
-            m_badLength = length;
-            return false;
-        }
-        if (m_buffer.size() - m_offset < length)
-            break;
-        const QByteArray message = m_buffer.mid(m_offset, length);
-        m_offset += length;
-        try {
-            deliver(message);
-        } catch (const std::exception&) {
-            // Ends the handling of this message only.
-        }
+    add(bytes);
+    Step step = Step::Delivered;
+    while (step == Step::Delivered)
+        step = deliverNext(deliver);
+    return step != Step::BadLength;
+}
+
+void ChatStreamCutter::add(const QByteArray& bytes) {
+    if (m_offset > 0) {
+        m_buffer.remove(0, m_offset);
+        m_offset = 0;
     }
-    m_buffer.remove(0, m_offset);
-    m_offset = 0;
-    return true;
+    m_buffer.append(bytes);
+}
+
+ChatStreamCutter::Step ChatStreamCutter::deliverNext(const Deliver& deliver) {
+    if (m_buffer.size() - m_offset < HeaderSize)
+        return Step::Waiting;
+    const int length = qFromLittleEndian<quint16>(m_buffer.constData() + m_offset + 2);
+    if (length < HeaderSize || length >= LengthLimit) {
+        clear();
+        m_badLength = length;
+        return Step::BadLength;
+    }
+    if (m_buffer.size() - m_offset < length)
+        return Step::Waiting;
+    const QByteArray message = m_buffer.mid(m_offset, length);
+    m_offset += length;
+    if (m_offset == m_buffer.size()) {
+        m_buffer.clear();
+        m_offset = 0;
+    }
+    try {
+        deliver(message);
+    } catch (const std::exception&) {
+        // Ends the handling of this message only.
+    }
+    return Step::Delivered;
 }
 
 void ChatStreamCutter::clear() {

@@ -2,6 +2,12 @@
 
 #include <QHostAddress>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 Socket::Failure failureOf(QAbstractSocket::SocketError error) {
@@ -115,12 +121,29 @@ void TcpSocket::onConnected() {
         return;
     m_connectTimer.stop();
     m_wasConnected = true;
+    acknowledgeAtOnce();
     emit connected();
 }
 
 void TcpSocket::onReadyRead() {
+    // The bytes have just been read from the system: the next ones are to be acknowledged at once too.
+    acknowledgeAtOnce();
     if (m_live)
         emit dataArrived(m_socket.bytesAvailable());
+}
+
+void TcpSocket::acknowledgeAtOnce() {
+#ifdef Q_OS_LINUX
+    // Linux holds back the acknowledgement of what arrived for up to 40 ms, hoping to send it along with
+    // an answer. A server that writes a reply in two small pieces sends the second only once the first is
+    // acknowledged, so every such reply would wait that long. Quick acknowledgement ends by itself after
+    // a while, hence it is asked for again after every read.
+    const qintptr descriptor = m_socket.socketDescriptor();
+    if (descriptor < 0)
+        return;
+    const int on = 1;
+    ::setsockopt(int(descriptor), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
 }
 
 void TcpSocket::onErrorOccurred(QAbstractSocket::SocketError error) {

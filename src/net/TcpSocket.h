@@ -31,6 +31,8 @@ private:
     void onErrorOccurred(QAbstractSocket::SocketError error);
     void onDisconnected();
     void onConnectTimeout();
+    // Asks the system to acknowledge received bytes without delay (where it can be asked).
+    void acknowledgeAtOnce();
     // Ends the connection's notices: nothing more is reported until the next connectToHost.
     bool end();
     // Tells the failure from the event loop, unless the connection has ended or been replaced by then.

@@ -1,5 +1,6 @@
 #include "platform/ProgramIcon.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -113,10 +114,14 @@ QImage image(int size) {
 }
 
 QIcon icon() {
-    QIcon icon;
-    for (const int size : Sizes)
-        icon.addPixmap(QPixmap::fromImage(image(size)));
-    return icon;
+    static QIcon drawn;
+    if (drawn.isNull()) {
+        for (const int size : Sizes)
+            drawn.addPixmap(QPixmap::fromImage(image(size)));
+        // Pixmaps must go before the application does.
+        qAddPostRoutine([] { drawn = QIcon(); });
+    }
+    return drawn;
 }
 
 } // namespace ProgramIcon

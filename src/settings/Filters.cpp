@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
+#include <QStringView>
 
+#include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -107,7 +111,117 @@ CompiledPattern compile(const QList<uint>& p) {
     return compiled;
 }
 
+// Greedy matching with a return to the last star only: each return moves that star's end one character
+// on, so the work is bounded by text length times pattern length.
+bool matches(const CompiledPattern& compiled, const QList<uint>& text) {
+    const std::vector<Token>& tokens = compiled.tokens;
+    const size_t none = size_t(-1);
+    size_t n = 0;
+    size_t t = 0;
+    size_t starToken = none;
+    size_t starEnd = 0;
+    while (n < size_t(text.size())) {
+        if (t < tokens.size() && tokens[t].kind == Token::Star) {
+            starToken = t++;
+            starEnd = n;
+        } else if (t < tokens.size() && compiled.matchesOne(tokens[t], text[n])) {
+            ++t;
+            ++n;
+        } else if (starToken != none) {
+            t = starToken + 1;
+            n = ++starEnd;
+        } else {
+            return false;
+        }
+    }
+    while (t < tokens.size() && tokens[t].kind == Token::Star)
+        ++t;
+    return t == tokens.size();
+}
+
+struct ViewHash {
+    size_t operator()(QStringView text) const { return qHash(text); }
+};
+
 } // namespace
+
+// What isFiltered needs of the entries, made once. Every distinct non-empty text of an entry is a
+// keyword (found as a substring of the message) and an account pattern. A pattern without "*" and "?"
+// matches one name only, apart from letter case, so those are looked up in a set; the others are
+// compiled patterns.
+struct Filters::Compiled {
+    std::vector<QString> keywords;
+    std::unordered_set<QStringView, ViewHash> keywordSet; // views into `keywords`
+    std::vector<qsizetype> keywordLengths;                // distinct, ascending
+    QSet<QString> accounts;                               // lower-cased, in the pattern's characters
+    std::vector<CompiledPattern> patterns;
+
+    // A text as the pattern match sees it: lower-cased, one code point per character (a lone surrogate
+    // becomes U+FFFD).
+    static QList<uint> patternText(const QString& text) { return text.toLower().toUcs4(); }
+
+    explicit Compiled(const QStringList& entries) {
+        QSet<QString> seen;
+        for (const QString& entry : entries) {
+            const QString text = filterText(entry);
+            if (text.isEmpty() || seen.contains(text))
+                continue;
+            seen.insert(text);
+            keywords.push_back(text);
+            if (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'))) {
+                patterns.push_back(compile(patternText(escapePattern(text))));
+            } else {
+                // escapePattern makes "[" and "§" match "[", "]" and "¨" match "]", and every other
+                // character of such a text matches itself.
+                QString literal = text;
+                literal.replace(QChar(0x00A7), QLatin1Char('[')).replace(QChar(0x00A8), QLatin1Char(']'));
+                const QList<uint> codes = patternText(literal);
+                accounts.insert(
+                    QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()), codes.size()));
+            }
+        }
+        std::vector<qsizetype> lengths;
+        for (const QString& keyword : keywords) {
+            keywordSet.insert(QStringView(keyword));
+            lengths.push_back(keyword.size());
+        }
+        std::sort(lengths.begin(), lengths.end());
+        lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+        keywordLengths = std::move(lengths);
+    }
+
+    bool hasKeyword(const QString& message) const {
+        // Either every keyword is looked for in the message, or every piece of the message of a keyword's
+        // length is looked up among the keywords, whichever is less work.
+        qsizetype pieces = 0;
+        for (const qsizetype length : keywordLengths)
+            pieces += std::max<qsizetype>(0, message.size() - length + 1);
+        if (qsizetype(keywords.size()) <= pieces) {
+            return std::any_of(keywords.begin(), keywords.end(), [&](const QString& keyword) {
+                return message.contains(keyword, Qt::CaseSensitive);
+            });
+        }
+        const QStringView whole(message);
+        for (const qsizetype length : keywordLengths) {
+            for (qsizetype at = 0; at + length <= whole.size(); ++at) {
+                if (keywordSet.count(whole.mid(at, length)))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    bool matchesAccount(const QString& account) const {
+        if (accounts.isEmpty() && patterns.empty())
+            return false;
+        const QList<uint> name = patternText(account);
+        if (accounts.contains(
+                QString::fromUcs4(reinterpret_cast<const char32_t*>(name.constData()), name.size())))
+            return true;
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [&](const CompiledPattern& pattern) { return matches(pattern, name); });
+    }
+};
 
 Filters::Filters(const QString& folder)
     : m_folder(folder) {}
@@ -163,17 +277,17 @@ void Filters::addFilterLine(const QString& line) {
 }
 
 bool Filters::isFiltered(const QString& account, const QString& message) const {
-    for (const QString& entry : filterList) {
-        const QString text = filterText(entry);
-        if (!text.isEmpty() && message.contains(text, Qt::CaseSensitive))
-            return true;
+    const Compiled& entries = compiled();
+    return entries.hasKeyword(message) || entries.matchesAccount(account);
+}
+
+const Filters::Compiled& Filters::compiled() const {
+    if (!m_compiled || m_compiledFrom.size() != filterList.size() ||
+        m_compiledFrom.constData() != filterList.constData()) {
+        m_compiled = std::make_shared<const Compiled>(filterList);
+        m_compiledFrom = filterList;
     }
-    for (const QString& entry : filterList) {
-        const QString text = filterText(entry);
-        if (!text.isEmpty() && wildcardMatch(account, text))
-            return true;
-    }
-    return false;
+    return *m_compiled;
 }
 
 bool Filters::saveFilters(const QStringList& accounts, const QStringList& keywords) const {
@@ -244,32 +358,5 @@ QString Filters::escapePattern(const QString& text) {
 }
 
 bool Filters::matchPattern(const QString& name, const QString& pattern) {
-    const QList<uint> text = name.toUcs4();
-    const CompiledPattern compiled = compile(pattern.toUcs4());
-    const std::vector<Token>& tokens = compiled.tokens;
-
-    // Greedy matching with a return to the last star only: each return moves that star's end one
-    // character on, so the work is bounded by name length times pattern length.
-    const size_t none = size_t(-1);
-    size_t n = 0;
-    size_t t = 0;
-    size_t starToken = none;
-    size_t starEnd = 0;
-    while (n < size_t(text.size())) {
-        if (t < tokens.size() && tokens[t].kind == Token::Star) {
-            starToken = t++;
-            starEnd = n;
-        } else if (t < tokens.size() && compiled.matchesOne(tokens[t], text[n])) {
-            ++t;
-            ++n;
-        } else if (starToken != none) {
-            t = starToken + 1;
-            n = ++starEnd;
-        } else {
-            return false;
-        }
-    }
-    while (t < tokens.size() && tokens[t].kind == Token::Star)
-        ++t;
-    return t == tokens.size();
+    return matches(compile(pattern.toUcs4()), name.toUcs4());
 }

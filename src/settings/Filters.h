@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The permanent filters: accounts and keywords whose chat events are hidden. They live in the text file
 // Filters.txt in one folder (found there under any letter case of that name), one entry per line, each
 // entry its text, a colon and a kind letter ("A" account, "K" keyword). The text may hold colons.
@@ -60,5 +62,14 @@ public:
     static bool matchPattern(const QString& name, const QString& pattern);
 
 private:
+    // The entries made ready for isFiltered: made at the first test after filterList has changed
+    // (after a load, say), not for every event.
+    struct Compiled;
+    const Compiled& compiled() const;
+
     QString m_folder;
+    mutable std::shared_ptr<const Compiled> m_compiled;
+    // The list m_compiled was made from. Sharing its data with filterList, it tells any change: a
+    // change of filterList makes filterList's data its own.
+    mutable QStringList m_compiledFrom;
 };

@@ -50,10 +50,11 @@ private slots:
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         server
             .playLogon(0x01020304, "alice", "Test")
-            // A 4-byte message waits for one more byte behind it, hence the second keep-alive.
+            // Each keep-alive is answered as soon as it is there, the last one of the stream too.
             .send(recordedMessages(QStringLiteral("two-alice-chat.bin"), 0x0F) +
                   ScriptedServer::chatFrame(0x00, QByteArray()) +
                   ScriptedServer::chatFrame(0x00, QByteArray()))
+            .expectChatMessage(0x00, QByteArray())
             .expectChatMessage(0x00, QByteArray());
 
         QProcess program;

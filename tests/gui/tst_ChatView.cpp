@@ -332,6 +332,58 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // Lines long enough to wrap are laid out by the view some time after they were appended, and a
+    // resize lays every line out anew: the newest line stays in sight all the same, until the reader
+    // scrolls up.
+    void keepsTheNewestWrappedLineInSight_data() {
+        QTest::addColumn<QSize>("resizedTo");
+        QTest::newRow("as it is") << QSize(300, 120);
+        QTest::newRow("narrower") << QSize(180, 120);
+        QTest::newRow("wider") << QSize(460, 120);
+        QTest::newRow("lower") << QSize(300, 70);
+        QTest::newRow("taller") << QSize(300, 240);
+    }
+    void keepsTheNewestWrappedLineInSight() {
+        QFETCH(QSize, resizedTo);
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        const QString longText =
+            QStringLiteral("a welcome text long enough to wrap in a narrow view ").repeated(3);
+        const auto newestLineInSight = [&view] {
+            // The last line of text is the block before the empty one that the final line break opens.
+            QTextCursor last(view.document()->lastBlock().previous());
+            last.movePosition(QTextCursor::EndOfBlock);
+            return view.viewport()->rect().contains(view.cursorRect(last));
+        };
+        for (int i = 0; i < 20; ++i) {
+            // Some pieces hold several lines, as a server's welcome text does.
+            const QString line = longText + QString::number(i) + QLatin1String("\r\n");
+            view.addChatText(i % 4 == 0 ? line.repeated(3) : line, Colour::Yellow);
+            QTest::qWait(1);
+        }
+        addLines(view, 20);
+        QTest::qWait(50);
+        QVERIFY(newestLineInSight());
+        QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+
+        view.resize(resizedTo);
+        QTest::qWait(50);
+        QVERIFY(newestLineInSight());
+        view.addChatText(longText + QLatin1String("\r\n"), Colour::Red);
+        QTest::qWait(50);
+        QVERIFY(newestLineInSight());
+
+        // A reader who scrolled up keeps the place through a resize and new lines.
+        QScrollBar* bar = view.verticalScrollBar();
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        const int place = bar->value();
+        QVERIFY(place < bar->maximum());
+        addLines(view, 5);
+        QTest::qWait(50);
+        QVERIFY(!newestLineInSight());
+        QVERIFY(bar->value() <= place + 2);
+    }
+
     void logsEveryPiece_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<quint32>("colour");

@@ -1,5 +1,5 @@
-#include "net/FieldReaders.h"
 #include "net/ChatStreamCutter.h"
+#include "net/FieldReaders.h"
 
 #include <QtTest>
 
@@ -81,14 +81,19 @@ private slots:
         QTest::newRow("one and a half") << QList<QByteArray>{a + b.left(6)} << QList<QByteArray>{a} << 6;
         QTest::newRow("the rest of one and another")
             << QList<QByteArray>{a.left(7), a.mid(7) + b} << QList<QByteArray>{a, b} << 0;
-        QTest::newRow("four bytes wait, even a whole message")
-            << QList<QByteArray>{keepAlive} << QList<QByteArray>{} << 4;
-        QTest::newRow("four bytes go on when one more arrives")
+        QTest::newRow("a lone keep-alive is cut at once")
+            << QList<QByteArray>{keepAlive} << QList<QByteArray>{keepAlive} << 0;
+        QTest::newRow("three bytes of a header wait")
+            << QList<QByteArray>{keepAlive.left(3)} << QList<QByteArray>{} << 3;
+        QTest::newRow("a keep-alive completed by its fourth byte")
+            << QList<QByteArray>{keepAlive.left(3), keepAlive.mid(3)} << QList<QByteArray>{keepAlive} << 0;
+        QTest::newRow("a keep-alive and one byte more")
             << QList<QByteArray>{keepAlive, Hex("FF")} << QList<QByteArray>{keepAlive} << 1;
-        QTest::newRow("a message then four bytes")
-            << QList<QByteArray>{a + keepAlive} << QList<QByteArray>{a} << 4;
-        QTest::newRow("four-byte messages in a row") << QList<QByteArray>{keepAlive + keepAlive + keepAlive}
-                                                     << QList<QByteArray>{keepAlive, keepAlive} << 4;
+        QTest::newRow("a message then a keep-alive")
+            << QList<QByteArray>{a + keepAlive} << QList<QByteArray>{a, keepAlive} << 0;
+        QTest::newRow("four-byte messages in a row")
+            << QList<QByteArray>{keepAlive + keepAlive + keepAlive}
+            << QList<QByteArray>{keepAlive, keepAlive, keepAlive} << 0;
         QTest::newRow("nothing") << QList<QByteArray>{QByteArray()} << QList<QByteArray>{} << 0;
         QTest::newRow("first byte not checked here")
             << QList<QByteArray>{Hex("00 01 05 00 AA 11")} << QList<QByteArray>{Hex("00 01 05 00 AA")} << 1;
@@ -128,12 +133,38 @@ private slots:
         QCOMPARE(cut.messages, (QList<QByteArray>{good, good}));
     }
 
-    void badLengthWaitsForAFifthByteToo() {
+    void badLengthIsFoundInABareHeader() {
         Cut cut;
-        QVERIFY(cut.append(Hex("FF0F 0000")));
-        QCOMPARE(cut.cutter.buffered(), qsizetype(4));
+        QVERIFY(cut.append(Hex("FF0F 00")));
         QVERIFY(!cut.append(Hex("00")));
         QCOMPARE(cut.cutter.badLength(), 0);
+        QCOMPARE(cut.cutter.buffered(), qsizetype(0));
+    }
+
+    // Taken one at a time, the messages come in order, and bytes added meanwhile queue behind them.
+    void deliverNextTakesOneMessage() {
+        const QByteArray a = Message(0x0F, 2);
+        const QByteArray b = Message(0x25, 4);
+        const QByteArray keepAlive = Hex("FF000400");
+        ChatStreamCutter cutter;
+        QList<QByteArray> handed;
+        const auto deliver = [&](const QByteArray& message) {
+            handed.append(message);
+        };
+        cutter.add(a + b.left(5));
+        QCOMPARE(cutter.deliverNext(deliver), ChatStreamCutter::Step::Delivered);
+        QCOMPARE(handed, QList<QByteArray>{a});
+        QCOMPARE(cutter.deliverNext(deliver), ChatStreamCutter::Step::Waiting);
+        cutter.add(b.mid(5) + keepAlive);
+        QCOMPARE(cutter.deliverNext(deliver), ChatStreamCutter::Step::Delivered);
+        QCOMPARE(cutter.deliverNext(deliver), ChatStreamCutter::Step::Delivered);
+        QCOMPARE(cutter.deliverNext(deliver), ChatStreamCutter::Step::Waiting);
+        QCOMPARE(handed, (QList<QByteArray>{a, b, keepAlive}));
+        QCOMPARE(cutter.buffered(), qsizetype(0));
+        cutter.add(Hex("FF0F 0200"));
+        QCOMPARE(cutter.deliverNext(deliver), ChatStreamCutter::Step::BadLength);
+        QCOMPARE(cutter.badLength(), 2);
+        QCOMPARE(cutter.buffered(), qsizetype(0));
     }
 
     void largestLengthIsTaken() {
@@ -158,7 +189,8 @@ private slots:
         const auto deliver = [&](const QByteArray& message) {
             if (message == b) {
                 if (readError)
-                    throw FieldReadError(9, QStringLiteral("readInt16"), QStringLiteral("Subscript out of range"));
+                    throw FieldReadError(9, QStringLiteral("readInt16"),
+                                         QStringLiteral("Subscript out of range"));
                 throw std::runtime_error("conversion failed");
             }
             handled.append(message);

@@ -1,0 +1,77 @@
+// Start-up to the shown window: the real main window against a bare Qt main window, each in a process
+// of its own started from here, from the start of the process to the window shown (best of several).
+
+#include "gui/MainWindow.h"
+#include "gui/ProgramIcon.h"
+#include "settings/ConfigFolder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// In the child: shows the window, says so on stdout once it is exposed, and ends.
+int showWindow(bool kestrel) {
+    std::unique_ptr<QWidget> window;
+    if (kestrel) {
+        QApplication::setWindowIcon(ProgramIcon::icon());
+        window = std::make_unique<MainWindow>(ConfigFolder::path());
+    } else {
+        auto bare = std::make_unique<QMainWindow>();
+        bare->setCentralWidget(new QPlainTextEdit);
+        bare->resize(600, 400);
+        window = std::move(bare);
+    }
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return 1;
+    std::printf("shown\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+double startMs(const QString& which) {
+    double best = 1e9;
+    for (int run = 0; run < 7; ++run) {
+        QProcess child;
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {which});
+        if (!child.waitForReadyRead(10000))
+            return -1;
+        best = std::min(best, clock.nsecsElapsed() / 1e6);
+        child.waitForFinished(10000);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 2) {
+        // A settings folder of the child's own, so that nothing connects.
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        QApplication app(argc, argv);
+        return showWindow(qstrcmp(argv[1], "kestrel") == 0);
+    }
+    QCoreApplication app(argc, argv);
+    const double bare = startMs(QStringLiteral("bare"));
+    const double kestrel = startMs(QStringLiteral("kestrel"));
+    std::printf("start-up to the shown window: bare Qt window %.1f ms, Kestrel %.1f ms (%.2fx)\n", bare,
+                kestrel, kestrel / bare);
+    return 0;
+}
