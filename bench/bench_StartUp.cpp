@@ -2,7 +2,7 @@
 // of its own started from here, from the start of the process to the window shown (best of several).
 
 #include "gui/MainWindow.h"
-#include "gui/ProgramIcon.h"
+#include "platform/ProgramIcon.h"
 #include "settings/ConfigFolder.h"
 
 #include <QApplication>
