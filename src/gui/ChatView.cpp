@@ -3,9 +3,13 @@
 #include "gui/WindowStyle.h"
 #include "settings/Settings.h"
 
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcChatView, "kestrel.chatview", QtWarningMsg)
 
@@ -150,6 +154,17 @@ bool ChatView::viewportEvent(QEvent* event) {
         OwnChange own(*this);
         handled = QPlainTextEdit::viewportEvent(event);
     }
+    if (type == QEvent::MouseMove) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        viewport()->setCursor(linkAt(mouse->position().toPoint()).isEmpty() ? Qt::IBeamCursor
+                                                                            : Qt::PointingHandCursor);
+    } else if (type == QEvent::MouseButtonRelease) {
+        // A click on a link opens it, unless the press and release chose some text.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QString address = linkAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && !address.isEmpty() && !textCursor().hasSelection())
+            QDesktopServices::openUrl(QUrl(address));
+    }
     if (isUserInput(type))
         followIfAtBottom();
     else if (type == QEvent::Resize && m_follow && !isAtBottom())
@@ -232,7 +247,34 @@ void ChatView::insertPiece(const QString& text, quint32 colour) {
     shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
     QTextCharFormat format;
     format.setForeground(Colour::toQColor(colour));
-    m_end.insertText(shown, format);
+    // Web addresses become links; the text itself stays as it is.
+    static const QRegularExpression Address(QStringLiteral("https?://[^\\s<>\"]+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = Address.globalMatch(shown); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        // Punctuation that ends a sentence is not part of the address.
+        QString address = match.captured();
+        while (!address.isEmpty() && QStringLiteral(".,;:!?)]}'").contains(address.back()))
+            address.chop(1);
+        if (address.endsWith(QLatin1String("://")))
+            continue;
+        m_end.insertText(shown.mid(done, match.capturedStart() - done), format);
+        QTextCharFormat link = format;
+        link.setAnchor(true);
+        link.setAnchorHref(address);
+        link.setFontUnderline(true);
+        m_end.insertText(address, link);
+        done = match.capturedStart() + address.size();
+    }
+    m_end.insertText(shown.mid(done), format);
+}
+
+QString ChatView::linkAt(const QPoint& position) const {
+    const QString address = anchorAt(position);
+    const bool web = address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                     address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return web ? address : QString();
 }
 
 void ChatView::closeLine() {

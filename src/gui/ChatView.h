@@ -57,6 +57,8 @@ signals:
 public:
     // Whether the view follows the newest line.
     bool isFollowing() const { return m_follow; }
+    // The http or https address of the link at a point of the viewport; empty where there is none.
+    QString linkAt(const QPoint& position) const;
 
 protected:
     bool event(QEvent* event) override;

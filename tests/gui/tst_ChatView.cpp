@@ -3,6 +3,7 @@
 #include "gui/ChatView.h"
 #include "settings/Settings.h"
 
+#include <QDesktopServices>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -86,6 +87,15 @@ void addLines(ChatView& view, int count) {
                          Colour::White);
 }
 } // namespace
+
+// Takes the address that QDesktopServices would hand the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 class TestChatView : public QObject {
     Q_OBJECT
@@ -473,6 +483,50 @@ private slots:
         qInfo("fastest batch of 1000 appends: first %.1f ms, last %.1f ms", first / 1e6, last / 1e6);
         QVERIFY2(last < 4 * first,
                  qPrintable(QStringLiteral("%1 ms against %2 ms").arg(last / 1e6).arg(first / 1e6)));
+    }
+
+    // http and https addresses are links that open on a click; the text stays as it came, and nothing
+    // else is a link.
+    void webAddressesAreLinks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("https") << "see https://example.org/a?b=1 now"
+                               << "https://example.org/a?b=1";
+        QTest::newRow("http at the end of a sentence") << "at http://example.org."
+                                                       << "http://example.org";
+        QTest::newRow("capitals") << "HTTPS://Example.org/X"
+                                  << "HTTPS://Example.org/X";
+        QTest::newRow("ftp") << "ftp://example.org/file" << QString();
+        QTest::newRow("javascript") << "javascript:alert(1)" << QString();
+        QTest::newRow("scheme alone") << "http:// nothing" << QString();
+    }
+    void webAddressesAreLinks() {
+        QFETCH(QString, text);
+        QFETCH(QString, link);
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("ftp"), &catcher, "open");
+        ChatView view;
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.addChatText(text + QStringLiteral("\r\n"), Colour::White);
+        QVERIFY(view.toPlainText().contains(text));
+
+        // Click in the middle of where the address is, or of the word that looks most like one.
+        const QString target = link.isEmpty() ? text.section(QLatin1Char(' '), 0, 0) : link;
+        QTextCursor at(view.document());
+        at = view.document()->find(target);
+        QVERIFY(!at.isNull());
+        at.setPosition((at.selectionStart() + at.selectionEnd()) / 2);
+        const QPoint point = view.cursorRect(at).center();
+        QCOMPARE(view.linkAt(point), link);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QCOMPARE(catcher.opened, link.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(link)});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("ftp"));
     }
 };
 
