@@ -490,7 +490,14 @@ QString MainWindow::selectedAccount() const {
 }
 
 void MainWindow::showWindow(QWidget* window) {
+    // The first time, a window the user has not placed yet opens over the main window.
+    const bool first = !window->isVisible() && !window->testAttribute(Qt::WA_Moved);
     window->show();
+    if (first) {
+        QRect place = window->frameGeometry();
+        place.moveCenter(frameGeometry().center());
+        window->move(place.topLeft());
+    }
     window->raise();
     window->activateWindow();
 }
@@ -532,9 +539,7 @@ AboutDialog* MainWindow::aboutDialog() {
 }
 
 void MainWindow::showRealmWindow() {
-    m_realmWindow->show();
-    m_realmWindow->raise();
-    m_realmWindow->activateWindow();
+    showWindow(m_realmWindow);
 }
 
 // The realm window's buttons drive the realm logon and the realm session.
