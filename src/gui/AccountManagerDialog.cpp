@@ -113,6 +113,7 @@ void AccountManagerDialog::createAccount() {
         auto* box =
             new QMessageBox(QMessageBox::NoIcon, matchErrorTitle(), matchErrorText(), QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("matchError"));
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return;

@@ -5,6 +5,17 @@
 MessageBoxDialog::MessageBoxDialog(QWidget* parent)
     : m_parent(parent) {}
 
+namespace {
+
+// Every window of the program floats above the others, so a box does too: below one of them it could
+// not be seen, and a box that waits would hold the program unseen.
+void floatOnTop(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+} // namespace
+
 void MessageBoxDialog::inform(const QString& text) {
     m_informBoxes.removeAll(QPointer<QMessageBox>());
     for (const QPointer<QMessageBox>& open : m_informBoxes)
@@ -12,7 +23,7 @@ void MessageBoxDialog::inform(const QString& text) {
             return;
     // open() shows the box without an event loop of its own, so this may run inside the receive loop.
     auto* box = new QMessageBox(QMessageBox::NoIcon, informCaption(), text, QMessageBox::Ok, m_parent);
-    box->setTextFormat(Qt::PlainText);
+    floatOnTop(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     m_informBoxes.append(box);
@@ -20,13 +31,13 @@ void MessageBoxDialog::inform(const QString& text) {
 
 void MessageBoxDialog::informAndWait(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, informCaption(), text, QMessageBox::Ok, m_parent);
-    box.setTextFormat(Qt::PlainText);
+    floatOnTop(box);
     box.exec();
 }
 
 bool MessageBoxDialog::confirm(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, m_parent);
-    box.setTextFormat(Qt::PlainText);
+    floatOnTop(box);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;

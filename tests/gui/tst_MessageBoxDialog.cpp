@@ -44,8 +44,9 @@ private slots:
         QTRY_VERIFY(box.isNull());
     }
 
-    // Whatever the text holds, it is shown as it stands, never as markup.
-    void textsAreShownPlain() {
+    // Whatever the text holds, it is shown as it stands, never as markup; and every box floats above the
+    // program's windows, which all float above others, so that none opens out of sight.
+    void textsAreShownPlainAndOnTop() {
         QWidget owner;
         owner.show();
         MessageBoxDialog boxes(&owner);
@@ -55,32 +56,39 @@ private slots:
         QVERIFY(box);
         QCOMPARE(box->text(), markup);
         QCOMPARE(box->textFormat(), Qt::PlainText);
+        QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         box->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(box.isNull());
 
         QString waitedText;
         Qt::TextFormat waitedFormat = Qt::AutoText;
+        bool onTop = false;
         QTimer::singleShot(0, this, [&] {
             if (QMessageBox* open = openBox()) {
                 waitedText = open->text();
                 waitedFormat = open->textFormat();
+                onTop = open->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
                 open->button(QMessageBox::Ok)->click();
             }
         });
         boxes.informAndWait(markup);
         QCOMPARE(waitedText, markup);
         QCOMPARE(waitedFormat, Qt::PlainText);
+        QVERIFY(onTop);
 
+        onTop = false;
         QTimer::singleShot(0, this, [&] {
             if (QMessageBox* open = openBox()) {
                 waitedText = open->text();
                 waitedFormat = open->textFormat();
+                onTop = open->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
                 open->button(QMessageBox::Cancel)->click();
             }
         });
         QVERIFY(!boxes.confirm(QStringLiteral("Title"), markup));
         QCOMPARE(waitedText, markup);
         QCOMPARE(waitedFormat, Qt::PlainText);
+        QVERIFY(onTop);
     }
 
     // A text already shown in an open box opens no second box; another text does, and once the first
