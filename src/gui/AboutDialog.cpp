@@ -1,6 +1,7 @@
 #include "gui/AboutDialog.h"
 
 #include "gui/PlaceOnTop.h"
+#include "gui/WindowStyle.h"
 #include "platform/ProgramIcon.h"
 
 #include <QDesktopServices>
@@ -31,11 +32,9 @@ QLabel* label(const char* name, Qt::Alignment alignment, QWidget* parent) {
 } // namespace
 
 AboutDialog::AboutDialog(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : LoadingDialog(parent, WindowStyle::ToolWindow) {
     setObjectName(QStringLiteral("about"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(WindowStyle::font());
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("icon"));
@@ -78,16 +77,6 @@ QUrl AboutDialog::websiteAddress() {
 
 bool AboutDialog::openWebsite() {
     return QDesktopServices::openUrl(websiteAddress());
-}
-
-void AboutDialog::setVisible(bool visible) {
-    if (visible && !m_loaded) {
-        m_loaded = true;
-        load();
-    } else if (!visible) {
-        m_loaded = false;
-    }
-    QDialog::setVisible(visible);
 }
 
 void AboutDialog::load() {

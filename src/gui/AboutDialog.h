@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "gui/LoadingDialog.h"
 #include <QUrl>
 
 class QLabel;
 
 // The program's name, version and thanks, with an OK button (also Enter and Esc) that closes it.
-class AboutDialog : public QDialog {
+class AboutDialog : public LoadingDialog {
     Q_OBJECT
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
-
-    void setVisible(bool visible) override;
 
     // The program's title as the About texts use it: its name in lower case.
     static QString applicationTitle() { return QStringLiteral("kestrel"); }
@@ -22,9 +20,8 @@ public:
     static bool openWebsite();
 
 private:
-    void load();
+    void load() override;
 
-    bool m_loaded = false;
     QLabel* m_title;
     QLabel* m_version;
     QLabel* m_description;

@@ -2,6 +2,7 @@
 
 #include "bnet/AccountCreation.h"
 #include "gui/PlaceOnTop.h"
+#include "gui/WindowStyle.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 
@@ -36,16 +37,14 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
 
 AccountManagerDialog::AccountManagerDialog(Settings& settings, SettingsFile& file, AccountCreation& creation,
                                            std::function<void()> sendLogon, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : LoadingDialog(parent, WindowStyle::ToolWindow)
     , m_settings(settings)
     , m_file(file)
     , m_creation(creation)
     , m_sendLogon(std::move(sendLogon)) {
     setObjectName(QStringLiteral("accountManager"));
     setWindowTitle(QStringLiteral("Account Manager"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(WindowStyle::font());
 
     m_account = textBox("account", this);
     m_password = textBox("password", this);
@@ -87,17 +86,6 @@ AccountManagerDialog::AccountManagerDialog(Settings& settings, SettingsFile& fil
     connect(m_create, &QPushButton::clicked, this, &AccountManagerDialog::createAccount);
     connect(m_logon, &QPushButton::clicked, this, &AccountManagerDialog::logOn);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void AccountManagerDialog::setVisible(bool visible) {
-    // Closing forgets what was typed: every opening starts from the settings.
-    if (visible && !m_loaded) {
-        m_loaded = true;
-        load();
-    } else if (!visible) {
-        m_loaded = false;
-    }
-    QDialog::setVisible(visible);
 }
 
 void AccountManagerDialog::load() {

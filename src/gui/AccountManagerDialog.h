@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "gui/LoadingDialog.h"
 
 #include <functional>
 
@@ -12,14 +12,12 @@ struct Settings;
 
 // Creating an account, or logging on with another one, by hand. It opens with the account name and
 // password of the settings and an empty confirmation each time; Create and Logon leave it open.
-class AccountManagerDialog : public QDialog {
+class AccountManagerDialog : public LoadingDialog {
     Q_OBJECT
 public:
     // `sendLogon` sends the account logon with the account name and password of `settings`.
     AccountManagerDialog(Settings& settings, SettingsFile& file, AccountCreation& creation,
                          std::function<void()> sendLogon, QWidget* parent = nullptr);
-
-    void setVisible(bool visible) override;
 
     static QString matchErrorTitle() { return QStringLiteral("Match error"); }
     static QString matchErrorText() {
@@ -34,13 +32,12 @@ public:
     void logOn();
 
 private:
-    void load();
+    void load() override;
 
     Settings& m_settings;
     SettingsFile& m_file;
     AccountCreation& m_creation;
     std::function<void()> m_sendLogon;
-    bool m_loaded = false;
 
     QLineEdit* m_account;
     QLineEdit* m_password;

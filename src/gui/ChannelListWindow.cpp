@@ -1,6 +1,7 @@
 #include "gui/ChannelListWindow.h"
 
 #include "gui/PlaceOnTop.h"
+#include "gui/WindowStyle.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -30,13 +31,11 @@ QString oneLine(QString name) {
 } // namespace
 
 ChannelListWindow::ChannelListWindow(std::function<void(const QString& line)> sendChat, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, WindowStyle::ToolWindow)
     , m_sendChat(std::move(sendChat)) {
     setObjectName(QStringLiteral("channelList"));
     setWindowTitle(QStringLiteral("Channels"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(WindowStyle::font());
 
     m_channels = new QTreeWidget(this);
     m_channels->setObjectName(QStringLiteral("channels"));

@@ -49,7 +49,7 @@ QGroupBox* frame(QLayout* layout, QWidget* parent) {
 ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTimerSwitch idleTimer,
                                  MessageBox& messages, OptionsFile& options, ChatLog& chatLog,
                                  QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : LoadingDialog(parent, WindowStyle::ToolWindow)
     , m_settings(settings)
     , m_file(file)
     , m_idleTimer(std::move(idleTimer))
@@ -154,17 +154,6 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
     connect(m_ok, &QPushButton::clicked, this, &ConfigureDialog::saveAndClose);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_logOptions, &QPushButton::clicked, this, &ConfigureDialog::openLogOptions);
-}
-
-void ConfigureDialog::setVisible(bool visible) {
-    // Every opening shows the settings as they are now, not what was typed and cancelled before.
-    if (visible && !m_loaded) {
-        m_loaded = true;
-        load();
-    } else if (!visible) {
-        m_loaded = false;
-    }
-    QDialog::setVisible(visible);
 }
 
 QString ConfigureDialog::set30Talks(const QString& talksMessage) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "gui/LoadingDialog.h"
 #include <QPointer>
 
 #include <functional>
@@ -21,7 +21,7 @@ struct Settings;
 // automatic realm character. It copies the settings into its controls each time it opens and back only
 // on Ok, which also writes the settings file; Cancel, Esc, Enter (Cancel is the default button) and the
 // close box leave both as they were.
-class ConfigureDialog : public QDialog {
+class ConfigureDialog : public LoadingDialog {
     Q_OBJECT
 public:
     // Starts (true) or stops the main window's idle timer.
@@ -31,8 +31,6 @@ public:
     // `options` and `chatLog` are for the log options dialog that the dialog opens.
     ConfigureDialog(Settings& settings, SettingsFile& file, IdleTimerSwitch idleTimer, MessageBox& messages,
                     OptionsFile& options, ChatLog& chatLog, QWidget* parent = nullptr);
-
-    void setVisible(bool visible) override;
 
     // The "30 talks msg" box for a TalksMessage setting: "1" (checked) for exactly "yes", else "0".
     static QString set30Talks(const QString& talksMessage);
@@ -45,7 +43,7 @@ public:
     void openLogOptions();
 
 private:
-    void load();
+    void load() override;
 
     Settings& m_settings;
     SettingsFile& m_file;
@@ -53,7 +51,6 @@ private:
     MessageBox& m_messages;
     OptionsFile& m_options;
     ChatLog& m_chatLog;
-    bool m_loaded = false;
 
     QLineEdit* m_username;
     QLineEdit* m_password;

@@ -52,7 +52,7 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
 } // namespace
 
 FiltersWindow::FiltersWindow(Filters& filters, QWidget* parent, MessageBox* messages)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, WindowStyle::ToolWindow)
     , m_filters(filters)
     , m_messages(messages)
     , m_icon(itemIcon()) {

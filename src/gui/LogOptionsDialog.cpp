@@ -30,7 +30,7 @@ QLineEdit* textBox(const char* name, QWidget* parent) {
 } // namespace
 
 LogOptionsDialog::LogOptionsDialog(OptionsFile& options, ChatLog& chatLog, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : LoadingDialog(parent, WindowStyle::ToolWindow)
     , m_options(options)
     , m_chatLog(chatLog) {
     setObjectName(QStringLiteral("logOptions"));
@@ -70,16 +70,6 @@ LogOptionsDialog::LogOptionsDialog(OptionsFile& options, ChatLog& chatLog, QWidg
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ok, &QPushButton::clicked, this, &LogOptionsDialog::onOk);
-}
-
-void LogOptionsDialog::setVisible(bool visible) {
-    if (visible && !m_loaded) {
-        m_loaded = true;
-        load();
-    } else if (!visible) {
-        m_loaded = false;
-    }
-    QDialog::setVisible(visible);
 }
 
 void LogOptionsDialog::load() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "gui/LoadingDialog.h"
 
 class ChatLog;
 class OptionsFile;
@@ -9,20 +9,17 @@ class QLineEdit;
 
 // What the chat log keeps: whether to log at all, the events and the two pager words. Each opening shows
 // the choices of the settings file; Ok stores them there and hands them to the chat log at once.
-class LogOptionsDialog : public QDialog {
+class LogOptionsDialog : public LoadingDialog {
     Q_OBJECT
 public:
     LogOptionsDialog(OptionsFile& options, ChatLog& chatLog, QWidget* parent = nullptr);
 
-    void setVisible(bool visible) override;
-
 private:
-    void load();
+    void load() override;
     void onOk();
 
     OptionsFile& m_options;
     ChatLog& m_chatLog;
-    bool m_loaded = false;
     QCheckBox* m_logChat;
     QCheckBox* m_logTalk;
     QCheckBox* m_logEmote;

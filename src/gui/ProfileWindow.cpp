@@ -2,6 +2,7 @@
 
 #include "chat/Colours.h"
 #include "gui/PlaceOnTop.h"
+#include "gui/WindowStyle.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -64,12 +65,10 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
 } // namespace
 
 ProfileWindow::ProfileWindow(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, WindowStyle::ToolWindow) {
     setObjectName(QStringLiteral("ProfileWindow"));
     setWindowTitle(FirstCaption);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(WindowStyle::font());
 
     m_name = makeLabel(QStringLiteral("name"), QStringLiteral("Username"), this);
     m_sex = makeBox(QStringLiteral("sex"), this);

@@ -1,6 +1,7 @@
 #include "gui/RealmWindow.h"
 
 #include "gui/PlaceOnTop.h"
+#include "gui/WindowStyle.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
@@ -51,11 +52,11 @@ QTreeWidgetItem* selectedItem(const QTreeWidget* list) {
 } // namespace
 
 RealmWindow::RealmWindow(MessageBox& messageBox, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, WindowStyle::ToolWindow)
     , m_messageBox(messageBox) {
     setObjectName(QStringLiteral("realmWindow"));
     setWindowTitle(QStringLiteral("Realm / Character Select"));
-    setFont(fontOf(QStringLiteral("Tahoma")));
+    setFont(WindowStyle::font());
 
     m_realms = makeList(QStringLiteral("realms"), QStringLiteral("Realms"), this);
     m_connect = makeButton(QStringLiteral("connect"), QStringLiteral("Connect"), this);

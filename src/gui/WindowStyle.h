@@ -7,6 +7,11 @@ class QWidget;
 // The look every window of the program shares.
 namespace WindowStyle {
 
+// The program's tool windows and dialogs: a title and a close box, no minimise or maximise box, no
+// task-bar entry.
+inline constexpr Qt::WindowFlags ToolWindow =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 // Tahoma 8.25 points (DejaVu Sans where Tahoma is not installed).
 QFont font();
 
