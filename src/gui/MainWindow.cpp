@@ -66,13 +66,11 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
     setWindowIcon(ProgramIcon::icon());
 
     createControls();
-    m_realmWindow = new RealmWindow(m_messageBox, this);
     m_profileWindow = new ProfileWindow(this);
     m_client = std::make_unique<Client>(Client::Seams{*m_chatView, *this, m_ticks, m_messageBox, m_chatSocket,
-                                                      m_realmSocket, *m_realmWindow, *m_profileWindow},
+                                                      m_realmSocket, *this, *m_profileWindow},
                                         folder);
     createMenus();
-    connectRealmWindow();
     connect(m_profileWindow, &ProfileWindow::setClicked, this,
             [this] { m_client->profiles().setOwnProfile(); });
 
@@ -539,11 +537,18 @@ AboutDialog* MainWindow::aboutDialog() {
 }
 
 void MainWindow::showRealmWindow() {
-    showWindow(m_realmWindow);
+    showWindow(realmWindow());
 }
 
-// The realm window's buttons drive the realm logon and the realm session.
-void MainWindow::connectRealmWindow() {
+void MainWindow::setCharacters(const QStringList& names) {
+    realmWindow()->setCharacters(names);
+}
+
+// Made the first time it is needed; its buttons drive the realm logon and the realm session.
+RealmWindow* MainWindow::realmWindow() {
+    if (m_realmWindow)
+        return m_realmWindow;
+    m_realmWindow = new RealmWindow(m_messageBox, this);
     RealmLogon& logon = m_client->realmLogon();
     RealmSession& session = m_client->realmSession();
     connect(m_realmWindow, &RealmWindow::connectRequested, this,
@@ -552,6 +557,7 @@ void MainWindow::connectRealmWindow() {
     connect(m_realmWindow, &RealmWindow::logOnRequested, &session, &RealmSession::logOnCharacter);
     connect(m_realmWindow, &RealmWindow::deleteRequested, &session, &RealmSession::deleteCharacter);
     connect(m_realmWindow, &RealmWindow::createRequested, &session, &RealmSession::createCharacter);
+    return m_realmWindow;
 }
 
 bool MainWindow::isActive() const {

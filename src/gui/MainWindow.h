@@ -5,6 +5,7 @@
 #include "platform/Shell.h"
 #include "platform/TickSource.h"
 #include "platform/TrayIconState.h"
+#include "realm/RealmWindowSink.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -31,7 +32,7 @@ class UserListView;
 // the two sockets and the two timers, and the program's Client. Showing it the first time starts the
 // program (settings, filters, the automatic connect); closing it, by any road, saves the settings and
 // ends the program. While minimised it also shows a tray icon, where the desktop has a tray.
-class MainWindow : public QMainWindow, public Shell {
+class MainWindow : public QMainWindow, public Shell, public RealmWindowSink {
     Q_OBJECT
 public:
     // `folder` holds the settings file and the filters file.
@@ -51,6 +52,8 @@ public:
     void showAccountManager() override;
     void showRealmWindow() override;
     void setChannelList(const QStringList& channels) override;
+    // RealmWindowSink: the realm window, made hidden when it is not open yet.
+    void setCharacters(const QStringList& names) override;
     bool isActive() const override;
     void alert() override;
 
@@ -63,7 +66,6 @@ protected:
 
 private:
     void createControls();
-    void connectRealmWindow();
     void createUserListMenu();
     // The window's size and place, kept between runs outside the settings file.
     static QString windowStatePath();
@@ -77,6 +79,7 @@ private:
     ChannelListWindow* channelListWindow();
     FiltersWindow* filtersWindow();
     AboutDialog* aboutDialog();
+    RealmWindow* realmWindow();
     void createMenus();
     // Places the controls for the window's present size.
     void placeControls();
