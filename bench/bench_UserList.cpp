@@ -45,7 +45,7 @@ void ShowUser(UserListModel& model, const User& user) {
     }
     const Place place = user.flags == 2 ? Place::Top : Place::End;
     model.addUser(user.name, UserListModel::productIcon(Statstring, user.flags),
-                       UserListModel::lagBars(user.ping), user.flags, user.ping, place);
+                  UserListModel::lagBars(user.ping), user.flags, user.ping, place);
     model.updateChannelBox(Channel, model.count());
     if (place == Place::Top)
         model.setNameColour(user.name, Colour::Grey);
@@ -56,7 +56,7 @@ void ShowUser(UserListModel& model, const User& user) {
 void Join(UserListModel& model, const User& user) {
     model.updateChannelBox(Channel, model.count() + 1);
     model.addUser(user.name, UserListModel::productIcon(Statstring, user.flags),
-                       UserListModel::lagBars(user.ping), user.flags, user.ping, Place::End);
+                  UserListModel::lagBars(user.ping), user.flags, user.ping, Place::End);
     model.showLag(user.name, user.flags, user.ping);
 }
 

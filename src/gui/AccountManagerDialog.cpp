@@ -25,14 +25,6 @@ QLineEdit* textBox(const char* name, QWidget* parent) {
     return box;
 }
 
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    // Enter in a text box presses nothing.
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 AccountManagerDialog::AccountManagerDialog(Settings& settings, SettingsFile& file, AccountCreation& creation,
@@ -51,11 +43,12 @@ AccountManagerDialog::AccountManagerDialog(Settings& settings, SettingsFile& fil
     m_password->setEchoMode(QLineEdit::Password);
     m_passwordConfirm = textBox("passwordConfirm", this);
     m_passwordConfirm->setEchoMode(QLineEdit::Password);
-    m_create = button(QStringLiteral("&Create"), "create", this);
-    m_logon = button(QStringLiteral("&Logon"), "logon", this);
-    m_changePassword = button(QStringLiteral("C&hange pass"), "changePassword", this);
+    m_create = WindowStyle::button(QStringLiteral("&Create"), QStringLiteral("create"), this);
+    m_logon = WindowStyle::button(QStringLiteral("&Logon"), QStringLiteral("logon"), this);
+    m_changePassword =
+        WindowStyle::button(QStringLiteral("C&hange pass"), QStringLiteral("changePassword"), this);
     m_changePassword->setEnabled(false);
-    m_close = button(QStringLiteral("Cl&ose"), "close", this);
+    m_close = WindowStyle::button(QStringLiteral("Cl&ose"), QStringLiteral("close"), this);
     auto* explanation = new QLabel(
         QStringLiteral("Confirm password is only needed if your making a new account, or if your "
                        "changing your current password. Leaving it blank otherwise won't cause any "

@@ -42,13 +42,6 @@ QTreeWidget* makeList(const QString& name, QWidget* parent) {
     return list;
 }
 
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 FiltersWindow::FiltersWindow(Filters& filters, QWidget* parent, MessageBox* messages)
@@ -71,11 +64,13 @@ FiltersWindow::FiltersWindow(Filters& filters, QWidget* parent, MessageBox* mess
                             this);
     help->setWordWrap(true);
     help->setFixedWidth(110);
-    m_addAccount = makeButton(QStringLiteral("addAccount"), QStringLiteral("Add account"), this);
-    m_removeAccount = makeButton(QStringLiteral("removeAccount"), QStringLiteral("Rem account"), this);
-    m_addKeyword = makeButton(QStringLiteral("addKeyword"), QStringLiteral("Add keyword"), this);
-    m_removeKeyword = makeButton(QStringLiteral("removeKeyword"), QStringLiteral("Rem keyword"), this);
-    m_ok = makeButton(QStringLiteral("ok"), QStringLiteral("&Close"), this);
+    m_addAccount = WindowStyle::button(QStringLiteral("Add account"), QStringLiteral("addAccount"), this);
+    m_removeAccount =
+        WindowStyle::button(QStringLiteral("Rem account"), QStringLiteral("removeAccount"), this);
+    m_addKeyword = WindowStyle::button(QStringLiteral("Add keyword"), QStringLiteral("addKeyword"), this);
+    m_removeKeyword =
+        WindowStyle::button(QStringLiteral("Rem keyword"), QStringLiteral("removeKeyword"), this);
+    m_ok = WindowStyle::button(QStringLiteral("&Close"), QStringLiteral("ok"), this);
 
     auto* side = new QVBoxLayout;
     side->addWidget(help);

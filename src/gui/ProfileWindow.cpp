@@ -55,13 +55,6 @@ QLineEdit* makeBox(const QString& name, QWidget* parent) {
     return box;
 }
 
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 ProfileWindow::ProfileWindow(QWidget* parent)
@@ -78,8 +71,8 @@ ProfileWindow::ProfileWindow(QWidget* parent)
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setUndoRedoEnabled(false);
     paintBox(m_description);
-    m_set = makeButton(QStringLiteral("set"), QStringLiteral("&Set"), this);
-    m_close = makeButton(QStringLiteral("close"), QStringLiteral("&Close"), this);
+    m_set = WindowStyle::button(QStringLiteral("&Set"), QStringLiteral("set"), this);
+    m_close = WindowStyle::button(QStringLiteral("&Close"), QStringLiteral("close"), this);
     // Enter anywhere but in the description closes the window, Escape too.
     m_close->setDefault(true);
 

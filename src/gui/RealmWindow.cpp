@@ -31,13 +31,6 @@ QTreeWidget* makeList(const QString& name, const QString& column, QWidget* paren
     return list;
 }
 
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 void fill(QTreeWidget* list, const QStringList& texts) {
     list->clear();
     for (const QString& text : texts)
@@ -59,26 +52,23 @@ RealmWindow::RealmWindow(MessageBox& messageBox, QWidget* parent)
     setFont(WindowStyle::font());
 
     m_realms = makeList(QStringLiteral("realms"), QStringLiteral("Realms"), this);
-    m_connect = makeButton(QStringLiteral("connect"), QStringLiteral("Connect"), this);
-    m_disconnect = makeButton(QStringLiteral("disconnect"), QStringLiteral("Disconnect"), this);
+    m_connect = WindowStyle::button(QStringLiteral("Connect"), QStringLiteral("connect"), this);
+    m_disconnect = WindowStyle::button(QStringLiteral("Disconnect"), QStringLiteral("disconnect"), this);
     m_characters = makeList(QStringLiteral("characters"), QStringLiteral("Characters"), this);
-    m_delete = makeButton(QStringLiteral("delete"), QStringLiteral("Delete"), this);
-    m_logon = makeButton(QStringLiteral("logon"), QStringLiteral("Logon"), this);
+    m_delete = WindowStyle::button(QStringLiteral("Delete"), QStringLiteral("delete"), this);
+    m_logon = WindowStyle::button(QStringLiteral("Logon"), QStringLiteral("logon"), this);
     for (QPushButton* button : {m_connect, m_disconnect, m_delete, m_logon})
         button->setFont(fontOf(QStringLiteral("MS Sans Serif")));
 
     m_newCharacterName = new QLineEdit(this);
     m_newCharacterName->setObjectName(QStringLiteral("newCharacterName"));
-    QPalette black = m_newCharacterName->palette();
-    black.setColor(QPalette::Base, Qt::black);
-    black.setColor(QPalette::Text, Qt::white);
-    m_newCharacterName->setPalette(black);
+    WindowStyle::paintInputWhiteOnBlack(m_newCharacterName);
     m_hardcore = new QCheckBox(QStringLiteral("Hardcore"), this);
     m_hardcore->setObjectName(QStringLiteral("hardcore"));
     m_expansion = new QCheckBox(QStringLiteral("Expansion"), this);
     m_expansion->setObjectName(QStringLiteral("expansion"));
     m_classes = makeList(QStringLiteral("classes"), QStringLiteral("die"), this);
-    m_create = makeButton(QStringLiteral("create"), QStringLiteral("Create"), this);
+    m_create = WindowStyle::button(QStringLiteral("Create"), QStringLiteral("create"), this);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_realms, 0, 0, 4, 1);

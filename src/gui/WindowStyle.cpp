@@ -1,6 +1,7 @@
 #include "gui/WindowStyle.h"
 
 #include <QPalette>
+#include <QPushButton>
 #include <QWidget>
 
 namespace WindowStyle {
@@ -30,6 +31,13 @@ void paintTextWhiteOnBlack(QWidget* widget) {
     colours.setColor(QPalette::Window, Qt::black);
     colours.setColor(QPalette::Text, Qt::white);
     widget->setPalette(colours);
+}
+
+QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
+    auto* made = new QPushButton(caption, parent);
+    made->setObjectName(name);
+    made->setAutoDefault(false);
+    return made;
 }
 
 } // namespace WindowStyle

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+class QPushButton;
 class QWidget;
 
 // The look every window of the program shares.
@@ -21,5 +22,8 @@ void paintInputWhiteOnBlack(QWidget* widget);
 
 // A black text area with white text, for the views, whose scroll bars keep the style's colours.
 void paintTextWhiteOnBlack(QWidget* widget);
+
+// A push button named `name` (its role, for tests to find) that Enter in a text box does not press.
+QPushButton* button(const QString& caption, const QString& name, QWidget* parent);
 
 } // namespace WindowStyle

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "net/MessageIds.h"
 #include "net/RealmStreamCutter.h"
 #include "net/Socket.h"
-#include "net/MessageIds.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -22,8 +22,9 @@ struct Settings;
 class RealmSession : public QObject {
     Q_OBJECT
 public:
-    RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat, Shell& shell, const Settings& settings,
-                 const RealmTicket& ticket, RealmWindowSink& window, QObject* parent = nullptr);
+    RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat, Shell& shell,
+                 const Settings& settings, const RealmTicket& ticket, RealmWindowSink& window,
+                 QObject* parent = nullptr);
 
     // "Kestrel - [server(realm address) as account] - version ..."
     static QString realmCaption(const QString& server, const QString& realmAddress, const QString& account);

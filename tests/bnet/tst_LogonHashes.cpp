@@ -1,5 +1,5 @@
-#include "bnet/LogonHashes.h"
 #include "bnet/BrokenSha1.h"
+#include "bnet/LogonHashes.h"
 #include "net/ChatPacketWriter.h"
 #include "support/FakeSocket.h"
 

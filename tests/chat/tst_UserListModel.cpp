@@ -19,8 +19,8 @@ constexpr quint32 Blue = 0xFF0000;
 // Adds a user the way a join does: picture from the flags and product, bars from the ping.
 void Join(UserListModel& model, const QString& name, Place place = Place::End, quint32 flags = 0,
           qint32 ping = 100, const QByteArray& statstring = "PX2D") {
-    model.addUser(name, UserListModel::productIcon(statstring, flags), UserListModel::lagBars(ping),
-                       flags, ping, place);
+    model.addUser(name, UserListModel::productIcon(statstring, flags), UserListModel::lagBars(ping), flags,
+                  ping, place);
 }
 
 QStringList Names(const UserListModel& model) {

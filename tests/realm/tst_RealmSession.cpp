@@ -2,8 +2,8 @@
 
 #include "bnet/RealmTicket.h"
 #include "chat/Colours.h"
-#include "net/TcpSocket.h"
 #include "net/RealmPacketWriter.h"
+#include "net/TcpSocket.h"
 #include "realm/RealmWindowSink.h"
 #include "settings/Settings.h"
 #include "support/FakeShell.h"

@@ -7,8 +7,8 @@
 #include "support/FakeClock.h"
 #include "support/FakeSocket.h"
 #include "support/RecordingChatSink.h"
-#include "support/ScriptedServer.h"
 #include "support/RecordingDisplay.h"
+#include "support/ScriptedServer.h"
 #include "tools/ProfileDisplay.h"
 
 #include <QRandomGenerator>
