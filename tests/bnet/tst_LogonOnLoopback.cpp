@@ -72,9 +72,10 @@ class TestLogonOnLoopback : public QObject {
 
 private slots:
     void logonTakesUnderTenMilliseconds() {
-        // The fastest of a few, so that a busy moment of the machine does not count.
+        // The fastest of up to ten, so that a busy moment of the machine does not count; a held-back
+        // acknowledgement costs about 40 ms every time.
         double fastest = -1;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 10 && !(fastest >= 0 && fastest < 10); ++attempt) {
             const double ms = logOnce();
             QVERIFY2(ms >= 0, "the logon did not reach the home channel");
             fastest = fastest < 0 ? ms : std::min(fastest, ms);
