@@ -7,7 +7,7 @@ Client::Client(const Seams& seams, const QString& folder)
     : m_seams(seams)
     , m_settingsFile(folder + QStringLiteral("/kestrel.ini"), m_passwordProtector, seams.messageBox,
                      seams.chat)
-    , m_optionsFile(folder + QStringLiteral("/kestrel.ini"))
+    , m_optionsFile(m_settingsFile.path())
     , m_chatLog(ChatLog::defaultFolder(), seams.chat)
     , m_dispatcher(seams.chat)
     , m_receiver(seams.chatSocket, m_dispatcher)
