@@ -8,6 +8,7 @@
 
 #include "client/Client.h"
 #include "gui/MainWindow.h"
+#include "support/EventLoop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -172,21 +173,6 @@ bool writeSettings(const QString& folder) {
     return file.open(QIODevice::WriteOnly) && file.write(ini) == ini.size();
 }
 
-// Runs the event loop until `done` holds or the time is up; false on time-out. A running event loop, as
-// in the program, not a bare processEvents.
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
 void flood(const char* what, int events, const QByteArray& bytes) {
     QTemporaryDir folder;
     if (!folder.isValid() || !writeSettings(folder.path())) {
@@ -216,12 +202,12 @@ void flood(const char* what, int events, const QByteArray& bytes) {
 
     auto window = std::make_unique<MainWindow>(folder.path());
     window->show();
-    if (!runUntil([&] { return server.floodNs >= 0; }, 600000)) {
+    if (!runEventLoopUntil([&] { return server.floodNs >= 0; }, 600000)) {
         std::printf("%s: the flood was not handled in time\n", what);
         return;
     }
     // What the last turns still do (a repaint, the user list brought up to date) counts too.
-    runUntil([] { return false; }, 300);
+    runEventLoopUntil([] { return false; }, 300);
     measuring = false;
     turns.stop();
 

@@ -1,4 +1,5 @@
 #include "support/ClientHarness.h"
+#include "support/EventLoop.h"
 #include "support/FakeSocket.h"
 #include "support/ScriptedServer.h"
 
@@ -33,19 +34,6 @@ void inEventLoop(const std::function<void()>& action) {
         action();
         loop.quit();
     });
-    loop.exec();
-}
-
-// Runs the event loop until `done` holds, for at most `timeoutMs`.
-void runEventLoopUntil(const std::function<bool()>& done, int timeoutMs) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
