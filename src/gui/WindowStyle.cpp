@@ -9,6 +9,9 @@ namespace WindowStyle {
 QFont font() {
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(8.25);
+    // Latin text is drawn glyph by glyph without the shaping engine, which is most of the cost of a chat
+    // line; scripts that need shaping are still shaped.
+    tahoma.setStyleStrategy(QFont::PreferNoShaping);
     return tahoma;
 }
 
