@@ -12,14 +12,39 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// In the child: shows the window, says so on stdout once it is exposed, and ends.
+// Says "shown" on stdout once the window's first expose has been handled (Qt paints the window while it
+// handles that event) and ends the event loop.
+class ExposeWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window && !m_told) {
+            m_told = true;
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    std::printf("shown\n");
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_told = false;
+};
+
+// In the child: shows the window and ends once it is on the screen. QTest's waiting sleeps 10 ms between
+// looks, too coarse for this measure, so the expose event itself is watched.
 int showWindow(bool kestrel) {
     std::unique_ptr<QWidget> window;
     if (kestrel) {
@@ -31,12 +56,11 @@ int showWindow(bool kestrel) {
         bare->resize(600, 400);
         window = std::move(bare);
     }
+    ExposeWatch watch;
+    qApp->installEventFilter(&watch);
     window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        return 1;
-    std::printf("shown\n");
-    std::fflush(stdout);
-    return 0;
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    return QApplication::exec();
 }
 
 double startMs(const QString& which) {
