@@ -1,5 +1,6 @@
 // Start-up to the shown window: the real main window against a bare Qt main window, each in a process
-// of its own started from here, from the start of the process to the window shown (best of several).
+// of its own started from here, from the start of the process to the window shown (the best of several
+// runs, taken in turns).
 
 #include "gui/MainWindow.h"
 #include "platform/ProgramIcon.h"
@@ -63,19 +64,17 @@ int showWindow(bool kestrel) {
     return QApplication::exec();
 }
 
+// Milliseconds from starting a child to its "shown", or -1 when it never says so.
 double startMs(const QString& which) {
-    double best = 1e9;
-    for (int run = 0; run < 7; ++run) {
-        QProcess child;
-        QElapsedTimer clock;
-        clock.start();
-        child.start(QCoreApplication::applicationFilePath(), {which});
-        if (!child.waitForReadyRead(10000))
-            return -1;
-        best = std::min(best, clock.nsecsElapsed() / 1e6);
-        child.waitForFinished(10000);
-    }
-    return best;
+    QProcess child;
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {which});
+    if (!child.waitForReadyRead(10000))
+        return -1;
+    const double elapsed = clock.nsecsElapsed() / 1e6;
+    child.waitForFinished(10000);
+    return elapsed;
 }
 
 } // namespace
@@ -93,8 +92,20 @@ int main(int argc, char** argv) {
         return showWindow(qstrcmp(argv[1], "kestrel") == 0);
     }
     QCoreApplication app(argc, argv);
-    const double bare = startMs(QStringLiteral("bare"));
-    const double kestrel = startMs(QStringLiteral("kestrel"));
+    // The two take turns, so that a busy moment of the machine weighs on both alike; the best of each counts.
+    constexpr int Runs = 15;
+    double bare = 1e9;
+    double kestrel = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        const double bareRun = startMs(QStringLiteral("bare"));
+        const double kestrelRun = startMs(QStringLiteral("kestrel"));
+        if (bareRun < 0 || kestrelRun < 0) {
+            std::fprintf(stderr, "a window was never shown\n");
+            return 1;
+        }
+        bare = std::min(bare, bareRun);
+        kestrel = std::min(kestrel, kestrelRun);
+    }
     std::printf("start-up to the shown window: bare Qt window %.1f ms, Kestrel %.1f ms (%.2fx)\n", bare,
                 kestrel, kestrel / bare);
     return 0;
