@@ -1,6 +1,6 @@
-// Writes the program icon, as the program draws it, into a hicolor icon theme folder:
+// Writes the program icon into a hicolor icon theme folder:
 //   RenderIcons FOLDER NAME SIZE...  ->  FOLDER/<SIZE>x<SIZE>/apps/NAME.png for each SIZE.
-#include "platform/ProgramIcon.h"
+#include "IconArt.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
         }
         const QString dir = QStringLiteral("%1/%2x%2/apps").arg(folder).arg(size);
         const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-        if (!QDir().mkpath(dir) || !ProgramIcon::image(size).save(file, "PNG")) {
+        if (!QDir().mkpath(dir) || !IconArt::draw(size).save(file, "PNG")) {
             std::fprintf(stderr, "RenderIcons: cannot write %s\n", qPrintable(file));
             return 1;
         }

@@ -77,7 +77,7 @@ private slots:
 
     void installsTheIconInEverySize_data() {
         QTest::addColumn<int>("size");
-        for (const int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
             QTest::addRow("%dx%d", size, size) << size;
     }
 
