@@ -3,6 +3,7 @@
 // runs, taken in turns).
 
 #include "gui/MainWindow.h"
+#include "platform/MainLayout.h"
 #include "platform/ProgramIcon.h"
 #include "settings/ConfigFolder.h"
 
@@ -46,15 +47,20 @@ private:
 
 // In the child: shows the window and ends once it is on the screen. QTest's waiting sleeps 10 ms between
 // looks, too coarse for this measure, so the expose event itself is watched.
-int showWindow(bool kestrel) {
+// "kestrel" is the real main window; "bare" a QMainWindow holding a QPlainTextEdit, 600 x 400 pixels;
+// "bare-sized" the same at the size Kestrel's window first opens in, so that only the content differs.
+int showWindow(const QString& which) {
     std::unique_ptr<QWidget> window;
-    if (kestrel) {
+    if (which == QLatin1String("kestrel")) {
         QApplication::setWindowIcon(ProgramIcon::icon());
         window = std::make_unique<MainWindow>(ConfigFolder::path());
     } else {
         auto bare = std::make_unique<QMainWindow>();
         bare->setCentralWidget(new QPlainTextEdit);
-        bare->resize(600, 400);
+        if (which == QLatin1String("bare-sized"))
+            bare->resize(MainLayout(bare->logicalDpiX(), bare->logicalDpiY()).designedWindowSize());
+        else
+            bare->resize(600, 400);
         window = std::move(bare);
     }
     ExposeWatch watch;
@@ -84,29 +90,34 @@ int main(int argc, char** argv) {
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 2) {
-        // A settings folder of the child's own, so that nothing connects.
+        // Settings and window-state folders of the child's own: nothing connects, nothing is kept.
         QTemporaryDir home;
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        qputenv("XDG_STATE_HOME", home.path().toUtf8());
         QApplication app(argc, argv);
-        return showWindow(qstrcmp(argv[1], "kestrel") == 0);
+        return showWindow(QString::fromLatin1(argv[1]));
     }
     QCoreApplication app(argc, argv);
-    // The two take turns, so that a busy moment of the machine weighs on both alike; the best of each counts.
+    // The three take turns, so that a busy moment of the machine weighs on all alike; the best of each
+    // counts.
+    const QStringList windows = {QStringLiteral("bare"), QStringLiteral("bare-sized"),
+                                 QStringLiteral("kestrel")};
     constexpr int Runs = 15;
-    double bare = 1e9;
-    double kestrel = 1e9;
+    QList<double> best(windows.size(), 1e9);
     for (int run = 0; run < Runs; ++run) {
-        const double bareRun = startMs(QStringLiteral("bare"));
-        const double kestrelRun = startMs(QStringLiteral("kestrel"));
-        if (bareRun < 0 || kestrelRun < 0) {
-            std::fprintf(stderr, "a window was never shown\n");
-            return 1;
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            const double ms = startMs(windows.at(i));
+            if (ms < 0) {
+                std::fprintf(stderr, "the %s window was never shown\n", qPrintable(windows.at(i)));
+                return 1;
+            }
+            best[i] = std::min(best.at(i), ms);
         }
-        bare = std::min(bare, bareRun);
-        kestrel = std::min(kestrel, kestrelRun);
     }
-    std::printf("start-up to the shown window: bare Qt window %.1f ms, Kestrel %.1f ms (%.2fx)\n", bare,
-                kestrel, kestrel / bare);
+    std::printf(
+        "start-up to the shown window: bare Qt window %.1f ms, at Kestrel's size %.1f ms, Kestrel %.1f "
+        "ms (%.2fx, %.2fx)\n",
+        best.at(0), best.at(1), best.at(2), best.at(2) / best.at(0), best.at(2) / best.at(1));
     return 0;
 }
