@@ -248,6 +248,7 @@ int main(int argc, char** argv) {
             flood("talk lines", count, talk(count));
         return 0;
     }
+    flood("1,000 users", 1000, users(1000));
     flood("5,000 users", 5000, users(5000));
     flood("20,000 users", 20000, users(20000));
     flood("10,000 talk lines", 10000, talk(10000));
