@@ -247,6 +247,8 @@ void ChatView::insertPiece(const QString& text, quint32 colour) {
     shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
     QTextCharFormat format;
     format.setForeground(Colour::toQColor(colour));
+    if (WindowStyle::drawsWithoutShaping(shown))
+        format.setFontStyleStrategy(QFont::PreferNoShaping);
     // Web addresses become links; the text itself stays as it is.
     static const QRegularExpression Address(QStringLiteral("https?://[^\\s<>\"]+"),
                                             QRegularExpression::CaseInsensitiveOption);

@@ -5,7 +5,25 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QStyledItemDelegate>
 #include <QToolTip>
+
+namespace {
+
+// Draws names that need no shaping glyph by glyph, which is most of the cost of painting a row.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (WindowStyle::drawsWithoutShaping(option->text))
+            option->font.setStyleStrategy(QFont::PreferNoShaping);
+    }
+};
+
+} // namespace
 
 UserListView::UserListView(QWidget* parent)
     : QTreeView(parent) {
@@ -18,6 +36,7 @@ UserListView::UserListView(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setIconSize(QSize(UserListIcons::Width, UserListIcons::Height));
+    setItemDelegate(new EntryDelegate(this));
 
     setFont(WindowStyle::font());
     WindowStyle::paintTextWhiteOnBlack(this);

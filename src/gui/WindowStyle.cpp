@@ -9,10 +9,18 @@ namespace WindowStyle {
 QFont font() {
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(8.25);
-    // Latin text is drawn glyph by glyph without the shaping engine, which is most of the cost of a chat
-    // line; scripts that need shaping are still shaped.
-    tahoma.setStyleStrategy(QFont::PreferNoShaping);
     return tahoma;
+}
+
+bool drawsWithoutShaping(const QString& text) {
+    for (const QChar ch : text) {
+        const char16_t code = ch.unicode();
+        const bool simple = code < 0x0300 || (code >= 0x0370 && code < 0x0530) ||
+                            (code >= 0x2010 && code < 0x2028) || (code >= 0x2030 && code < 0x205F);
+        if (!simple)
+            return false;
+    }
+    return true;
 }
 
 void paintInputWhiteOnBlack(QWidget* widget) {

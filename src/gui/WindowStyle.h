@@ -16,6 +16,12 @@ inline constexpr Qt::WindowFlags ToolWindow =
 // Tahoma 8.25 points (DejaVu Sans where Tahoma is not installed).
 QFont font();
 
+// Whether the text looks the same drawn glyph by glyph, without the shaping engine: Latin, Greek and
+// Cyrillic letters without combining marks, and common punctuation. Shaping is most of the cost of laying
+// out a line of chat; where this holds, views set QFont::PreferNoShaping on the text. Arabic, Indic and
+// the other scripts that need shaping, and anything unsure, are shaped as usual.
+bool drawsWithoutShaping(const QString& text);
+
 // White text on black in every state, the disabled one included, for the input controls: their
 // buttons and frames turn black too.
 void paintInputWhiteOnBlack(QWidget* widget);

@@ -4,9 +4,11 @@
 #include "settings/Settings.h"
 
 #include <QDesktopServices>
+#include <QGlyphRun>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -487,6 +489,58 @@ private slots:
 
     // http and https addresses are links that open on a click; the text stays as it came, and nothing
     // else is a link.
+    // Text is drawn glyph by glyph only where that looks the same: a line gets the glyphs the shaping
+    // engine gives its text (joined Arabic letters in their order, marks on their letters). Latin text
+    // goes without ligatures ("fi" stays two glyphs), so the Latin row has none.
+    void linesGetTheGlyphsOfShapedText_data() {
+        QTest::addColumn<QString>("text1");
+        QTest::addColumn<QString>("text2");
+        QTest::newRow("latin") << QStringLiteral("<alice> ") << QStringLiteral("hello there, World!");
+        QTest::newRow("cyrillic") << QStringLiteral("<alice> ")
+                                  << QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442");
+        QTest::newRow("arabic") << QStringLiteral("<alice> ")
+                                << QStringLiteral("\u0633\u0644\u0627\u0645 \u0639\u0644\u064a\u0643\u0645");
+        QTest::newRow("arabic name, latin text")
+            << QStringLiteral("<\u0633\u0644\u0627\u0645> ") << QStringLiteral("hello");
+        QTest::newRow("hebrew") << QStringLiteral("<alice> ") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd");
+        QTest::newRow("combining marks")
+            << QStringLiteral("<alice> ") << QStringLiteral("e\u0301 a\u0308 n\u0303");
+    }
+    void linesGetTheGlyphsOfShapedText() {
+        QFETCH(QString, text1);
+        QFETCH(QString, text2);
+        ChatView view;
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.appendChatText(text1, Colour::Yellow, text2 + QStringLiteral("\r\n"), Colour::White);
+        QCoreApplication::processEvents();
+
+        const QTextBlock block = view.document()->begin();
+        QCOMPARE(block.text(), text1 + text2);
+        QVERIFY(block.layout() && block.layout()->lineCount() == 1);
+        QTextLayout shaped(text1 + text2, view.font(), view.viewport());
+        shaped.beginLayout();
+        shaped.createLine().setLineWidth(100000);
+        shaped.endLayout();
+        // The glyphs from left to right (the runs come grouped by font, in no set order). Only their order
+        // counts: Latin text also goes without kerning.
+        const auto glyphs = [](const QList<QGlyphRun>& runs) {
+            QList<QPair<qreal, quint32>> placed;
+            for (const QGlyphRun& run : runs) {
+                for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+                    placed.append({run.positions().at(i).x(), run.glyphIndexes().at(i)});
+            }
+            std::stable_sort(placed.begin(), placed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            QList<quint32> indexes;
+            for (const auto& glyph : placed)
+                indexes.append(glyph.second);
+            return indexes;
+        };
+        QCOMPARE(glyphs(block.layout()->lineAt(0).glyphRuns()), glyphs(shaped.glyphRuns()));
+    }
+
     void webAddressesAreLinks_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("link");

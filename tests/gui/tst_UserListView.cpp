@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -39,6 +41,40 @@ private slots:
         view.resize(260, 300);
         QTRY_COMPARE(view.header()->sectionSize(0) + view.header()->sectionSize(1), view.viewport()->width());
         QCOMPARE(view.header()->sectionSize(1), UserListView::LagColumnWidth);
+    }
+
+    // Names in a script that needs shaping are drawn exactly as the style draws them; only text that
+    // looks the same unshaped is drawn glyph by glyph.
+    void namesThatNeedShapingAreShaped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("arabic") << QStringLiteral("\u0633\u0644\u0627\u0645");
+        QTest::newRow("combining marks") << QStringLiteral("Jose\u0301");
+    }
+    void namesThatNeedShapingAreShaped() {
+        QFETCH(QString, name);
+        UserListModel model;
+        model.addUser(name, UserListIcons::Chat, "l", 0, 10, UserListModel::Place::End);
+        UserListView view;
+        view.setModel(&model);
+        view.resize(180, 120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        const QModelIndex index = model.index(0, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(view.viewport());
+        option.font = view.font();
+        option.rect = QRect(QPoint(), view.visualRect(index).size());
+        option.decorationSize = view.iconSize();
+        const auto drawn = [&](const QAbstractItemDelegate& delegate) {
+            QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            delegate.paint(&painter, option, index);
+            return image;
+        };
+        const QStyledItemDelegate plain;
+        QCOMPARE(drawn(*view.itemDelegate()), drawn(plain));
     }
 
     // The model hands its pictures over as images; the view must paint them.
