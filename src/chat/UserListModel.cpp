@@ -147,8 +147,11 @@ void UserListModel::clearChannelBox() {
 }
 
 void UserListModel::updateChannelBox(const QString& channel, qsizetype count) {
-    const QString text =
-        plainLine(channel) + QStringLiteral(" [") + QString::number(count) + QStringLiteral("]");
+    QString text = plainLine(channel) + QStringLiteral(" [") + QString::number(count) + QStringLiteral("]");
+    // A name that starts right to left would turn the box around, its count shown before the name; a
+    // left-to-right mark keeps the box reading as it is built.
+    if (text.isRightToLeft())
+        text.prepend(QChar(0x200E));
     if (text == m_channelBox)
         return;
     m_channelBox = text;

@@ -66,7 +66,8 @@ public:
     bool removeUser(const QString& account);
     // Whether an entry's name equals the account name exactly, letter case included.
     bool isListed(const QString& account) const;
-    // Sets the channel box to "<channel> [<count>]", the channel name kept on its line (plainLine).
+    // Sets the channel box to "<channel> [<count>]", the channel name kept on its line (plainLine); the
+    // text reads left to right (a left-to-right mark first when the name would turn it around).
     void updateChannelBox(const QString& channel, qsizetype count);
     // Removes every entry.
     void clear();

@@ -62,6 +62,11 @@ ChatView::ChatView(QWidget* parent)
     setUndoRedoEnabled(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Every line reads left to right, as the program's own words do: right-to-left text from a server
+    // keeps its order within the line but cannot turn the line, its time stamp and our words around.
+    QTextOption lines = document()->defaultTextOption();
+    lines.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(lines);
 
     WindowStyle::paintTextWhiteOnBlack(this);
 

@@ -354,6 +354,13 @@ private slots:
         QTest::newRow("some users") << "Clan Kestrel" << qsizetype(17) << "Clan Kestrel [17]";
         QTest::newRow("big channel") << "Op Kestrel" << qsizetype(20000) << "Op Kestrel [20000]";
         QTest::newRow("no channel yet") << "" << qsizetype(1) << " [1]";
+        // A right-to-left name keeps the count after it: a left-to-right mark goes first.
+        QTest::newRow("arabic name") << QStringLiteral("\u0633\u0644\u0627\u0645") << qsizetype(2)
+                                     << QStringLiteral("\u200e\u0633\u0644\u0627\u0645 [2]");
+        QTest::newRow("right-to-left mark first")
+            << QStringLiteral("\u200fKestrel") << qsizetype(3) << QStringLiteral("\u200e\u200fKestrel [3]");
+        QTest::newRow("latin before arabic") << QStringLiteral("Op \u0633\u0644\u0627\u0645") << qsizetype(1)
+                                             << QStringLiteral("Op \u0633\u0644\u0627\u0645 [1]");
     }
     void channelBox() {
         QFETCH(QString, channel);
@@ -364,6 +371,7 @@ private slots:
         QSignalSpy changed(&model, &UserListModel::channelBoxChanged);
         model.updateChannelBox(channel, count);
         QCOMPARE(model.channelBox(), text);
+        QVERIFY(!text.isRightToLeft());
         QCOMPARE(model.property("channelBox").toString(), text);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toString(), text);

@@ -520,6 +520,9 @@ private slots:
         QCOMPARE(block.text(), text1 + text2);
         QVERIFY(block.layout() && block.layout()->lineCount() == 1);
         QTextLayout shaped(text1 + text2, view.font(), view.viewport());
+        QTextOption leftToRight;
+        leftToRight.setTextDirection(Qt::LeftToRight);
+        shaped.setTextOption(leftToRight);
         shaped.beginLayout();
         shaped.createLine().setLineWidth(100000);
         shaped.endLayout();
@@ -539,6 +542,41 @@ private slots:
             return indexes;
         };
         QCOMPARE(glyphs(block.layout()->lineAt(0).glyphRuns()), glyphs(shaped.glyphRuns()));
+    }
+
+    // A line reads left to right whatever text a server puts first in it, on a right-to-left desktop too:
+    // the time stamp stays at the left, the program's words after the name.
+    void linesReadLeftToRight_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Qt::LayoutDirection>("desktop");
+        QTest::newRow("latin") << QStringLiteral("alice") << Qt::LeftToRight;
+        QTest::newRow("arabic") << QStringLiteral("\u0633\u0644\u0627\u0645") << Qt::LeftToRight;
+        QTest::newRow("hebrew") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd") << Qt::LeftToRight;
+        QTest::newRow("arabic, right-to-left desktop")
+            << QStringLiteral("\u0633\u0644\u0627\u0645") << Qt::RightToLeft;
+    }
+    void linesReadLeftToRight() {
+        QFETCH(QString, name);
+        QFETCH(Qt::LayoutDirection, desktop);
+        ChatView view;
+        view.setLayoutDirection(desktop);
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int round = 0; round < 2; ++round) {
+            // Again after the view was emptied.
+            if (round == 1)
+                view.clearBuffers();
+            view.addChatText(name, Colour::Green, QStringLiteral(" joined the channel.\r\n"), Colour::Green);
+            QCoreApplication::processEvents();
+            const QTextBlock line = view.document()->lastBlock().previous();
+            QVERIFY(line.text().startsWith(QLatin1Char('[')));
+            QCOMPARE(line.textDirection(), Qt::LeftToRight);
+            const QTextLine drawn = line.layout()->lineAt(0);
+            const qsizetype words = line.text().indexOf(QLatin1String(" joined"));
+            QVERIFY(drawn.cursorToX(0) < drawn.cursorToX(int(words)));
+            QVERIFY(drawn.cursorToX(0) < drawn.naturalTextWidth() / 4);
+        }
     }
 
     void webAddressesAreLinks_data() {
