@@ -254,7 +254,11 @@ void ChatView::insertPiece(const QString& text, quint32 colour) {
     format.setForeground(Colour::toQColor(colour));
     if (WindowStyle::drawsWithoutShaping(shown))
         format.setFontStyleStrategy(QFont::PreferNoShaping);
-    // Web addresses become links; the text itself stays as it is.
+    // Web addresses become links; the text itself stays as it is. Most pieces hold none.
+    if (!shown.contains(QLatin1String("://"))) {
+        m_end.insertText(shown, format);
+        return;
+    }
     static const QRegularExpression Address(QStringLiteral("https?://[^\\s<>\"]+"),
                                             QRegularExpression::CaseInsensitiveOption);
     qsizetype done = 0;
