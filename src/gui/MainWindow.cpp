@@ -8,6 +8,7 @@
 #include "gui/ChatView.h"
 #include "gui/ConfigureDialog.h"
 #include "gui/FiltersWindow.h"
+#include "gui/FramePacer.h"
 #include "gui/ProfileWindow.h"
 #include "gui/RealmWindow.h"
 #include "gui/UserListView.h"
@@ -66,6 +67,8 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
     setWindowIcon(ProgramIcon::icon());
 
     createControls();
+    // A flood changes the window on every turn of the event loop; it is drawn once per frame.
+    new FramePacer(this);
     m_profileWindow = new ProfileWindow(this);
     m_client = std::make_unique<Client>(Client::Seams{*m_chatView, *this, m_ticks, m_messageBox, m_chatSocket,
                                                       m_realmSocket, *this, *m_profileWindow},
