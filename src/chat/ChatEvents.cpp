@@ -141,8 +141,7 @@ void ChatEvents::handle(const QByteArray& message) {
 void ChatEvents::onShowUser(const ChatEvent& event, const QString& account) {
     const QString description = plainLine(productDescription(event.textBytes));
     const QString shown = plainLine(account);
-    // Users present on entry to such channels are neither listed nor printed.
-    if (m_currentChannel.toLower().contains(QLatin1String("lod usa")))
+    if (m_hidesPresentUsers)
         return;
 
     if (m_users.isListed(account)) {
@@ -230,8 +229,11 @@ void ChatEvents::onChannel(const ChatEvent& event) {
     m_users.clear();
     const QString kind = channelKind(event.flags);
     // A chatless channel is passed through; the channel box and the show-user rule keep the last one.
-    if (!(event.flags & ChannelChatless))
+    if (!(event.flags & ChannelChatless)) {
         m_currentChannel = channel;
+        // Users present on entry to such channels are neither listed nor printed.
+        m_hidesPresentUsers = channel.toLower().contains(QLatin1String("lod usa"));
+    }
     m_chat.addChatText(QStringLiteral("Joining ") + kind + QLatin1Char(' ') + plainLine(channel) + LineEnd,
                        Colour::Red);
     m_users.updateChannelBox(channel, m_users.count());

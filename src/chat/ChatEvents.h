@@ -79,4 +79,6 @@ private:
     IdleAway& m_idleAway;
     MessageBox& m_messageBox;
     QString m_currentChannel;
+    // Whether the current channel is one whose present users are neither listed nor printed.
+    bool m_hidesPresentUsers = false;
 };

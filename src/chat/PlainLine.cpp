@@ -1,5 +1,7 @@
 #include "chat/PlainLine.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t LineBreakMark = 0x21B5;
@@ -13,9 +15,19 @@ bool isDirectionControl(char16_t c) {
     return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
+bool needsMark(QChar ch) {
+    const char16_t c = ch.unicode();
+    if (c >= 0x20 && c < 0x7F)
+        return false;
+    return isLineBreak(c) || ch.category() == QChar::Other_Control || isDirectionControl(c);
+}
+
 } // namespace
 
 QString plainLine(const QString& text) {
+    // Most text holds nothing to mark and is handed back as it is.
+    if (std::none_of(text.cbegin(), text.cend(), needsMark))
+        return text;
     QString shown;
     shown.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
