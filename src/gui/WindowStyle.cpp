@@ -15,8 +15,10 @@ QFont font() {
 bool drawsWithoutShaping(const QString& text) {
     for (const QChar ch : text) {
         const char16_t code = ch.unicode();
-        const bool simple = code < 0x0300 || (code >= 0x0370 && code < 0x0530) ||
-                            (code >= 0x2010 && code < 0x2028) || (code >= 0x2030 && code < 0x205F);
+        // Cyrillic's combining marks (U+0483 to U+0489) are left to the shaping engine.
+        const bool simple = code < 0x0300 || (code >= 0x0370 && code < 0x0483) ||
+                            (code >= 0x048A && code < 0x0530) || (code >= 0x2010 && code < 0x2028) ||
+                            (code >= 0x2030 && code < 0x205F);
         if (!simple)
             return false;
     }
