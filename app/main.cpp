@@ -1,3 +1,4 @@
+#include "gui/ApplicationStyle.h"
 #include "gui/MainWindow.h"
 #include "platform/CommandLine.h"
 #include "platform/DesktopNotifier.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    QApplication::setStyle(new ApplicationStyle);
     QApplication::setWindowIcon(ProgramIcon::icon());
     QGuiApplication::setDesktopFileName(DesktopNotifier::desktopId());
     MainWindow window(ConfigFolder::path());
