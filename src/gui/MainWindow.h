@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/DeferredProfileWindow.h"
 #include "gui/MessageBoxDialog.h"
 #include "net/TcpSocket.h"
 #include "platform/Shell.h"
@@ -22,7 +23,6 @@ class ConfigureDialog;
 class FiltersWindow;
 class Client;
 class QComboBox;
-class ProfileWindow;
 class RealmWindow;
 class QLineEdit;
 class QMenu;
@@ -99,6 +99,7 @@ private:
     MessageBoxDialog m_messageBox;
     TcpSocket m_chatSocket;
     TcpSocket m_realmSocket;
+    DeferredProfileWindow m_profileWindow;
     // Children of the window, found by their names.
     QTimer m_awayTimer;
     QTimer m_idleTimer;
@@ -108,7 +109,6 @@ private:
     QLineEdit* m_channelBox = nullptr;
     UserListView* m_userList = nullptr;
     RealmWindow* m_realmWindow = nullptr;
-    ProfileWindow* m_profileWindow = nullptr;
     ConfigureDialog* m_configureDialog = nullptr;
     AccountManagerDialog* m_accountManagerDialog = nullptr;
     ChannelListWindow* m_channelListWindow = nullptr;
