@@ -25,15 +25,15 @@ const LogSwitch LogSwitches[] = {
     {QLatin1String("Pagers"), &LogChoices::pagers},
 };
 
+bool readYes(const ProfileFile::Snapshot& file, const QString& section, const QString& key, bool missing) {
+    // A missing key reads as the default, which is "yes" for a switch that is on unless turned off.
+    return isYes(file.read(section, key, missing ? QStringLiteral("yes") : QString(), ReadBufferSize));
+}
+
 } // namespace
 
 OptionsFile::OptionsFile(const QString& path)
     : m_profile(path) {}
-
-bool OptionsFile::readYes(const QString& section, const QString& key, bool missing) const {
-    // A missing key reads as the default, which is "yes" for a switch that is on unless turned off.
-    return isYes(m_profile.read(section, key, missing ? QStringLiteral("yes") : QString(), ReadBufferSize));
-}
 
 bool OptionsFile::write(const QString& section, const QString& key, const QString& value) {
     return ConfigFolder::ensureFolder(QFileInfo(m_profile.path()).absolutePath()) &&
@@ -45,9 +45,10 @@ bool OptionsFile::writeYes(const QString& section, const QString& key, bool on) 
 }
 
 KestrelOptions OptionsFile::loadKestrel() const {
+    const ProfileFile::Snapshot file = m_profile.snapshot();
     KestrelOptions options;
-    options.reconnect = readYes(KestrelSection, QStringLiteral("Reconnect"), false);
-    options.sendPacing = readYes(KestrelSection, QStringLiteral("SendPacing"), true);
+    options.reconnect = readYes(file, KestrelSection, QStringLiteral("Reconnect"), false);
+    options.sendPacing = readYes(file, KestrelSection, QStringLiteral("SendPacing"), true);
     return options;
 }
 
@@ -58,11 +59,12 @@ bool OptionsFile::saveKestrel(const KestrelOptions& options) {
 }
 
 LogChoices OptionsFile::loadLog() const {
+    const ProfileFile::Snapshot file = m_profile.snapshot();
     LogChoices choices;
     for (const LogSwitch& entry : LogSwitches)
-        choices.*entry.field = readYes(LogSection, entry.key, false);
-    choices.pager1 = m_profile.read(LogSection, QStringLiteral("Pager1"), QString(), ReadBufferSize);
-    choices.pager2 = m_profile.read(LogSection, QStringLiteral("Pager2"), QString(), ReadBufferSize);
+        choices.*entry.field = readYes(file, LogSection, entry.key, false);
+    choices.pager1 = file.read(LogSection, QStringLiteral("Pager1"), QString(), ReadBufferSize);
+    choices.pager2 = file.read(LogSection, QStringLiteral("Pager2"), QString(), ReadBufferSize);
     return choices;
 }
 

@@ -27,7 +27,6 @@ public:
     bool saveLog(const LogChoices& choices);
 
 private:
-    bool readYes(const QString& section, const QString& key, bool missing) const;
     bool writeYes(const QString& section, const QString& key, bool on);
     bool write(const QString& section, const QString& key, const QString& value);
 

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 // One line of the file as far as the profile rules see it.
@@ -159,16 +161,38 @@ ProfileFile::ProfileFile(const QString& path)
 
 QString ProfileFile::read(const QString& section, const QString& key, const QString& defaultValue,
                           int bufferSize) const {
+    return snapshot().read(section, key, defaultValue, bufferSize);
+}
+
+ProfileFile::Snapshot ProfileFile::snapshot() const {
+    Snapshot taken;
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
-        return cut(defaultValue, bufferSize);
+        return taken;
     const QList<Line> parsed = parseAll(splitLines(file.readAll()));
-    const qsizetype header = findSection(parsed, section);
-    if (header < 0)
-        return cut(defaultValue, bufferSize);
-    for (qsizetype i = header + 1; i < parsed.size() && parsed[i].kind != Line::Section; ++i) {
-        if (parsed[i].kind == Line::Key && sameName(parsed[i].name, key))
-            return cut(parsed[i].value, bufferSize);
+    // Keys before the first section belong to none; a section named again later is not read.
+    const QString* section = nullptr;
+    QList<const QString*> seen;
+    for (const Line& line : parsed) {
+        if (line.kind == Line::Section) {
+            const bool again = std::any_of(seen.cbegin(), seen.cend(), [&line](const QString* name) {
+                return sameName(*name, line.name);
+            });
+            section = again ? nullptr : &line.name;
+            if (section)
+                seen.append(section);
+        } else if (line.kind == Line::Key && section) {
+            taken.m_keys.append({*section, line.name, line.value});
+        }
+    }
+    return taken;
+}
+
+QString ProfileFile::Snapshot::read(const QString& section, const QString& key, const QString& defaultValue,
+                                    int bufferSize) const {
+    for (const Key& entry : m_keys) {
+        if (sameName(entry.name, key) && sameName(entry.section, section))
+            return cut(entry.value, bufferSize);
     }
     return cut(defaultValue, bufferSize);
 }

@@ -27,6 +27,25 @@ public:
     QString read(const QString& section, const QString& key, const QString& defaultValue,
                  int bufferSize = 128) const;
 
+    // The file's keys as read at one moment, for reading many at once: read() reads the whole file for
+    // each key. Each read of a snapshot gives what read() gave at that moment.
+    class Snapshot {
+    public:
+        QString read(const QString& section, const QString& key, const QString& defaultValue,
+                     int bufferSize = 128) const;
+
+    private:
+        friend class ProfileFile;
+        struct Key {
+            QString section;
+            QString name;
+            QString value;
+        };
+        // In file order, from the first section of each name only.
+        QList<Key> m_keys;
+    };
+    Snapshot snapshot() const;
+
     // Sets `key` in `section` to `value`. A line break in `value` (CR, LF or both) is written as one
     // space, so that a value can never add lines of its own. False when nothing was written: names that
     // cannot be written ("[", "]", "=" or line breaks where they would end the name), a file that exists

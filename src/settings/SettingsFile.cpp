@@ -88,9 +88,10 @@ bool SettingsFile::writeEntries(const QList<ProfileFile::Entry>& entries) {
     return false;
 }
 
-QString SettingsFile::readRemembered(int index, const QString& section, const QString& key) {
-    const QString cut = readSetting(section, key);
-    const QString whole = m_profile.read(section, key, QString(), INT_MAX);
+QString SettingsFile::readRemembered(const ProfileFile::Snapshot& file, int index, const QString& section,
+                                     const QString& key) {
+    const QString cut = file.read(section, key, QString(), ReadBufferSize);
+    const QString whole = file.read(section, key, QString(), INT_MAX);
     if (whole != cut)
         m_longValues.insert(index, {cut, whole});
     return cut;
@@ -103,25 +104,26 @@ QString SettingsFile::toWrite(int index, const QString& value) const {
 
 void SettingsFile::loadSettings(Settings& settings) {
     m_longValues.clear();
+    const ProfileFile::Snapshot file = m_profile.snapshot();
     for (int i = 0; i < int(std::size(Keys)); ++i) {
         const Key& key = Keys[i];
         if (key.field == &Settings::password)
-            settings.password = loadPassword(i);
+            settings.password = loadPassword(file, i);
         else
-            settings.*key.field = readRemembered(i, key.section, key.key);
+            settings.*key.field = readRemembered(file, i, key.section, key.key);
     }
     tellKeyMadePrivate();
 }
 
-QString SettingsFile::loadPassword(int index) {
+QString SettingsFile::loadPassword(const ProfileFile::Snapshot& file, int index) {
     m_storedPassword.clear();
     m_storedClear.clear();
     m_passwordUnreadable = false;
-    const QString stored = m_profile.read(MainSection, PasswordKey, QString(), ProtectedPasswordBufferSize);
+    const QString stored = file.read(MainSection, PasswordKey, QString(), ProtectedPasswordBufferSize);
     // A clear value (written by hand or by an earlier version) is the password; it is protected at the
     // next save.
     if (!PasswordProtector::isProtected(stored))
-        return readRemembered(index, MainSection, PasswordKey);
+        return readRemembered(file, index, MainSection, PasswordKey);
     m_storedPassword = stored;
     if (const std::optional<QString> clear = m_protector.open(stored)) {
         m_storedClear = *clear;

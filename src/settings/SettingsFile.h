@@ -50,10 +50,11 @@ private:
     // meanwhile is shown in a message box.
     bool writeEntries(const QList<ProfileFile::Entry>& entries);
     // The password key, at `index` in the key table.
-    QString loadPassword(int index);
+    QString loadPassword(const ProfileFile::Snapshot& file, int index);
     std::optional<QString> passwordToStore(const QString& password);
     // Reads a key cut to the read buffer, remembering the whole value when it was longer.
-    QString readRemembered(int index, const QString& section, const QString& key);
+    QString readRemembered(const ProfileFile::Snapshot& file, int index, const QString& section,
+                           const QString& key);
     // `value`, or the whole value read for the key while `value` is still its cut.
     QString toWrite(int index, const QString& value) const;
     // One grey line when the protector had to make its key private.

@@ -127,6 +127,26 @@ private slots:
         QFETCH(QString, expected);
         put(file);
         QCOMPARE(ProfileFile(m_path).read(section, key, QStringLiteral("dflt")), expected);
+        QCOMPARE(ProfileFile(m_path).snapshot().read(section, key, QStringLiteral("dflt")), expected);
+    }
+
+    // Many keys read from one reading of the file, which later changes do not reach.
+    void aSnapshotKeepsTheFileAsItWas() {
+        put("[Main]\r\nUsername=alice\r\nServer=old.example\r\n");
+        ProfileFile profile(m_path);
+        const ProfileFile::Snapshot before = profile.snapshot();
+        QVERIFY(
+            profile.write(QStringLiteral("Main"), QStringLiteral("Server"), QStringLiteral("new.example")));
+        QCOMPARE(before.read(QStringLiteral("Main"), QStringLiteral("Server"), QString()),
+                 QStringLiteral("old.example"));
+        QCOMPARE(before.read(QStringLiteral("main"), QStringLiteral("USERNAME"), QString(), 4),
+                 QStringLiteral("ali"));
+        QCOMPARE(profile.snapshot().read(QStringLiteral("Main"), QStringLiteral("Server"), QString()),
+                 QStringLiteral("new.example"));
+        QFile::remove(m_path);
+        QCOMPARE(
+            profile.snapshot().read(QStringLiteral("Main"), QStringLiteral("Server"), QStringLiteral("d")),
+            QStringLiteral("d"));
     }
 
     void readsAreCutToTheBuffer_data() {
