@@ -33,6 +33,8 @@
 #include <QSettings>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace {
 
 const QString GeometryKey = QStringLiteral("geometry");
@@ -227,6 +229,16 @@ void MainWindow::createMenus() {
     m_optionsMenu->addSeparator();
     connect(addItem(m_optionsMenu, QStringLiteral("Clear Buffer"), "clearBufferAction"), &QAction::triggered,
             this, [this] { m_chatView->clearBuffers(); });
+
+    // The titles are ours and plain: drawn glyph by glyph, without starting the shaping engine.
+    const QList<QAction*> titles = menuBar()->actions();
+    if (std::all_of(titles.cbegin(), titles.cend(),
+                    [](const QAction* title) { return WindowStyle::drawsWithoutShaping(title->text()); })) {
+        // Only the strategy is set: the rest still comes from the desktop's font.
+        QFont plain;
+        plain.setStyleStrategy(QFont::PreferNoShaping);
+        menuBar()->setFont(plain);
+    }
 
     createUserListMenu();
     // The tray icon's menu; it opens on a left click on the icon only, so it is not the icon's
