@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -228,9 +229,9 @@ Filters::Filters(const QString& folder)
 
 QString Filters::filePath() const {
     const QDir dir(m_folder);
-    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
-    if (names.contains(FileName))
+    if (QFileInfo(dir.filePath(FileName)).isFile())
         return dir.filePath(FileName);
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
     for (const QString& name : names) {
         if (name.compare(FileName, Qt::CaseInsensitive) == 0)
             return dir.filePath(name);
