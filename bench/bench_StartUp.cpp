@@ -8,10 +8,10 @@
 #include "platform/ProgramIcon.h"
 #include "settings/ConfigFolder.h"
 
+#include "SettledSettings.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -87,17 +87,6 @@ double startMs(const QString& which) {
     return elapsed;
 }
 
-// A settings file as Kestrel writes it for a user who has set it up; the password is protected at the
-// first run's save.
-const char SettledSettings[] = "[Main]\r\nUsername=alice\r\nPassword=secret\r\nServer=127.0.0.1\r\n"
-                               "Home=Diablo II\r\n[Idle]\r\nUse=True\r\nType=1\r\nMessage=/me is away\r\n"
-                               "[Other]\r\nLagPlugIcon=\r\nAutoRealm=\r\nAutoBnet=\r\nAutoClear=\r\n"
-                               "TalksMessage=\r\nFontSize=\r\nAccountManager=\r\n[AutoChar]\r\n"
-                               "AutoChar=\r\nRealm=\r\nCharName=\r\n[Kestrel]\r\nReconnect=yes\r\n"
-                               "SendPacing=yes\r\nNotify=yes\r\n[Log]\r\nEnabled=yes\r\nTalk=yes\r\n"
-                               "Emote=yes\r\nWhispers=yes\r\nJoinLeave=no\r\nInfo=no\r\nPagers=no\r\n"
-                               "Pager1=\r\nPager2=\r\n";
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,19 +98,11 @@ int main(int argc, char** argv) {
         return showWindow(QString::fromLatin1(argv[1]));
     }
     QCoreApplication app(argc, argv);
-    // The children share a settings folder of their own, as a user's second start finds it: the settings
-    // saved, the window's place kept (by the first run, which the best of the runs leaves out). Nothing
-    // connects: AutoBnet is off.
+    // The children share a settings folder of their own, as a user's second start finds it (the first
+    // run, which the best of the runs leaves out, saves the window's place).
     QTemporaryDir home;
-    if (!home.isValid() || !QDir().mkpath(home.filePath(QStringLiteral("kestrel"))))
+    if (!home.isValid() || !settleHome(home.path()))
         return 1;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("XDG_STATE_HOME", home.path().toUtf8());
-    QFile settings(home.filePath(QStringLiteral("kestrel/kestrel.ini")));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(SettledSettings) < 0 || !settings.flush())
-        return 1;
-    settings.close();
     // The three take turns, so that a busy moment of the machine weighs on all alike; the best of each
     // counts.
     const QStringList windows = {QStringLiteral("bare"), QStringLiteral("bare-sized"),
