@@ -138,7 +138,9 @@ void MainWindow::createControls() {
 
     m_inputLine = new QComboBox(area);
     m_inputLine->setObjectName(QStringLiteral("inputLine"));
-    m_inputLine->setEditable(true);
+    // Editable through a line edit of its own: setEditable() would also make the drop-down list, which
+    // is made when it is first opened instead.
+    m_inputLine->setLineEdit(new QLineEdit(m_inputLine));
     m_inputLine->setInsertPolicy(QComboBox::NoInsert);
     // No completion from the history: "/w bob" typed after "/w bob hi" must stay "/w bob".
     m_inputLine->setCompleter(nullptr);

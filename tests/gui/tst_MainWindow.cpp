@@ -7,6 +7,7 @@
 #include "support/ScriptedServer.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -424,6 +425,12 @@ private slots:
         QTest::keyClick(window.input()->lineEdit(), Qt::Key_Down);
         QCOMPARE(window.input()->currentText(), QStringLiteral("/jln off"));
         QVERIFY(window.input()->lineEdit()->hasFocus() || !QGuiApplication::focusWindow());
+        // The drop-down, made when first opened, lists them newest first.
+        window.input()->showPopup();
+        QTRY_VERIFY(window.input()->view()->isVisible());
+        QCOMPARE(window.input()->view()->model()->rowCount(), 2);
+        QCOMPARE(window.input()->view()->model()->index(0, 0).data().toString(), QStringLiteral("/jln off"));
+        window.input()->hidePopup();
 
         // Ctrl+Q is Exit, and the window's size comes back in the next run.
         window.resize(700, 500);
