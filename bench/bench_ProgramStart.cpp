@@ -100,9 +100,13 @@ double startMs(MapWatch& watch, const QString& program) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::printf("start-up to the mapped window: skipped, there is no X server (DISPLAY)\n");
+        return 0;
+    }
     MapWatch watch;
     if (!watch.isReady()) {
-        std::fprintf(stderr, "bench_ProgramStart needs an X server (DISPLAY)\n");
+        std::fprintf(stderr, "bench_ProgramStart: cannot watch the X server's windows\n");
         return 1;
     }
     QTemporaryDir home;
