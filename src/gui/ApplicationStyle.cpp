@@ -8,7 +8,8 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 class DeferredIconEngine : public QIconEngine {
 public:
     explicit DeferredIconEngine(std::function<QIcon()> make)
-        : m_make(std::make_shared<Made>(Made{std::move(make), {}, false})) {}
+        : m_make(std::move(make)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         icon().paint(painter, rect, Qt::AlignCenter, mode, state);
@@ -36,25 +37,17 @@ public:
     // Asked before anything is drawn; the styles' extension icons are never empty.
     bool isNull() override { return false; }
     QString key() const override { return QStringLiteral("DeferredIconEngine"); }
-    // Copies share the one icon, made once.
     QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
 
 private:
-    struct Made {
-        std::function<QIcon()> make;
-        QIcon icon;
-        bool done;
-    };
-
-    QIcon& icon() {
-        if (!m_make->done) {
-            m_make->icon = m_make->make();
-            m_make->done = true;
-        }
-        return m_make->icon;
+    const QIcon& icon() {
+        if (!m_icon)
+            m_icon = m_make();
+        return *m_icon;
     }
 
-    std::shared_ptr<Made> m_make;
+    std::function<QIcon()> m_make;
+    std::optional<QIcon> m_icon;
 };
 
 } // namespace

@@ -3,8 +3,7 @@
 #include <QFile>
 #include <QList>
 #include <QSaveFile>
-
-#include <algorithm>
+#include <QStringList>
 
 namespace {
 
@@ -171,18 +170,14 @@ ProfileFile::Snapshot ProfileFile::snapshot() const {
         return taken;
     const QList<Line> parsed = parseAll(splitLines(file.readAll()));
     // Keys before the first section belong to none; a section named again later is not read.
-    const QString* section = nullptr;
-    QList<const QString*> seen;
+    QStringList seen;
+    bool reading = false;
     for (const Line& line : parsed) {
         if (line.kind == Line::Section) {
-            const bool again = std::any_of(seen.cbegin(), seen.cend(), [&line](const QString* name) {
-                return sameName(*name, line.name);
-            });
-            section = again ? nullptr : &line.name;
-            if (section)
-                seen.append(section);
-        } else if (line.kind == Line::Key && section) {
-            taken.m_keys.append({*section, line.name, line.value});
+            reading = !seen.contains(line.name, Qt::CaseInsensitive);
+            seen.append(line.name);
+        } else if (line.kind == Line::Key && reading) {
+            taken.m_keys.append({seen.last(), line.name, line.value});
         }
     }
     return taken;
