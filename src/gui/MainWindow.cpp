@@ -33,8 +33,6 @@
 #include <QSettings>
 #include <QSignalBlocker>
 
-#include <algorithm>
-
 namespace {
 
 const QString GeometryKey = QStringLiteral("geometry");
@@ -132,6 +130,10 @@ void MainWindow::createControls() {
     area->setPalette(back);
     area->setAutoFillBackground(true);
     area->installEventFilter(this);
+    // Every control in the area shows the window font, and takes it from the area as it is made. A
+    // font set on the input line afterwards would also make its drop-down list, which is otherwise
+    // made when first opened.
+    area->setFont(WindowStyle::font());
     setCentralWidget(area);
 
     m_chatView = new ChatView(area);
@@ -144,7 +146,6 @@ void MainWindow::createControls() {
     m_inputLine->setInsertPolicy(QComboBox::NoInsert);
     // No completion from the history: "/w bob" typed after "/w bob hi" must stay "/w bob".
     m_inputLine->setCompleter(nullptr);
-    m_inputLine->setFont(WindowStyle::font());
     WindowStyle::paintInputWhiteOnBlack(m_inputLine);
     WindowStyle::paintInputWhiteOnBlack(m_inputLine->lineEdit());
     connect(m_inputLine->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onInputEntered);
@@ -154,7 +155,6 @@ void MainWindow::createControls() {
     m_channelBox->setObjectName(QStringLiteral("channelBox"));
     m_channelBox->setEnabled(false);
     m_channelBox->setAlignment(Qt::AlignCenter);
-    m_channelBox->setFont(WindowStyle::font());
     WindowStyle::paintInputWhiteOnBlack(m_channelBox);
 
     m_userList = new UserListView(area);
@@ -231,16 +231,6 @@ void MainWindow::createMenus() {
     m_optionsMenu->addSeparator();
     connect(addItem(m_optionsMenu, QStringLiteral("Clear Buffer"), "clearBufferAction"), &QAction::triggered,
             this, [this] { m_chatView->clearBuffers(); });
-
-    // The titles are ours and plain: drawn glyph by glyph, without starting the shaping engine.
-    const QList<QAction*> titles = menuBar()->actions();
-    if (std::all_of(titles.cbegin(), titles.cend(),
-                    [](const QAction* title) { return WindowStyle::drawsWithoutShaping(title->text()); })) {
-        // Only the strategy is set: the rest still comes from the desktop's font.
-        QFont plain;
-        plain.setStyleStrategy(QFont::PreferNoShaping);
-        menuBar()->setFont(plain);
-    }
 
     createUserListMenu();
     // The tray icon's menu; it opens on a left click on the icon only, so it is not the icon's

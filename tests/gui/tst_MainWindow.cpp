@@ -255,7 +255,11 @@ private slots:
         auto* channelBox = window.findChild<QLineEdit*>(QStringLiteral("channelBox"));
         QVERIFY(channelBox && !channelBox->isEnabled());
         QCOMPARE(channelBox->alignment(), Qt::AlignCenter);
-        QCOMPARE(window.input()->font().family(), QStringLiteral("Tahoma"));
+        for (const QWidget* control :
+             {static_cast<QWidget*>(window.input()), static_cast<QWidget*>(channelBox)}) {
+            QCOMPARE(control->font().family(), QStringLiteral("Tahoma"));
+            QCOMPARE(control->font().pointSizeF(), 8.25);
+        }
         QCOMPARE(window.input()->palette().color(QPalette::Base), QColor(Qt::black));
         QCOMPARE(window.input()->palette().color(QPalette::Text), QColor(Qt::white));
         QVERIFY(window.input()->isEditable());
@@ -430,6 +434,7 @@ private slots:
         QTRY_VERIFY(window.input()->view()->isVisible());
         QCOMPARE(window.input()->view()->model()->rowCount(), 2);
         QCOMPARE(window.input()->view()->model()->index(0, 0).data().toString(), QStringLiteral("/jln off"));
+        QCOMPARE(window.input()->view()->font().family(), QStringLiteral("Tahoma"));
         window.input()->hidePopup();
 
         // Ctrl+Q is Exit, and the window's size comes back in the next run.
