@@ -2,6 +2,7 @@
 #include "gui/MainWindow.h"
 #include "platform/CommandLine.h"
 #include "platform/DesktopNotifier.h"
+#include "platform/FontConfigLoader.h"
 #include "platform/ProgramIcon.h"
 #include "platform/TerminationSignals.h"
 #include "settings/ConfigFolder.h"
@@ -20,10 +21,14 @@ int main(int argc, char* argv[]) {
         return commandLine.exitStatus;
     }
 
+    // The font configuration loads on a second thread while the application sets itself up; the
+    // window is the first to need it.
+    FontConfigLoader fontConfig;
     QApplication app(argc, argv);
     QApplication::setStyle(new ApplicationStyle);
     QApplication::setWindowIcon(ProgramIcon::icon());
     QGuiApplication::setDesktopFileName(DesktopNotifier::desktopId());
+    fontConfig.wait();
     MainWindow window(ConfigFolder::path());
     window.show();
 

@@ -4,6 +4,7 @@
 
 #include "gui/ApplicationStyle.h"
 #include "gui/MainWindow.h"
+#include "platform/FontConfigLoader.h"
 #include "platform/MainLayout.h"
 #include "platform/ProgramIcon.h"
 #include "settings/ConfigFolder.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -52,11 +54,12 @@ private:
 // looks, too coarse for this measure, so the expose event itself is watched.
 // "kestrel" is the real main window; "bare" a QMainWindow holding a QPlainTextEdit, 600 x 400 pixels;
 // "bare-sized" the same at the size Kestrel's window first opens in, so that only the content differs.
-int showWindow(const QString& which) {
+int showWindow(const QString& which, std::optional<FontConfigLoader>& fontConfig) {
     std::unique_ptr<QWidget> window;
     if (which == QLatin1String("kestrel")) {
         QApplication::setStyle(new ApplicationStyle);
         QApplication::setWindowIcon(ProgramIcon::icon());
+        fontConfig->wait();
         window = std::make_unique<MainWindow>(ConfigFolder::path());
     } else {
         auto bare = std::make_unique<QMainWindow>();
@@ -94,8 +97,13 @@ int main(int argc, char** argv) {
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 2) {
+        // Kestrel starts loading the font configuration before its application, as its program does.
+        const QString which = QString::fromLatin1(argv[1]);
+        std::optional<FontConfigLoader> fontConfig;
+        if (which == QLatin1String("kestrel"))
+            fontConfig.emplace();
         QApplication app(argc, argv);
-        return showWindow(QString::fromLatin1(argv[1]));
+        return showWindow(which, fontConfig);
     }
     QCoreApplication app(argc, argv);
     // The children share a settings folder of their own, as a user's second start finds it (the first
