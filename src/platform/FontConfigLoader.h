@@ -1,13 +1,17 @@
 #pragma once
 
+#include <future>
 #include <thread>
 
 // Loads the desktop's font configuration (fontconfig's) on a thread of its own. Reading it is the
 // largest single piece of work in starting a Qt window, and nothing needs it until the first window
-// measures text, so it is loaded while the application sets itself up. `wait()` (or destruction)
-// returns once it is loaded; call it before the first window is made. Loading twice is harmless:
-// fontconfig keeps whichever configuration it finished first, so a font used before `wait()` is only
-// slower, never wrong.
+// measures text, so it is loaded while the application sets itself up. The thread runs only on a
+// processor that nothing else wants, so it never slows the application or the display server down.
+//
+// `wait()` returns once the configuration is loaded; call it before the first window is made. On a
+// busy machine the thread may not get its turn: past a short wait the configuration is then loaded on
+// the caller's thread as well, and fontconfig keeps whichever load finishes first. A font used before
+// `wait()` is likewise only slower, never wrong.
 class FontConfigLoader {
 public:
     FontConfigLoader();
@@ -18,5 +22,7 @@ public:
     void wait();
 
 private:
+    std::promise<void> m_loaded;
+    std::future<void> m_whenLoaded = m_loaded.get_future();
     std::thread m_loading;
 };

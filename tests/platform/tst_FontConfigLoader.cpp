@@ -1,14 +1,49 @@
 #include "platform/FontConfigLoader.h"
 
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QtTest>
+
+#include <sched.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 class TestFontConfigLoader : public QObject {
     Q_OBJECT
 
 private slots:
-    // A font resolved while the configuration is still loading is the one resolved after it.
+    // On a processor kept busy, the loading thread gets next to no turn; waiting gives up soon and
+    // loads the configuration itself, rather than lasting as long as the thread would take. First, so
+    // that the configuration is not loaded yet.
+    void waitingEndsOnABusyMachine() {
+        cpu_set_t before;
+        QCOMPARE(sched_getaffinity(0, sizeof before, &before), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        // The threads made below inherit this thread's single processor.
+        QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
+        std::atomic<bool> busy{true};
+        std::thread hog([&busy] {
+            while (busy.load(std::memory_order_relaxed)) {
+            }
+        });
+        std::optional<FontConfigLoader> loader(std::in_place);
+        QElapsedTimer waited;
+        waited.start();
+        loader->wait();
+        const qint64 waitedMs = waited.elapsed();
+        busy = false;
+        hog.join();
+        loader.reset();
+        sched_setaffinity(0, sizeof before, &before);
+        QVERIFY2(waitedMs < 1000, qPrintable(QStringLiteral("waited %1 ms").arg(waitedMs)));
+    }
+
+    // A font resolved while the configuration may still be loading is the one resolved after it.
     void fontsResolveWhileAndAfterLoading() {
         FontConfigLoader loader;
         const QString meanwhile = QFontInfo(QFont(QStringLiteral("Tahoma"))).family();
