@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
                                 ? qEnvironmentVariable("KESTREL_BENCH_PROGRAM")
                                 : QStringLiteral(KESTREL_PROGRAM);
     const QStringList programs = {QStringLiteral(BARE_PROGRAM), kestrel};
-    constexpr int Runs = 30;
+    constexpr int Runs = 60;
     QList<double> best(programs.size(), 1e9);
     for (int run = 0; run < Runs; ++run) {
         for (qsizetype i = 0; i < programs.size(); ++i) {

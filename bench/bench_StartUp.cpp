@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     // counts.
     const QStringList windows = {QStringLiteral("bare"), QStringLiteral("bare-sized"),
                                  QStringLiteral("kestrel")};
-    constexpr int Runs = 30;
+    constexpr int Runs = 60;
     QList<double> best(windows.size(), 1e9);
     for (int run = 0; run < Runs; ++run) {
         for (qsizetype i = 0; i < windows.size(); ++i) {
