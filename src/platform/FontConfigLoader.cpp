@@ -15,6 +15,7 @@ constexpr std::chrono::milliseconds LongestWait(10);
 
 FontConfigLoader::FontConfigLoader()
     : m_loading([this] {
+        // Where the idle priority is refused, the thread loads at the usual one.
         const sched_param unused{};
         pthread_setschedparam(pthread_self(), SCHED_IDLE, &unused);
         FcInit();

@@ -5,8 +5,8 @@
 
 // Loads the desktop's font configuration (fontconfig's) on a thread of its own. Reading it is the
 // largest single piece of work in starting a Qt window, and nothing needs it until the first window
-// measures text, so it is loaded while the application sets itself up. The thread runs only on a
-// processor that nothing else wants, so it never slows the application or the display server down.
+// measures text, so it is loaded while the application sets itself up. The thread has the idle
+// priority: it takes a processor only when nothing else of the program or the desktop wants it.
 //
 // `wait()` returns once the configuration is loaded; call it before the first window is made. On a
 // busy machine the thread may not get its turn: past a short wait the configuration is then loaded on
