@@ -29,7 +29,6 @@ class NullShell : public Shell {
 public:
     void setCaption(const QString&) override {}
     void setChatFontSize(double) override {}
-    void setIdleTimerRunning(bool) override {}
     void showAccountManager() override {}
     void showRealmWindow() override {}
     void setChannelList(const QStringList&) override {}
@@ -37,9 +36,12 @@ public:
     void alert() override {}
 };
 
+// A clock that stands still: its timers never fire.
 class FixedTicks : public TickSource {
 public:
     qint64 now() const override { return 1000000; }
+    void wake(ClockTimer&) const override {}
+    void forget(ClockTimer&) const override {}
 };
 
 class SilentMessageBox : public MessageBox {

@@ -24,10 +24,11 @@ Logon::Logon(const Seams& seams, const Settings& settings, SessionState& session
     : m_seams(seams)
     , m_settings(settings)
     , m_session(session)
-    , m_shared(shared) {
+    , m_shared(shared)
+    , m_logonTimer(seams.ticks) {
     m_logonTimer.setSingleShot(true);
     m_logonTimer.setInterval(LogonTimeLimitMs);
-    connect(&m_logonTimer, &QTimer::timeout, this, &Logon::onLogonTimeout);
+    connect(&m_logonTimer, &ClockTimer::timeout, this, &Logon::onLogonTimeout);
     Socket& socket = m_seams.socket;
     connect(&socket, &Socket::connected, this, &Logon::onConnected);
     connect(&socket, &Socket::failed, this, &Logon::onFailed);

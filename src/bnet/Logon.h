@@ -1,10 +1,10 @@
 #pragma once
 
 #include "net/Socket.h"
+#include "platform/ClockTimer.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class ChatPacketWriter;
 class ChatReceiver;
@@ -39,7 +39,6 @@ public:
 
     // How long the server may take to answer 0x50 after the connection is made.
     static constexpr int LogonTimeLimitMs = 30000;
-    void setLogonTimeLimit(int milliseconds) { m_logonTimer.setInterval(milliseconds); }
 
     // " - version 2.0 (build 239)", the end of every caption.
     static QString versionSuffix();
@@ -90,5 +89,5 @@ private:
     SharedValues& m_shared;
     QString m_server;
     bool m_wasConnected = false;
-    QTimer m_logonTimer;
+    ClockTimer m_logonTimer;
 };

@@ -19,9 +19,10 @@ Reconnector::Reconnector(Socket& chatSocket, const TickSource& ticks, ChatSink& 
     , m_shell(shell)
     , m_settings(settings)
     , m_options(options)
-    , m_connectAgain(std::move(connectAgain)) {
+    , m_connectAgain(std::move(connectAgain))
+    , m_timer(ticks) {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &Reconnector::tryIfDue);
+    connect(&m_timer, &ClockTimer::timeout, this, &Reconnector::tryNow);
     connect(&chatSocket, &Socket::closedByPeer, this, &Reconnector::onConnectionLost);
     connect(&chatSocket, &Socket::failed, this, &Reconnector::onConnectionLost);
 }
@@ -47,7 +48,6 @@ void Reconnector::stop() {
 
 void Reconnector::cancel() {
     m_timer.stop();
-    m_due.reset();
 }
 
 void Reconnector::onConnectionLost() {
@@ -55,8 +55,7 @@ void Reconnector::onConnectionLost() {
     const std::optional<qint64> delay = m_policy.connectionLost(m_ticks.now());
     if (!delay)
         return;
-    m_due = m_ticks.now() + *delay;
-    m_timer.start(std::chrono::milliseconds(*delay));
+    m_timer.start(*delay);
     const qint64 seconds = *delay / 1000;
     m_shell.setCaption(reconnectingCaption(m_settings.server, seconds));
     m_chat.addChatText(QStringLiteral("Reconnecting to Battle.net server %1 in %2 seconds...\r\n")
@@ -65,14 +64,7 @@ void Reconnector::onConnectionLost() {
                        Colour::Grey);
 }
 
-void Reconnector::tryIfDue() {
-    if (!m_due)
-        return;
-    const qint64 now = m_ticks.now();
-    if (now < *m_due) {
-        m_timer.start(std::chrono::milliseconds(*m_due - now));
-        return;
-    }
+void Reconnector::tryNow() {
     cancel();
     m_connectAgain();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "bnet/ReconnectPolicy.h"
+#include "platform/ClockTimer.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 
@@ -20,8 +20,7 @@ struct Settings;
 // never came about); the session tells it of the user's own connects, of accepted logons and of what
 // ends the tries (userConnects, loggedOn, stop). Each try is announced with a grey line and the caption.
 //
-// The times come from the tick source; a timer only wakes it up, so a test moves a fake clock and calls
-// tryIfDue().
+// The waits run on the tick source's timer, so a test moves a fake clock past them.
 class Reconnector : public QObject {
     Q_OBJECT
 public:
@@ -39,16 +38,15 @@ public:
     // The user's Disconnect or Exit, a refused logon, "Account create failed": no more tries.
     void stop();
 
-    bool isPending() const { return m_due.has_value(); }
+    bool isPending() const { return m_timer.isActive(); }
     // The tick count of the pending try.
-    qint64 dueAt() const { return m_due.value_or(0); }
-    // Makes the pending try when its time has come; otherwise waits on.
-    void tryIfDue();
+    qint64 dueAt() const { return m_timer.dueAt(); }
 
     const ReconnectPolicy& policy() const { return m_policy; }
 
 private:
     void onConnectionLost();
+    void tryNow();
     void cancel();
 
     const TickSource& m_ticks;
@@ -58,6 +56,5 @@ private:
     const KestrelOptions& m_options;
     std::function<void()> m_connectAgain;
     ReconnectPolicy m_policy;
-    std::optional<qint64> m_due;
-    QTimer m_timer;
+    ClockTimer m_timer;
 };

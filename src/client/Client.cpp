@@ -82,7 +82,7 @@ void Client::registerHandlers() {
 void Client::loadSettings() {
     m_settingsFile.loadSettings(settings);
     session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
-    m_seams.shell.setIdleTimerRunning(idleUseIsOn(settings.idleUse));
+    m_idleAway.setIdleTimerRunning(idleUseIsOn(settings.idleUse));
     m_seams.shell.setCaption(Logon::notConnectedCaption());
     shared.appStartTime = m_seams.ticks.now();
     m_seams.shell.setChatFontSize(fontSizePoints(settings.fontSize));

@@ -25,7 +25,32 @@ IdleAway::IdleAway(const Settings& settings, const SharedValues& shared, const S
     , m_shared(shared)
     , m_session(session)
     , m_ticks(ticks)
-    , m_chat(chat) {}
+    , m_chat(chat)
+    , m_idleTimer(ticks)
+    , m_awayTimer(ticks) {
+    m_idleTimer.setInterval(IdleInterval);
+    m_awayTimer.setInterval(AwayInterval);
+    QObject::connect(&m_idleTimer, &ClockTimer::timeout, &m_idleTimer, [this] { onIdleTick(); });
+    QObject::connect(&m_awayTimer, &ClockTimer::timeout, &m_awayTimer, [this] { onAwayTick(); });
+}
+
+void IdleAway::start() {
+    m_awayTimer.start();
+}
+
+void IdleAway::stop() {
+    m_awayTimer.stop();
+    m_idleTimer.stop();
+}
+
+void IdleAway::setIdleTimerRunning(bool running) {
+    if (running == m_idleTimer.isActive())
+        return;
+    if (running)
+        m_idleTimer.start();
+    else
+        m_idleTimer.stop();
+}
 
 void IdleAway::onIdleTick() {
     if (++m_idleTicks < IdleTicksPerMessage)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ClockTimer.h"
+
 class ChatSender;
 class TickSource;
 struct Settings;
@@ -11,14 +13,26 @@ struct SharedValues;
 // message again after every thirtieth line of channel talk. All go out through the chat sender, so
 // they are dropped while the chat server is not connected; the idle and away messages go out only once
 // the logon has entered the chat (session.chatEntered).
+//
+// It owns its two timers, on the tick source's time: the 45-second away timer runs from start() to
+// stop(), the one-second idle timer while it is switched on.
 class IdleAway {
 public:
-    // Timer intervals in milliseconds; the main window owns the timers.
+    // Timer intervals in milliseconds.
     static constexpr int IdleInterval = 1000;
     static constexpr int AwayInterval = 45000;
 
     IdleAway(const Settings& settings, const SharedValues& shared, const SessionState& session,
              const TickSource& ticks, ChatSender& chat);
+
+    // At start-up: the away timer starts.
+    void start();
+    // At exit: both timers stop.
+    void stop();
+    // The idle switch of the settings.
+    void setIdleTimerRunning(bool running);
+    bool idleTimerRunning() const { return m_idleTimer.isActive(); }
+    bool awayTimerRunning() const { return m_awayTimer.isActive(); }
 
     // Tick of the one-second idle timer.
     void onIdleTick();
@@ -37,4 +51,6 @@ private:
     ChatSender& m_chat;
     int m_idleTicks = 0;
     int m_talkCount = 0;
+    ClockTimer m_idleTimer;
+    ClockTimer m_awayTimer;
 };

@@ -7,9 +7,10 @@ SendQueue::SendQueue(Socket& chatSocket, const TickSource& ticks, Sender send, Q
     : QObject(parent)
     , m_socket(chatSocket)
     , m_ticks(ticks)
-    , m_send(std::move(send)) {
+    , m_send(std::move(send))
+    , m_timer(ticks) {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &SendQueue::sendDue);
+    connect(&m_timer, &ClockTimer::timeout, this, &SendQueue::sendDue);
     // Whatever waited for an earlier connection is not for the next one.
     connect(&chatSocket, &Socket::connected, this, &SendQueue::clear);
     connect(&chatSocket, &Socket::closedByPeer, this, &SendQueue::clear);
@@ -63,5 +64,5 @@ void SendQueue::arm() {
         return;
     }
     const qint64 wait = qMax<qint64>(1, m_pacer.nextAllowedAt(m_ticks.now()) - m_ticks.now());
-    m_timer.start(std::chrono::milliseconds(wait));
+    m_timer.start(wait);
 }

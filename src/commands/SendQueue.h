@@ -1,11 +1,11 @@
 #pragma once
 
 #include "commands/SendPacer.h"
+#include "platform/ClockTimer.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 
@@ -18,8 +18,7 @@ class TickSource;
 // sent on a later connection. Only chat lines belong here: what the protocol must answer at once (ping,
 // keep-alive, the logon messages) goes straight to the socket.
 //
-// The times come from the tick source; a timer only wakes the queue up, so a test moves a fake clock and
-// calls sendDue().
+// The waits run on the tick source's timer, so a test moves a fake clock past them.
 class SendQueue : public QObject {
     Q_OBJECT
 public:
@@ -35,14 +34,14 @@ public:
     void enqueue(const QString& line);
     // Drops every waiting line; the server's count starts afresh.
     void clear();
-    // Sends every line whose time has come and waits for the next one.
-    void sendDue();
 
     qsizetype waiting() const { return m_lines.size(); }
     // The tick count at which the next waiting line may go (meaningful while lines wait).
     qint64 nextDueAt() const;
 
 private:
+    // Sends every line whose time has come and waits for the next one.
+    void sendDue();
     void sendOne(const QString& line);
     void arm();
 
@@ -51,6 +50,6 @@ private:
     Sender m_send;
     SendPacer m_pacer;
     QStringList m_lines;
-    QTimer m_timer;
+    ClockTimer m_timer;
     bool m_pacing = true;
 };

@@ -58,16 +58,10 @@ TrayIconState::Click clickOf(QSystemTrayIcon::ActivationReason reason) {
 MainWindow::MainWindow(const QString& folder, QWidget* parent)
     : QMainWindow(parent)
     , m_messageBox(this)
-    , m_profileWindow(this,
-                      [this](ProfileWindow* window) {
-                          connect(window, &ProfileWindow::setClicked, this,
-                                  [this] { m_client->profiles().setOwnProfile(); });
-                      })
-    , m_awayTimer(this)
-    , m_idleTimer(this) {
+    , m_profileWindow(this, [this](ProfileWindow* window) {
+        connect(window, &ProfileWindow::setClicked, this, [this] { m_client->profiles().setOwnProfile(); });
+    }) {
     setObjectName(QStringLiteral("mainWindow"));
-    m_awayTimer.setObjectName(QStringLiteral("awayTimer"));
-    m_idleTimer.setObjectName(QStringLiteral("idleTimer"));
     setWindowTitle(QStringLiteral("Kestrel"));
     setWindowIcon(ProgramIcon::icon());
 
@@ -82,11 +76,6 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
     m_userList->setModel(&m_client->userList());
     connect(&m_client->userList(), &UserListModel::channelBoxChanged, m_channelBox, &QLineEdit::setText);
     connect(m_chatView, &ChatView::inputLineClearRequested, this, &MainWindow::clearInputLine);
-
-    m_awayTimer.setInterval(IdleAway::AwayInterval);
-    m_idleTimer.setInterval(IdleAway::IdleInterval);
-    connect(&m_awayTimer, &QTimer::timeout, this, [this] { m_client->idleAway().onAwayTick(); });
-    connect(&m_idleTimer, &QTimer::timeout, this, [this] { m_client->idleAway().onIdleTick(); });
 
     // The size and place of the last run; the first time, the designed size, centred on the screen.
     if (!restoreGeometry(
@@ -253,7 +242,7 @@ void MainWindow::startUp() {
     m_client->shared.joinLeaveNotices = 1;
     m_client->loadSettings();
     m_client->filters().loadFilters();
-    m_awayTimer.start();
+    m_client->idleAway().start();
     m_client->connectAtStart();
     m_inputLine->setFocus();
 }
@@ -381,8 +370,7 @@ void MainWindow::closeDown() {
     const bool saved = m_client->saveSettings();
     m_chatView->addChatText(QStringLiteral("Saving configs before exit..") + LineEnd, Colour::Notice);
     carryOut(m_tray.closing());
-    m_awayTimer.stop();
-    m_idleTimer.stop();
+    m_client->idleAway().stop();
     m_client->closeConnections();
     if (!saved)
         m_messageBox.informAndWait(QStringLiteral("The settings could not be saved to ") +
@@ -419,13 +407,6 @@ void MainWindow::setCaption(const QString& caption) {
 
 void MainWindow::setChatFontSize(double points) {
     m_chatView->setFontPointSize(points);
-}
-
-void MainWindow::setIdleTimerRunning(bool running) {
-    if (running)
-        m_idleTimer.start();
-    else
-        m_idleTimer.stop();
 }
 
 void MainWindow::showAccountManager() {
@@ -513,8 +494,8 @@ ConfigureDialog* MainWindow::configureDialog() {
     if (!m_configureDialog)
         m_configureDialog = new ConfigureDialog(
             m_client->settings, m_client->settingsFile(),
-            [this](bool running) { setIdleTimerRunning(running); }, m_messageBox, m_client->optionsFile(),
-            m_client->chatLog(), this);
+            [this](bool running) { m_client->idleAway().setIdleTimerRunning(running); }, m_messageBox,
+            m_client->optionsFile(), m_client->chatLog(), this);
     return m_configureDialog;
 }
 

@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <memory>
 
@@ -48,7 +47,6 @@ public:
     // Shell
     void setCaption(const QString& caption) override;
     void setChatFontSize(double points) override;
-    void setIdleTimerRunning(bool running) override;
     void showAccountManager() override;
     void showRealmWindow() override;
     void setChannelList(const QStringList& channels) override;
@@ -100,9 +98,6 @@ private:
     TcpSocket m_chatSocket;
     TcpSocket m_realmSocket;
     DeferredProfileWindow m_profileWindow;
-    // Children of the window, found by their names.
-    QTimer m_awayTimer;
-    QTimer m_idleTimer;
 
     ChatView* m_chatView = nullptr;
     QComboBox* m_inputLine = nullptr;

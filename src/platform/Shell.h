@@ -12,7 +12,6 @@ public:
     virtual void setCaption(const QString& caption) = 0;
     // The chat view's font size at start-up (no clearing, unlike the Font Size menu).
     virtual void setChatFontSize(double points) = 0;
-    virtual void setIdleTimerRunning(bool running) = 0;
     virtual void showAccountManager() = 0;
     virtual void showRealmWindow() = 0;
     // Replaces the channel list window's list; the window is not shown.

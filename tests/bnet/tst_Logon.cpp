@@ -332,13 +332,15 @@ private slots:
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50, AuthInfo);
         Program program(QStringLiteral("127.0.0.120"));
         QCOMPARE(Logon::LogonTimeLimitMs, 30000);
-        program.client.logon().setLogonTimeLimit(1500);
         program.client.logon().connectToServer(program.client.settings.server);
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
         QCOMPARE(program.chat.lines().size(), 2);
 
-        QTRY_COMPARE(program.chat.lines().size(), 3);
+        program.clock.advance(Logon::LogonTimeLimitMs - 1);
+        QCOMPARE(program.chat.lines().size(), 2);
+        program.clock.advance(1);
+        QCOMPARE(program.chat.lines().size(), 3);
         QCOMPARE(
             program.chat.lines().last(),
             QStringLiteral("The Battle.net server 127.0.0.120 did not answer; the connection was closed."));
@@ -349,11 +351,10 @@ private slots:
 
     void theTimeLimitEndsWithTheServersReply() {
         Connected program;
-        program.client.logon().setLogonTimeLimit(50);
         program.client.logon().connectToServer(program.client.settings.server);
         program.chatSocket.emitConnected();
         program.receive(authInfoReply());
-        QTest::qWait(200);
+        program.clock.advance(Logon::LogonTimeLimitMs);
         QCOMPARE(program.chatSocket.state(), int(Socket::Connected));
         QVERIFY(!program.chat.text().contains(QStringLiteral("did not answer")));
         // Nor does a connection that ended before it run out later.
@@ -361,7 +362,7 @@ private slots:
         program.chatSocket.emitConnected();
         program.chatSocket.emitClosedByPeer();
         const qsizetype lines = program.chat.lines().size();
-        QTest::qWait(200);
+        program.clock.advance(Logon::LogonTimeLimitMs);
         QCOMPARE(program.chat.lines().size(), lines);
     }
 

@@ -63,13 +63,11 @@ private slots:
                                 "(build 239)"));
 
         bench.clock.advance(4999);
-        bench.reconnector.tryIfDue();
         QCOMPARE(bench.tries, 0);
         bench.clock.advance(1);
-        bench.reconnector.tryIfDue();
         QCOMPARE(bench.tries, 1);
         QVERIFY(!bench.reconnector.isPending());
-        bench.reconnector.tryIfDue();
+        bench.clock.advance(ReconnectPolicy::MaxDelay);
         QCOMPARE(bench.tries, 1);
 
         // The try fails to connect: the next waits twice as long.
@@ -96,7 +94,6 @@ private slots:
             bench.reconnector.userConnects();
         QVERIFY(!bench.reconnector.isPending());
         bench.clock.advance(ReconnectPolicy::MaxDelay);
-        bench.reconnector.tryIfDue();
         QCOMPARE(bench.tries, 0);
         // And a connection that then ends without a logon in between is not tried again either.
         bench.chat.reset();
@@ -110,7 +107,6 @@ private slots:
         bench.logOn();
         bench.socket.emitClosedByPeer();
         bench.clock.advance(5000);
-        bench.reconnector.tryIfDue();
         QCOMPARE(bench.tries, 1);
         // This time the server refuses the logon ("Battle.net login failed.") and then closes.
         bench.socket.emitConnected();
@@ -158,13 +154,11 @@ private slots:
         QCOMPARE(reconnector.dueAt(), program.clock.now() + 5000);
         QCOMPARE(server.connectionCount(), 1);
         program.clock.advance(5000);
-        reconnector.tryIfDue();
 
         QTRY_VERIFY(reconnector.isPending());
         QCOMPARE(server.connectionCount(), 2);
         QCOMPARE(reconnector.dueAt(), program.clock.now() + 10000);
         program.clock.advance(10000);
-        reconnector.tryIfDue();
 
         QTRY_VERIFY2(server.isDone(), qPrintable(server.failure()));
         QCOMPARE(server.connectionCount(), 3);

@@ -61,8 +61,12 @@ private slots:
             const QJsonObject call = service.callsOf(QStringLiteral("Notify")).first();
             QCOMPARE(call.value(QStringLiteral("summary")).toString(), QStringLiteral("bob"));
         } else {
-            QTest::qWait(100);
-            QVERIFY(service.callsOf(QStringLiteral("Notify")).isEmpty());
+            // Notifications reach the service in order: once a later one has come, none came before.
+            program.shell.active = false;
+            program.receive(chatEvent(0x04, "carol", "later"));
+            QTRY_COMPARE(service.callsOf(QStringLiteral("Notify")).size(), 1);
+            const QJsonObject call = service.callsOf(QStringLiteral("Notify")).first();
+            QCOMPARE(call.value(QStringLiteral("summary")).toString(), QStringLiteral("carol"));
         }
     }
 

@@ -172,6 +172,31 @@ private slots:
         QCOMPARE(rig.socket.sent.size(), 4);
     }
 
+    // The timers themselves, on the clock: the away notice at the first 45-second tick past two minutes
+    // idle, the idle message at the 300th second, and nothing once they are stopped.
+    void theTimersRunOnTheClock() {
+        Rig rig;
+        rig.shared.lastActivityTime = rig.clock.now();
+        rig.idle.start();
+        rig.idle.setIdleTimerRunning(true);
+        QVERIFY(rig.idle.awayTimerRunning() && rig.idle.idleTimerRunning());
+        rig.clock.advance(3 * IdleAway::AwayInterval - 1);
+        QCOMPARE(rig.socket.sent.size(), 0);
+        rig.clock.advance(1);
+        QCOMPARE(rig.socket.sent, QList<QByteArray>{chatFrame("/away alice has been idle for 2 minutes.")});
+        // Away ticks at 180, 225 and 270 seconds, then the idle message at 300.
+        rig.clock.advance(300 * Second - 3 * IdleAway::AwayInterval - 1);
+        QCOMPARE(rig.socket.sent.size(), 4);
+        rig.clock.advance(1);
+        QCOMPARE(rig.socket.sent.size(), 5);
+        QCOMPARE(rig.socket.sent.last(), chatFrame("still here"));
+
+        rig.idle.stop();
+        QVERIFY(!rig.idle.awayTimerRunning() && !rig.idle.idleTimerRunning());
+        rig.clock.advance(Hour);
+        QCOMPARE(rig.socket.sent.size(), 5);
+    }
+
     void thirtiethTalkSendsIdleMessage() {
         Rig rig;
         for (int talk = 1; talk <= 29; ++talk)

@@ -109,12 +109,10 @@ class TestSendQueue : public QObject {
                             times.append(clock.now() - Start);
                         }};
 
-        // Lets the clock run to `until` (from the start) in steps of 50 ms.
+        // Lets the clock run to `until` (from the start); the queue's timer fires on the way.
         void runTo(qint64 until) {
-            while (clock.now() - Start < until) {
-                clock.advance(50);
-                queue.sendDue();
-            }
+            if (clock.now() - Start < until)
+                clock.advance(Start + until - clock.now());
         }
     };
 
@@ -218,7 +216,6 @@ private slots:
         while (program.clock.now() - start < 15000) {
             QTRY_COMPARE(server.lines.size(), written);
             program.clock.advance(250);
-            queue.sendDue();
         }
         QTRY_COMPARE(server.lines.size(), 10);
         QCOMPARE(server.lines.first(), QStringLiteral("line 1"));

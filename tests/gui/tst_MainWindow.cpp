@@ -203,18 +203,14 @@ private slots:
         QFETCH(bool, idleRuns);
         writeSettings(QStringLiteral("no"), idleUse);
         ProbeWindow window(dir->path());
-        const auto* away = window.findChild<QTimer*>(QStringLiteral("awayTimer"));
-        const auto* idle = window.findChild<QTimer*>(QStringLiteral("idleTimer"));
-        QVERIFY(away && idle);
-        QVERIFY(!away->isActive());
+        const IdleAway& idleAway = window.client().idleAway();
+        QVERIFY(!idleAway.awayTimerRunning());
         window.show();
-        QVERIFY(away->isActive());
-        QCOMPARE(away->interval(), 45000);
-        QCOMPARE(idle->isActive(), idleRuns);
-        QCOMPARE(idle->interval(), 1000);
+        QVERIFY(idleAway.awayTimerRunning());
+        QCOMPARE(idleAway.idleTimerRunning(), idleRuns);
         window.close();
-        QVERIFY(!away->isActive());
-        QVERIFY(!idle->isActive());
+        QVERIFY(!idleAway.awayTimerRunning());
+        QVERIFY(!idleAway.idleTimerRunning());
     }
 
     // The window's outer size and the client area below the menu bar give the places (96 dpi: 15 twips
@@ -526,8 +522,12 @@ private slots:
         });
         watcher.start(20);
         QVERIFY(window.close());
-        QTest::qWait(50);
+        // A box is made within close(): one that waits runs its loop there, one that does not stays open.
         QVERIFY(!boxShown);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QVERIFY(std::none_of(windows.begin(), windows.end(), [](const QWidget* widget) {
+            return qobject_cast<const QMessageBox*>(widget) && widget->isVisible();
+        }));
     }
 
     // Offscreen there is no tray: minimising just minimises, and Restore brings the window back.

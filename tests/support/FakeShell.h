@@ -7,7 +7,6 @@ class FakeShell : public Shell {
 public:
     void setCaption(const QString& text) override { captions.append(text); }
     void setChatFontSize(double points) override { fontSize = points; }
-    void setIdleTimerRunning(bool running) override { idleTimerRunning = running; }
     void showAccountManager() override { ++accountManagerShown; }
     void showRealmWindow() override { ++realmWindowShown; }
     void setChannelList(const QStringList& list) override {
@@ -22,7 +21,6 @@ public:
 
     QStringList captions;
     double fontSize = 0;
-    bool idleTimerRunning = false;
     int accountManagerShown = 0;
     int realmWindowShown = 0;
     int channelListSet = 0;
