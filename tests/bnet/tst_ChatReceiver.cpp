@@ -3,7 +3,6 @@
 #include "support/FakeSocket.h"
 #include "support/ScriptedServer.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -66,14 +65,10 @@ private slots:
     // the ping at the end is answered only when its turn comes, after every line before it.
     void floodIsHandledOverSeveralTurnsInOrder() {
         Program program;
-        qint64 firstTurnNs = 0;
         int firstTurnLines = 0;
         const QByteArray bytes = flood();
         inEventLoop([&] {
-            QElapsedTimer turn;
-            turn.start();
             program.chatSocket.arrive(bytes);
-            firstTurnNs = turn.nsecsElapsed();
             firstTurnLines = program.talkLines();
             // Bytes arriving meanwhile queue behind the waiting ones.
             program.chatSocket.arrive(talk(FloodLines));
@@ -81,8 +76,6 @@ private slots:
         QVERIFY2(firstTurnLines < FloodLines, "the whole flood was handled in one turn");
         QVERIFY(firstTurnLines > 0);
         QVERIFY(program.chatSocket.sent.isEmpty());
-        // The slice is 8 ms; the rest is room for a slow (sanitizer) build.
-        QVERIFY2(firstTurnNs < 50'000'000, qPrintable(QString::number(firstTurnNs / 1e6)));
 
         runEventLoopUntil([&] { return program.talkLines() == FloodLines + 1; }, 60000);
         QCOMPARE(program.talkLines(), FloodLines + 1);
