@@ -1,5 +1,6 @@
 #include "bnet/BrokenSha1.h"
 #include "chat/Colours.h"
+#include "net/ServerAddress.h"
 #include "net/TcpSocket.h"
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
@@ -236,6 +237,70 @@ private slots:
                  QStringList(QStringLiteral(
                      "No Battle.net server is set: enter one in the settings, then connect again.")));
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
+    }
+
+    // The Server text names the host and, after a colon, the port; without one it is the usual port. The
+    // caption and the lines keep the text as it was written.
+    void serverTextGivesHostAndPort_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host") << QStringLiteral("chat.example.net") << QStringLiteral("chat.example.net")
+                              << int(ServerAddress::DefaultPort);
+        QTest::newRow("host:port") << QStringLiteral("chat.example.net:7000")
+                                   << QStringLiteral("chat.example.net") << 7000;
+        QTest::newRow("spaces around")
+            << QStringLiteral(" 127.0.0.1:65535 ") << QStringLiteral("127.0.0.1") << 65535;
+    }
+    void serverTextGivesHostAndPort() {
+        QFETCH(QString, server);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        ClientHarness<FakeSocket> program;
+        program.client.settings.server = server;
+        program.client.logon().connectToServer(program.client.settings.server);
+        QCOMPARE(program.chatSocket.connectCount, 1);
+        QCOMPARE(program.chatSocket.host, host);
+        QCOMPARE(int(program.chatSocket.port), port);
+        QCOMPARE(program.chat.lines(),
+                 QStringList(QStringLiteral("Connecting to Battle.net server %1...").arg(server)));
+        QCOMPARE(program.shell.caption(),
+                 QStringLiteral("Kestrel - [connecting to %1] - version 2.0 (build 239)").arg(server));
+    }
+
+    void serverTextThatNamesNoServerConnectsNowhere_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("line");
+        const QString badPort =
+            QStringLiteral("The Battle.net server \"%1\" has no valid port: enter host or "
+                           "host:port (a port from 1 to 65535) in the settings, then connect "
+                           "again.");
+        QTest::newRow("port 0") << QStringLiteral("host:0") << badPort.arg(QStringLiteral("host:0"));
+        QTest::newRow("port 70000") << QStringLiteral("host:70000")
+                                    << badPort.arg(QStringLiteral("host:70000"));
+        QTest::newRow("no port behind the colon")
+            << QStringLiteral(" host: ") << badPort.arg(QStringLiteral("host:"));
+        QTest::newRow("letters") << QStringLiteral("host:abc") << badPort.arg(QStringLiteral("host:abc"));
+        QTest::newRow("no host") << QStringLiteral(":7000")
+                                 << QStringLiteral(
+                                        "The Battle.net server \":7000\" names no host: enter host or "
+                                        "host:port in the settings, then connect again.");
+        QTest::newRow("two ports") << QStringLiteral("host:7000:7001")
+                                   << QStringLiteral(
+                                          "The Battle.net server \"host:7000:7001\" is neither host "
+                                          "nor host:port: enter one of those in the settings, then "
+                                          "connect again.");
+    }
+    void serverTextThatNamesNoServerConnectsNowhere() {
+        QFETCH(QString, server);
+        QFETCH(QString, line);
+        ClientHarness<FakeSocket> program;
+        program.client.settings.server = server;
+        program.client.logon().connectToServer(program.client.settings.server);
+        QCOMPARE(program.chatSocket.connectCount, 0);
+        QCOMPARE(program.chat.lines(), QStringList(line));
+        QCOMPARE(program.chat.runs.last().colour, Colour::Red);
+        QCOMPARE(program.shell.caption(), NotConnected);
     }
 
     // Whichever way the connection ends, the channel it was in is no longer shown.
