@@ -102,7 +102,7 @@ class TestLogon : public QObject {
 
 private slots:
     void logsOnAndJoinsTheHomeChannel() {
-        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.20")));
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         server.expect(QByteArray(1, '\x01'))
             .expectChatMessage(0x50, AuthInfo)
@@ -120,25 +120,27 @@ private slots:
             .expectChatMessage(0x0E, QByteArray("/join Test\0", 11))
             .sendChatMessage(0x0A, QByteArray("alice\0PX2D\0alice\0", 17));
 
-        Program program(QStringLiteral("127.0.0.20"));
+        const QString serverText = server.serverText();
+        Program program(serverText);
         program.client.connectAtStart();
         QCOMPARE(program.shell.caption(),
-                 QStringLiteral("Kestrel - [connecting to 127.0.0.20] - version 2.0 (build 239)"));
+                 QStringLiteral("Kestrel - [connecting to %1] - version 2.0 (build 239)").arg(serverText));
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
         QTRY_VERIFY(program.chat.lines().contains(QStringLiteral("Logged on as alice")));
 
         QCOMPARE(program.shell.caption(),
-                 QStringLiteral("Kestrel - [127.0.0.20 as alice] - version 2.0 (build 239)"));
+                 QStringLiteral("Kestrel - [%1 as alice] - version 2.0 (build 239)").arg(serverText));
         QCOMPARE(program.client.session.serverToken, Token);
         QCOMPARE(program.client.shared.lastActivityTime, program.clock.now());
-        QCOMPARE(program.chat.lines(), QStringList({
-                                           QStringLiteral("Connecting to Battle.net server 127.0.0.20..."),
-                                           QStringLiteral("Connected to Battle.net!"),
-                                           QStringLiteral("Length of password hash is 28"),
-                                           QStringLiteral("Battle.net login accepted."),
-                                           QStringLiteral("Logged on as alice"),
-                                       }));
+        QCOMPARE(program.chat.lines(),
+                 QStringList({
+                     QStringLiteral("Connecting to Battle.net server %1...").arg(serverText),
+                     QStringLiteral("Connected to Battle.net!"),
+                     QStringLiteral("Length of password hash is 28"),
+                     QStringLiteral("Battle.net login accepted."),
+                     QStringLiteral("Logged on as alice"),
+                 }));
         QCOMPARE(program.chat.runs.at(1).colour, Colour::Grey);
         QCOMPARE(program.chat.runs.at(3).colour, Colour::Green);
         QCOMPARE(program.chat.runs.at(5).colour, Colour::Notice);
@@ -171,12 +173,16 @@ private slots:
     }
 
     void refusedConnectionIsReported() {
-        Program program(QStringLiteral("127.0.0.22")); // nothing listens there
+        ScriptedServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        const QString serverText = server.serverText();
+        server.stopListening(); // nothing listens on its port any more
+        Program program(serverText);
         program.client.logon().connectToServer(program.client.settings.server);
         QTRY_COMPARE(program.chat.lines().size(), 2);
-        QCOMPARE(
-            program.chat.lines().at(1),
-            QStringLiteral("Could not connect to Battle.net server 127.0.0.22: the connection was refused."));
+        QCOMPARE(program.chat.lines().at(1),
+                 QStringLiteral("Could not connect to Battle.net server %1: the connection was refused.")
+                     .arg(serverText));
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
         QCOMPARE(program.shell.caption(),
                  QStringLiteral("Kestrel - [not connected] - version 2.0 (build 239)"));
@@ -216,14 +222,14 @@ private slots:
     }
 
     void connectionClosedByTheServerIsReported() {
-        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.23")));
+        ScriptedServer server;
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50).closeConnection();
-        Program program(QStringLiteral("127.0.0.23"));
+        Program program(server.serverText());
         program.client.logon().connectToServer(program.client.settings.server);
         QTRY_VERIFY(program.chat.lines().size() == 3);
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
         QCOMPARE(program.chat.lines().at(2),
-                 QStringLiteral("The Battle.net server 127.0.0.23 closed the connection."));
+                 QStringLiteral("The Battle.net server %1 closed the connection.").arg(server.serverText()));
         QCOMPARE(program.shell.caption(),
                  QStringLiteral("Kestrel - [not connected] - version 2.0 (build 239)"));
         QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
@@ -392,10 +398,10 @@ private slots:
 
     // A server that takes the connection and never answers the logon is given up after the time limit.
     void aServerThatNeverAnswersIsLeft() {
-        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.120")));
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50, AuthInfo);
-        Program program(QStringLiteral("127.0.0.120"));
+        Program program(server.serverText());
         QCOMPARE(Logon::LogonTimeLimitMs, 30000);
         program.client.logon().setLogonTimeLimit(1500);
         program.client.logon().connectToServer(program.client.settings.server);
@@ -404,9 +410,9 @@ private slots:
         QCOMPARE(program.chat.lines().size(), 2);
 
         QTRY_COMPARE(program.chat.lines().size(), 3);
-        QCOMPARE(
-            program.chat.lines().last(),
-            QStringLiteral("The Battle.net server 127.0.0.120 did not answer; the connection was closed."));
+        QCOMPARE(program.chat.lines().last(),
+                 QStringLiteral("The Battle.net server %1 did not answer; the connection was closed.")
+                     .arg(server.serverText()));
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
         QCOMPARE(program.shell.caption(), NotConnected);
         QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
@@ -475,9 +481,9 @@ private slots:
     }
 
     void reconnectingClosesTheOldConnection() {
-        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.24")));
+        ScriptedServer server;
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);
-        Program program(QStringLiteral("127.0.0.24"));
+        Program program(server.serverText());
         program.client.logon().connectToServer(program.client.settings.server);
         QTRY_VERIFY(server.isDone());
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);
