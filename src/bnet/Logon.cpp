@@ -10,13 +10,33 @@
 #include "commands/SharedValues.h"
 #include "net/ChatPacketWriter.h"
 #include "net/FieldReaders.h"
+#include "net/ServerAddress.h"
 #include "net/WireText.h"
 #include "platform/Shell.h"
 #include "platform/TickSource.h"
 #include "settings/Settings.h"
 
 namespace {
-constexpr quint16 ChatPort = 6112;
+
+// Why the Server text names no server to connect to, for the user.
+QString addressProblemText(const QString& server, ServerAddress::Problem problem) {
+    QString why;
+    switch (problem) {
+    case ServerAddress::Problem::NoHost:
+        why = QStringLiteral("names no host: enter host or host:port");
+        break;
+    case ServerAddress::Problem::BadPort:
+        why = QStringLiteral("has no valid port: enter host or host:port (a port from 1 to 65535)");
+        break;
+    case ServerAddress::Problem::None:
+    case ServerAddress::Problem::Empty:
+    case ServerAddress::Problem::Malformed:
+        why = QStringLiteral("is neither host nor host:port: enter one of those");
+        break;
+    }
+    return QStringLiteral("The Battle.net server \"") + server.trimmed() + QStringLiteral("\" ") + why +
+           QStringLiteral(" in the settings, then connect again.");
+}
 
 } // namespace
 
@@ -60,12 +80,18 @@ void Logon::connectToServer(const QString& server) {
     socket.close();
     m_seams.receiver.clear();
     endConnection();
-    if (server.trimmed().isEmpty()) {
+    const ServerAddress address = ServerAddress::fromText(server);
+    if (address.problem == ServerAddress::Problem::Empty) {
         m_seams.shell.setCaption(notConnectedCaption());
         m_seams.chat.addChatText(
             QStringLiteral("No Battle.net server is set: enter one in the settings, then connect again.") +
                 LineEnd,
             Colour::Red);
+        return;
+    }
+    if (!address.isValid()) {
+        m_seams.shell.setCaption(notConnectedCaption());
+        m_seams.chat.addChatText(addressProblemText(server, address.problem) + LineEnd, Colour::Red);
         return;
     }
     // An empty password in place of the unreadable one could only be refused.
@@ -84,7 +110,7 @@ void Logon::connectToServer(const QString& server) {
     m_seams.chat.addChatText(QStringLiteral("Connecting to Battle.net server ") + server +
                                  QStringLiteral("...") + LineEnd,
                              Colour::Grey);
-    socket.connectToHost(server, ChatPort);
+    socket.connectToHost(address.host, address.port);
 }
 
 void Logon::onConnected() {

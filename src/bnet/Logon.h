@@ -46,8 +46,9 @@ public:
     static QString connectingCaption(const QString& server);
     static QString connectedCaption(const QString& server, const QString& account);
 
-    // Starts a connection, ending any earlier one. Nothing is started without a server name, nor while
-    // the saved password could not be read and no other has been entered.
+    // Starts a connection to `server` ("host" or "host:port", ServerAddress), ending any earlier one.
+    // Nothing is started without a server, with a text that is not of those forms (told in red), nor
+    // while the saved password could not be read and no other has been entered.
     void connectToServer(const QString& server);
     void sendAuthInfo();
     void sendLogon();

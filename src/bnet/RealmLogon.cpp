@@ -10,6 +10,7 @@
 #include "net/WireText.h"
 
 #include <QStringList>
+#include <QtEndian>
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr qsizetype CookieAt = 4;
 constexpr qsizetype CookieBlockSize = 16;
 constexpr qsizetype StatusAt = 8;
 constexpr qsizetype AddressAt = 20;
+// The realm server's port, in network byte order (first byte high); the two bytes behind it are unused.
+constexpr qsizetype PortAt = 24;
 constexpr qsizetype TicketAt = 28;
 constexpr qsizetype TicketBlockSize = 48;
 constexpr qsizetype NameAt = 76;
@@ -72,6 +75,8 @@ std::optional<RealmTicket> RealmLogon::grantedTicket(const QByteArray& message) 
     const qsizetype end = message.indexOf('\0', NameAt);
     ticket.uniqueName = message.mid(NameAt, (end < 0 ? message.size() : end) - NameAt);
     ticket.address = dottedAddress(address);
+    const quint16 port = qFromBigEndian<quint16>(message.constData() + PortAt);
+    ticket.port = port == 0 ? DefaultRealmPort : port;
     return ticket;
 }
 
@@ -87,5 +92,5 @@ void RealmLogon::onRealmLogonReply(const QByteArray& message) {
     m_chat.addChatText(QStringLiteral("Attempting to connect to MCP server ") + m_ticket.address + LineEnd,
                        Colour::Grey);
     m_realmSocket.close();
-    m_realmSocket.connectToHost(m_ticket.address, RealmPort);
+    m_realmSocket.connectToHost(m_ticket.address, m_ticket.port);
 }

@@ -15,7 +15,8 @@ struct SessionState;
 // server. From the realm socket's connect on, the realm session carries on.
 class RealmLogon {
 public:
-    static constexpr quint16 RealmPort = 6112;
+    // The realm server's port where a reply gives 0.
+    static constexpr quint16 DefaultRealmPort = 6112;
     // Sent in front of the realm logon hash, which belongs to it.
     static constexpr quint32 ClientToken = 1;
 
@@ -27,8 +28,8 @@ public:
     // 0x3E for the realm: client token 1, the realm logon hash, the realm name.
     void requestRealmLogon(const QString& realm);
     // The chat server's 0x3E reply, whole, header included. An accepted reply replaces the ticket,
-    // closes the realm socket and connects it to the realm server on port 6112; a refused one is
-    // reported and connects nowhere.
+    // closes the realm socket and connects it to the realm server's address and port; a refused one
+    // is reported and connects nowhere.
     void onRealmLogonReply(const QByteArray& message);
 
     // The ticket an accepted reply grants; nothing for a refused or broken one: a non-zero status, too

@@ -38,16 +38,17 @@ class TestProgram : public QObject {
 
 private slots:
     void logsOnAtStartAndShowsTheChannel() {
+        ScriptedServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+
         const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/kestrel");
         QVERIFY(QDir().mkpath(folder));
         QFile ini(folder + QStringLiteral("/kestrel.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Main]\r\nUsername=alice\r\nPassword=secret\r\nServer=127.0.0.40\r\nHome=Test\r\n"
-                  "[Other]\r\nAutoBnet=yes\r\n");
+        ini.write("[Main]\r\nUsername=alice\r\nPassword=secret\r\nServer=" + server.serverText().toUtf8() +
+                  "\r\nHome=Test\r\n[Other]\r\nAutoBnet=yes\r\n");
         ini.close();
 
-        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.40")));
-        QVERIFY2(server.isListening(), qPrintable(server.failure()));
         server
             .playLogon(0x01020304, "alice", "Test")
             // Each keep-alive is answered as soon as it is there, the last one of the stream too.
@@ -76,7 +77,7 @@ private slots:
 
         const QStringList lines = shownLines(log);
         for (const QString& expected :
-             {QStringLiteral("Connecting to Battle.net server 127.0.0.40..."),
+             {QStringLiteral("Connecting to Battle.net server %1...").arg(server.serverText()),
               QStringLiteral("Connected to Battle.net!"), QStringLiteral("Battle.net login accepted."),
               QStringLiteral("Joining private channel Test"), QStringLiteral("*bob waves*"),
               QStringLiteral("<to bob> hi"), QStringLiteral("That user is not logged on.")})

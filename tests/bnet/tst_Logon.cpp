@@ -1,5 +1,6 @@
 #include "bnet/BrokenSha1.h"
 #include "chat/Colours.h"
+#include "net/ServerAddress.h"
 #include "net/TcpSocket.h"
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
@@ -101,7 +102,7 @@ class TestLogon : public QObject {
 
 private slots:
     void logsOnAndJoinsTheHomeChannel() {
-        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.20")));
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         server.expect(QByteArray(1, '\x01'))
             .expectChatMessage(0x50, AuthInfo)
@@ -119,25 +120,27 @@ private slots:
             .expectChatMessage(0x0E, QByteArray("/join Test\0", 11))
             .sendChatMessage(0x0A, QByteArray("alice\0PX2D\0alice\0", 17));
 
-        Program program(QStringLiteral("127.0.0.20"));
+        const QString serverText = server.serverText();
+        Program program(serverText);
         program.client.connectAtStart();
         QCOMPARE(program.shell.caption(),
-                 QStringLiteral("Kestrel - [connecting to 127.0.0.20] - version 2.0 (build 239)"));
+                 QStringLiteral("Kestrel - [connecting to %1] - version 2.0 (build 239)").arg(serverText));
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
         QTRY_VERIFY(program.chat.lines().contains(QStringLiteral("Logged on as alice")));
 
         QCOMPARE(program.shell.caption(),
-                 QStringLiteral("Kestrel - [127.0.0.20 as alice] - version 2.0 (build 239)"));
+                 QStringLiteral("Kestrel - [%1 as alice] - version 2.0 (build 239)").arg(serverText));
         QCOMPARE(program.client.session.serverToken, Token);
         QCOMPARE(program.client.shared.lastActivityTime, program.clock.now());
-        QCOMPARE(program.chat.lines(), QStringList({
-                                           QStringLiteral("Connecting to Battle.net server 127.0.0.20..."),
-                                           QStringLiteral("Connected to Battle.net!"),
-                                           QStringLiteral("Length of password hash is 28"),
-                                           QStringLiteral("Battle.net login accepted."),
-                                           QStringLiteral("Logged on as alice"),
-                                       }));
+        QCOMPARE(program.chat.lines(),
+                 QStringList({
+                     QStringLiteral("Connecting to Battle.net server %1...").arg(serverText),
+                     QStringLiteral("Connected to Battle.net!"),
+                     QStringLiteral("Length of password hash is 28"),
+                     QStringLiteral("Battle.net login accepted."),
+                     QStringLiteral("Logged on as alice"),
+                 }));
         QCOMPARE(program.chat.runs.at(1).colour, Colour::Grey);
         QCOMPARE(program.chat.runs.at(3).colour, Colour::Green);
         QCOMPARE(program.chat.runs.at(5).colour, Colour::Notice);
@@ -170,12 +173,16 @@ private slots:
     }
 
     void refusedConnectionIsReported() {
-        Program program(QStringLiteral("127.0.0.22")); // nothing listens there
+        ScriptedServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        const QString serverText = server.serverText();
+        server.stopListening(); // nothing listens on its port any more
+        Program program(serverText);
         program.client.logon().connectToServer(program.client.settings.server);
         QTRY_COMPARE(program.chat.lines().size(), 2);
-        QCOMPARE(
-            program.chat.lines().at(1),
-            QStringLiteral("Could not connect to Battle.net server 127.0.0.22: the connection was refused."));
+        QCOMPARE(program.chat.lines().at(1),
+                 QStringLiteral("Could not connect to Battle.net server %1: the connection was refused.")
+                     .arg(serverText));
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
         QCOMPARE(program.shell.caption(),
                  QStringLiteral("Kestrel - [not connected] - version 2.0 (build 239)"));
@@ -215,14 +222,14 @@ private slots:
     }
 
     void connectionClosedByTheServerIsReported() {
-        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.23")));
+        ScriptedServer server;
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50).closeConnection();
-        Program program(QStringLiteral("127.0.0.23"));
+        Program program(server.serverText());
         program.client.logon().connectToServer(program.client.settings.server);
         QTRY_VERIFY(program.chat.lines().size() == 3);
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
         QCOMPARE(program.chat.lines().at(2),
-                 QStringLiteral("The Battle.net server 127.0.0.23 closed the connection."));
+                 QStringLiteral("The Battle.net server %1 closed the connection.").arg(server.serverText()));
         QCOMPARE(program.shell.caption(),
                  QStringLiteral("Kestrel - [not connected] - version 2.0 (build 239)"));
         QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
@@ -236,6 +243,70 @@ private slots:
                  QStringList(QStringLiteral(
                      "No Battle.net server is set: enter one in the settings, then connect again.")));
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
+    }
+
+    // The Server text names the host and, after a colon, the port; without one it is the usual port. The
+    // caption and the lines keep the text as it was written.
+    void serverTextGivesHostAndPort_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host") << QStringLiteral("chat.example.net") << QStringLiteral("chat.example.net")
+                              << int(ServerAddress::DefaultPort);
+        QTest::newRow("host:port") << QStringLiteral("chat.example.net:7000")
+                                   << QStringLiteral("chat.example.net") << 7000;
+        QTest::newRow("spaces around")
+            << QStringLiteral(" 127.0.0.1:65535 ") << QStringLiteral("127.0.0.1") << 65535;
+    }
+    void serverTextGivesHostAndPort() {
+        QFETCH(QString, server);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        ClientHarness<FakeSocket> program;
+        program.client.settings.server = server;
+        program.client.logon().connectToServer(program.client.settings.server);
+        QCOMPARE(program.chatSocket.connectCount, 1);
+        QCOMPARE(program.chatSocket.host, host);
+        QCOMPARE(int(program.chatSocket.port), port);
+        QCOMPARE(program.chat.lines(),
+                 QStringList(QStringLiteral("Connecting to Battle.net server %1...").arg(server)));
+        QCOMPARE(program.shell.caption(),
+                 QStringLiteral("Kestrel - [connecting to %1] - version 2.0 (build 239)").arg(server));
+    }
+
+    void serverTextThatNamesNoServerConnectsNowhere_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("line");
+        const QString badPort =
+            QStringLiteral("The Battle.net server \"%1\" has no valid port: enter host or "
+                           "host:port (a port from 1 to 65535) in the settings, then connect "
+                           "again.");
+        QTest::newRow("port 0") << QStringLiteral("host:0") << badPort.arg(QStringLiteral("host:0"));
+        QTest::newRow("port 70000") << QStringLiteral("host:70000")
+                                    << badPort.arg(QStringLiteral("host:70000"));
+        QTest::newRow("no port behind the colon")
+            << QStringLiteral(" host: ") << badPort.arg(QStringLiteral("host:"));
+        QTest::newRow("letters") << QStringLiteral("host:abc") << badPort.arg(QStringLiteral("host:abc"));
+        QTest::newRow("no host") << QStringLiteral(":7000")
+                                 << QStringLiteral(
+                                        "The Battle.net server \":7000\" names no host: enter host or "
+                                        "host:port in the settings, then connect again.");
+        QTest::newRow("two ports") << QStringLiteral("host:7000:7001")
+                                   << QStringLiteral(
+                                          "The Battle.net server \"host:7000:7001\" is neither host "
+                                          "nor host:port: enter one of those in the settings, then "
+                                          "connect again.");
+    }
+    void serverTextThatNamesNoServerConnectsNowhere() {
+        QFETCH(QString, server);
+        QFETCH(QString, line);
+        ClientHarness<FakeSocket> program;
+        program.client.settings.server = server;
+        program.client.logon().connectToServer(program.client.settings.server);
+        QCOMPARE(program.chatSocket.connectCount, 0);
+        QCOMPARE(program.chat.lines(), QStringList(line));
+        QCOMPARE(program.chat.runs.last().colour, Colour::Red);
+        QCOMPARE(program.shell.caption(), NotConnected);
     }
 
     // Whichever way the connection ends, the channel it was in is no longer shown.
@@ -327,10 +398,10 @@ private slots:
 
     // A server that takes the connection and never answers the logon is given up after the time limit.
     void aServerThatNeverAnswersIsLeft() {
-        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.120")));
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50, AuthInfo);
-        Program program(QStringLiteral("127.0.0.120"));
+        Program program(server.serverText());
         QCOMPARE(Logon::LogonTimeLimitMs, 30000);
         program.client.logon().connectToServer(program.client.settings.server);
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
@@ -341,9 +412,9 @@ private slots:
         QCOMPARE(program.chat.lines().size(), 2);
         program.clock.advance(1);
         QCOMPARE(program.chat.lines().size(), 3);
-        QCOMPARE(
-            program.chat.lines().last(),
-            QStringLiteral("The Battle.net server 127.0.0.120 did not answer; the connection was closed."));
+        QCOMPARE(program.chat.lines().last(),
+                 QStringLiteral("The Battle.net server %1 did not answer; the connection was closed.")
+                     .arg(server.serverText()));
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
         QCOMPARE(program.shell.caption(), NotConnected);
         QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
@@ -411,9 +482,9 @@ private slots:
     }
 
     void reconnectingClosesTheOldConnection() {
-        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.24")));
+        ScriptedServer server;
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);
-        Program program(QStringLiteral("127.0.0.24"));
+        Program program(server.serverText());
         program.client.logon().connectToServer(program.client.settings.server);
         QTRY_VERIFY(server.isDone());
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);

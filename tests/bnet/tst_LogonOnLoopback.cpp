@@ -8,7 +8,6 @@
 
 namespace {
 
-const QHostAddress ServerAddress(QStringLiteral("127.0.0.130"));
 const QByteArray HomeCookie = ScriptedServer::dword(0x454D4F48);
 
 QByteArray chatEvent(quint32 id, const QByteArray& name, const QByteArray& text) {
@@ -31,7 +30,7 @@ class TestLogonOnLoopback : public QObject {
         program.client.settings.password = QStringLiteral("secret");
         program.client.settings.home = QStringLiteral("Test");
 
-        ScriptedServer server(ServerAddress);
+        ScriptedServer server;
         if (!server.isListening())
             return -1;
         QEventLoop loop;
@@ -61,7 +60,7 @@ class TestLogonOnLoopback : public QObject {
 
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         clock.start();
-        program.client.logon().connectToServer(ServerAddress.toString());
+        program.client.logon().connectToServer(server.serverText());
         loop.exec();
         if (!server.failure().isEmpty())
             qWarning("%s", qPrintable(server.failure()));

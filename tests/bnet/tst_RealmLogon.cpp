@@ -23,14 +23,15 @@ QByteArray chatFrame(quint8 id, const QByteArray& payload) {
 constexpr quint32 serverToken = 0x12345678;
 const QByteArray RealmHash = Hex("94f8bd6a328120b3d419a5a2fc4a851ffb133ba8");
 
-// A reply laid out as the realm logon replies are: cookie block, address, port, ticket block, name.
+// A reply laid out as the realm logon replies are: cookie block, address, port (two bytes, high first,
+// and two unused), ticket block, name.
 QByteArray reply(const QByteArray& address, const QByteArray& tail,
-                 const QByteArray& status = Hex("00000000")) {
+                 const QByteArray& status = Hex("00000000"), const QByteArray& port = Hex("1b580000")) {
     QByteArray cookieBlock = Hex("01000000") + status + Hex("1112131415161718");
     QByteArray ticketBlock;
     for (int i = 0; i < 48; ++i)
         ticketBlock.append(char(0x40 + i));
-    return chatFrame(0x3E, cookieBlock + address + Hex("17e00000") + ticketBlock + tail);
+    return chatFrame(0x3E, cookieBlock + address + port + ticketBlock + tail);
 }
 
 // The 0x3E messages of a stream recorded from a real server, in order.
@@ -101,13 +102,15 @@ private slots:
         QCOMPARE(parts.ticket.ticketBlock, accepted.mid(28, 48));
         QCOMPARE(parts.ticket.uniqueName, QByteArray("alice"));
         QCOMPARE(parts.ticket.address, QStringLiteral("127.0.0.2"));
+        QCOMPARE(accepted.mid(24, 4), Hex("17e00000"));
+        QCOMPARE(parts.ticket.port, quint16(0x17E0));
         QCOMPARE(parts.chat.lines(),
                  QStringList(QStringLiteral("Attempting to connect to MCP server 127.0.0.2")));
         QCOMPARE(parts.chat.runs.last().colour, Colour::Grey);
         QCOMPARE(parts.realmSocket.closeCount, 1);
         QCOMPARE(parts.realmSocket.connectCount, 1);
         QCOMPARE(parts.realmSocket.host, QStringLiteral("127.0.0.2"));
-        QCOMPARE(parts.realmSocket.port, quint16(6112));
+        QCOMPARE(parts.realmSocket.port, quint16(0x17E0));
     }
 
     void recordedUnknownRealmIsRefused() {
@@ -157,19 +160,46 @@ private slots:
         Parts parts;
         parts.logon.onRealmLogonReply(reply(Hex("c0a80102"), tail));
         QCOMPARE(parts.ticket.uniqueName, name);
-        // Whatever the port field holds, the realm server is reached on 6112.
         QCOMPARE(parts.realmSocket.host, QStringLiteral("192.168.1.2"));
-        QCOMPARE(parts.realmSocket.port, quint16(6112));
+        QCOMPARE(parts.realmSocket.port, quint16(7000));
+    }
+
+    // The realm server is reached on the reply's port, read high byte first; 0 stands for the usual port.
+    void realmServerIsReachedOnTheRepliesPort_data() {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<int>("port");
+        QTest::newRow("17 E0") << Hex("17e00000") << 0x17E0;
+        QTest::newRow("1B 58: 7000") << Hex("1b580000") << 7000;
+        QTest::newRow("00 01: 1") << Hex("00010000") << 1;
+        QTest::newRow("FF FF: 65535") << Hex("ffff0000") << 65535;
+        QTest::newRow("E0 17 is not 17 E0") << Hex("e0170000") << 0xE017;
+        QTest::newRow("unused bytes are not read") << Hex("1b58abcd") << 7000;
+        QTest::newRow("0: the usual port") << Hex("00000000") << int(RealmLogon::DefaultRealmPort);
+        QTest::newRow("0 with unused bytes set") << Hex("00001b58") << int(RealmLogon::DefaultRealmPort);
+    }
+    void realmServerIsReachedOnTheRepliesPort() {
+        QFETCH(QByteArray, field);
+        QFETCH(int, port);
+        Parts parts;
+        parts.logon.onRealmLogonReply(
+            reply(Hex("7f000005"), QByteArray("alice\0", 6), Hex("00000000"), field));
+        QCOMPARE(parts.ticket.port, quint16(port));
+        QCOMPARE(parts.realmSocket.connectCount, 1);
+        QCOMPARE(parts.realmSocket.host, QStringLiteral("127.0.0.5"));
+        QCOMPARE(parts.realmSocket.port, quint16(port));
     }
 
     void secondReplyReconnectsWithItsValues() {
         Parts parts;
         parts.logon.onRealmLogonReply(reply(Hex("0a000001"), QByteArray("alice\0", 6)));
         parts.realmSocket.setState(Socket::Connected);
-        parts.logon.onRealmLogonReply(reply(Hex("0a000002"), QByteArray("bob\0", 4)));
+        parts.logon.onRealmLogonReply(
+            reply(Hex("0a000002"), QByteArray("bob\0", 4), Hex("00000000"), Hex("1b590000")));
         QCOMPARE(parts.realmSocket.closeCount, 2);
         QCOMPARE(parts.realmSocket.connectCount, 2);
         QCOMPARE(parts.realmSocket.host, QStringLiteral("10.0.0.2"));
+        QCOMPARE(parts.realmSocket.port, quint16(7001));
+        QCOMPARE(parts.ticket.port, quint16(7001));
         QCOMPARE(parts.ticket.uniqueName, QByteArray("bob"));
         QCOMPARE(parts.chat.lines(),
                  (QStringList{QStringLiteral("Attempting to connect to MCP server 10.0.0.1"),

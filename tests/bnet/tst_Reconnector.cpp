@@ -125,13 +125,14 @@ private slots:
     }
 
     // Against a server that drops the connection after the logon, the program is back in its home
-    // channel by itself, and again after the next drop, twice as late.
+    // channel by itself, and again after the next drop, twice as late; each time on the server's own port.
     void backInTheHomeChannelByItself() {
-        ScriptedServer server(QHostAddress(QStringLiteral("127.0.0.100")));
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        const QString serverText = server.serverText();
         ClientHarness<TcpSocket> program;
         Settings& settings = program.client.settings;
-        settings.server = QStringLiteral("127.0.0.100");
+        settings.server = serverText;
         settings.username = QStringLiteral("alice");
         settings.password = QStringLiteral("pw");
         settings.home = QStringLiteral("Home");
@@ -165,12 +166,12 @@ private slots:
         QCOMPARE(program.chatSocket.state(), int(Socket::Connected));
         const QStringList lines = program.chat.lines();
         QCOMPARE(lines.count(QStringLiteral("Connected to Battle.net!")), 3);
-        QVERIFY(
-            lines.contains(QStringLiteral("Reconnecting to Battle.net server 127.0.0.100 in 5 seconds...")));
-        QVERIFY(
-            lines.contains(QStringLiteral("Reconnecting to Battle.net server 127.0.0.100 in 10 seconds...")));
+        QVERIFY(lines.contains(
+            QStringLiteral("Reconnecting to Battle.net server %1 in 5 seconds...").arg(serverText)));
+        QVERIFY(lines.contains(
+            QStringLiteral("Reconnecting to Battle.net server %1 in 10 seconds...").arg(serverText)));
         QCOMPARE(program.shell.caption(),
-                 QStringLiteral("Kestrel - [127.0.0.100 as alice] - version 2.0 (build 239)"));
+                 QStringLiteral("Kestrel - [%1 as alice] - version 2.0 (build 239)").arg(serverText));
     }
 };
 

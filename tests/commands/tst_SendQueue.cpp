@@ -29,18 +29,24 @@ int mostInAnyWindow(const QList<qint64>& times, qint64 window) {
 
 // A chat server that enforces the flood limit measured on a real one: more than 5 lines in 5 seconds
 // get "Your message quota has been exceeded!", and at the tenth such line it closes the connection.
-// Its clock is the test's fake clock. After the first chat line it sends a ping.
+// Its clock is the test's fake clock. After the first chat line it sends a ping. It listens on loopback, on
+// a port the system chooses.
 class FloodLimitedServer : public QObject {
 public:
-    FloodLimitedServer(const QHostAddress& address, const FakeClock& clock)
+    explicit FloodLimitedServer(const FakeClock& clock)
         : m_clock(clock) {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             m_client = m_server.nextPendingConnection();
             connect(m_client, &QTcpSocket::readyRead, this, &FloodLimitedServer::onData);
         });
-        m_server.listen(address, 6112);
+        m_server.listen(QHostAddress(QHostAddress::LocalHost), 0);
     }
     bool isListening() const { return m_server.isListening(); }
+    // "address:port", as the settings' Server names this server.
+    QString serverText() const {
+        return m_server.serverAddress().toString() + QLatin1Char(':') +
+               QString::number(m_server.serverPort());
+    }
 
     QList<qint64> lineTimes;
     QStringList lines;
@@ -197,7 +203,7 @@ private slots:
     void aFloodLimitedServerSeesNoBreach() {
         QFETCH(bool, pacing);
         ClientHarness<TcpSocket> program;
-        FloodLimitedServer server(QHostAddress(QStringLiteral("127.0.0.101")), program.clock);
+        FloodLimitedServer server(program.clock);
         QVERIFY(server.isListening());
         int written = 0;
         SendQueue queue(program.chatSocket, program.clock, [&](const QString& line) {
@@ -207,7 +213,7 @@ private slots:
             ++written;
         });
         queue.setPacing(pacing);
-        program.client.logon().connectToServer(QStringLiteral("127.0.0.101"));
+        program.client.logon().connectToServer(server.serverText());
         QTRY_COMPARE(program.chatSocket.state(), int(Socket::Connected));
 
         const qint64 start = program.clock.now();

@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString Address = QStringLiteral("127.0.0.80");
 const QByteArray StartFile = "[Main]\r\nUsername=alice\r\nPassword=Secret1\r\nServer=127.0.0.80\r\n"
                              "[Other]\r\nAccountManager=yes\r\n";
 
@@ -78,9 +77,9 @@ class TestAccountManagerDialog : public QObject {
             });
         }
 
-        bool connectTo(const QString& host) {
+        bool connectTo(const ScriptedServer& server) {
             QSignalSpy connected(&socket, &Socket::connected);
-            socket.connectToHost(host, 6112);
+            socket.connectToHost(server.address().toString(), server.port());
             return connected.wait(5000);
         }
 
@@ -132,10 +131,10 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, confirm);
         QFETCH(bool, same);
-        ScriptedServer server{QHostAddress(Address)};
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         Program program;
-        QVERIFY(program.connectTo(Address));
+        QVERIFY(program.connectTo(server));
         program.dialog.show();
         program.type(QStringLiteral("carol"), password, confirm);
         program.click("create");
@@ -181,14 +180,14 @@ private slots:
     void createTellsTheServersAnswer() {
         QFETCH(quint32, status);
         QFETCH(QString, text);
-        ScriptedServer server{QHostAddress(Address)};
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         server.expectChatMessage(0x3D, passwordHash + QByteArray("dave\0", 5))
             .sendChatMessage(0x3D, ScriptedServer::dword(status));
         if (status == 0)
             server.expectChatMessage(0x3A, QByteArray("dave\0", 5));
         Program program;
-        QVERIFY(program.connectTo(Address));
+        QVERIFY(program.connectTo(server));
         program.dialog.show();
         program.type(QStringLiteral("dave"), QStringLiteral("PASSWORD"), QStringLiteral("PASSWORD"));
         program.click("create");
@@ -203,11 +202,11 @@ private slots:
     }
 
     void logonSavesTheSettingsThenLogsOn() {
-        ScriptedServer server{QHostAddress(Address)};
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         server.expectChatMessage(0x3A, QByteArray("erin\0", 5));
         Program program;
-        QVERIFY(program.connectTo(Address));
+        QVERIFY(program.connectTo(server));
         program.dialog.show();
         // The confirmation is not looked at.
         program.type(QStringLiteral("erin"), QStringLiteral("new pass"), QStringLiteral("anything"));

@@ -28,10 +28,15 @@
 
 namespace {
 
-const QString Server = QStringLiteral("127.0.0.30");
 const QString NotConnected = QStringLiteral("Kestrel - [not connected] - version 2.0 (build 239)");
-const QString Connecting = QStringLiteral("Kestrel - [connecting to 127.0.0.30] - version 2.0 (build 239)");
-const QString Connected = QStringLiteral("Kestrel - [127.0.0.30 as alice] - version 2.0 (build 239)");
+
+QString connectingCaption(const QString& server) {
+    return QStringLiteral("Kestrel - [connecting to %1] - version 2.0 (build 239)").arg(server);
+}
+
+QString connectedCaption(const QString& server) {
+    return QStringLiteral("Kestrel - [%1 as alice] - version 2.0 (build 239)").arg(server);
+}
 const QString SavingLine = QStringLiteral("Saving configs before exit..");
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -86,13 +91,15 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
+    // The Server of the settings file: the scripted server's "address:port" where a test has one.
+    QString serverText;
 
     QString iniPath() const { return dir->filePath(QStringLiteral("kestrel.ini")); }
 
     void writeSettings(const QString& autoBnet, const QString& idleUse = QStringLiteral("False")) {
         const QString ini = QStringLiteral("[Main]\r\nUsername=alice\r\nPassword=Secret1\r\nServer=%1\r\n"
                                            "Home=Test\r\n[Idle]\r\nUse=%2\r\n[Other]\r\nAutoBnet=%3\r\n")
-                                .arg(Server, idleUse, autoBnet);
+                                .arg(serverText, idleUse, autoBnet);
         QVERIFY(writeFile(iniPath(), ini.toUtf8()));
         QVERIFY(writeFile(dir->filePath(QStringLiteral("Filters.txt")), "spammer:A\r\nspam:K\r\n"));
     }
@@ -105,6 +112,7 @@ private slots:
     void init() {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
+        serverText.clear();
     }
 
     void cleanup() {
@@ -125,8 +133,9 @@ private slots:
     void startUpOrder() {
         QFETCH(QString, autoBnet);
         QFETCH(bool, connects);
-        ScriptedServer server{QHostAddress(Server)};
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        serverText = server.serverText();
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);
         writeSettings(autoBnet);
 
@@ -139,7 +148,7 @@ private slots:
         QCOMPARE(window.client().shared.joinLeaveNotices, quint16(1));
         QVERIFY(window.steps.size() >= 1);
         QCOMPARE(window.steps.at(0).caption, NotConnected);
-        QCOMPARE(window.steps.at(0).server, Server);
+        QCOMPARE(window.steps.at(0).server, serverText);
         QCOMPARE(window.steps.at(0).filters, 0);
         QCOMPARE(window.client().filters().filterList.size(), 2);
         if (!connects) {
@@ -149,7 +158,7 @@ private slots:
             return;
         }
         QCOMPARE(window.steps.size(), 2);
-        QCOMPARE(window.steps.at(1).caption, Connecting);
+        QCOMPARE(window.steps.at(1).caption, connectingCaption(serverText));
         QCOMPARE(window.steps.at(1).filters, 2);
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
@@ -158,8 +167,9 @@ private slots:
 
     // The program on its own, from the settings file to the home channel, then a line typed and sent.
     void logsOnAtStartAndSendsTypedLines() {
-        ScriptedServer server{QHostAddress(Server)};
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        serverText = server.serverText();
         server.playLogon(0x1234ABCD, "alice", "Test");
         writeSettings(QStringLiteral("yes"));
 
@@ -167,7 +177,7 @@ private slots:
         window.show();
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
-        QCOMPARE(window.windowTitle(), Connected);
+        QCOMPARE(window.windowTitle(), connectedCaption(serverText));
         const QString chat = window.chat()->toPlainText();
         QVERIFY2(chat.contains(QStringLiteral("Connected to Battle.net!")), qPrintable(chat));
         QVERIFY2(chat.contains(QStringLiteral("Battle.net login accepted.")), qPrintable(chat));
@@ -279,8 +289,9 @@ private slots:
     }
 
     void connectMenuConnects() {
-        ScriptedServer server{QHostAddress(Server)};
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        serverText = server.serverText();
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);
         writeSettings(QStringLiteral("no"));
         ProbeWindow window(dir->path());
@@ -290,7 +301,7 @@ private slots:
         QVERIFY(connectBnet);
         QCOMPARE(connectBnet->text(), QStringLiteral("Connect to Battle.net"));
         connectBnet->trigger();
-        QCOMPARE(window.windowTitle(), Connecting);
+        QCOMPARE(window.windowTitle(), connectingCaption(serverText));
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
     }
@@ -317,8 +328,9 @@ private slots:
     void userListItemsSendTheirCommands() {
         QFETCH(QString, item);
         QFETCH(QByteArray, line);
-        ScriptedServer server{QHostAddress(Server)};
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        serverText = server.serverText();
         // bob is shown in the channel.
         const QByteArray showBob = ScriptedServer::dword(1) + ScriptedServer::dword(0) +
                                    ScriptedServer::dword(20) + QByteArray(12, '\0') +
@@ -341,8 +353,9 @@ private slots:
     }
 
     void menuItemsAct() {
-        ScriptedServer server{QHostAddress(Server)};
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        serverText = server.serverText();
         server.playLogon(1, "alice", "Test");
         writeSettings(QStringLiteral("yes"));
         ProbeWindow window(dir->path());

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -33,9 +34,13 @@ const QByteArray RealmHash = QByteArray::fromHex("94f8bd6a328120b3d419a5a2fc4a85
 const QByteArray CookieBlock = QByteArray::fromHex("01000000 00000000 00000000 0a000000");
 const QByteArray TicketBlock(48, 'T');
 
-// An accepted realm logon reply that sends the client to `address` (four bytes).
-QByteArray acceptedReply(const QByteArray& address) {
-    return CookieBlock + address + QByteArray::fromHex("17e00000") + TicketBlock + text("alice");
+// An accepted realm logon reply that sends the client to the realm server: its address (first byte first)
+// and port (high byte first), then two unused bytes.
+QByteArray acceptedReply(const ScriptedServer& realmServer) {
+    QByteArray where(8, '\0');
+    qToBigEndian(realmServer.address().toIPv4Address(), where.data());
+    qToBigEndian(realmServer.port(), where.data() + 4);
+    return CookieBlock + where + TicketBlock + text("alice");
 }
 
 QByteArray characterList(const QList<const char*>& names) {
@@ -94,7 +99,6 @@ class TestRealmWindow : public QObject {
                 window.setCharacters(names);
             };
             wire(window, this->client.realmLogon(), this->client.realmSession());
-            this->client.settings.server = QStringLiteral("127.0.0.70");
             this->client.settings.username = QStringLiteral("alice");
             this->client.settings.password = QStringLiteral("secret");
             this->client.settings.home = QStringLiteral("Test");
@@ -243,11 +247,13 @@ private slots:
     // logon, the realm connection, its start-up and character list, create, logon with the message of the
     // day, delete and disconnect.
     void realmRoadEndToEnd() {
-        ScriptedServer chatServer(QHostAddress(QStringLiteral("127.0.0.70")));
+        // The realm server on an address of its own: the client goes where the reply sends it.
+        ScriptedServer chatServer;
         ScriptedServer realmServer(QHostAddress(QStringLiteral("127.0.0.71")));
         QVERIFY2(chatServer.isListening(), qPrintable(chatServer.failure()));
         QVERIFY2(realmServer.isListening(), qPrintable(realmServer.failure()));
         Program<TcpSocket> program;
+        program.client.settings.server = chatServer.serverText();
         RealmWindow& window = program.window;
 
         // The realm list reply of a real server.
@@ -261,7 +267,7 @@ private slots:
             .expectChatMessage(0x34, ScriptedServer::dword(0) + ScriptedServer::dword(0) + text(""))
             .sendChatMessage(0x34, realmList)
             .expectChatMessage(0x3E, ScriptedServer::dword(1) + RealmHash + text("USEast"))
-            .sendChatMessage(0x3E, acceptedReply(QByteArray::fromHex("7f000047")));
+            .sendChatMessage(0x3E, acceptedReply(realmServer));
         realmServer.expect(QByteArray(1, '\x01'))
             .expectRealmMessage(0x01, CookieBlock + TicketBlock + text("alice"))
             .sendRealmMessage(0x01, ScriptedServer::dword(0))
@@ -288,7 +294,8 @@ private slots:
         QTRY_COMPARE(texts(list(window, "characters")), QStringList{"Sorca"});
         QVERIFY2(realmServer.failure().isEmpty(), qPrintable(realmServer.failure()));
         QCOMPARE(program.shell.caption(),
-                 QStringLiteral("Kestrel - [127.0.0.70(127.0.0.71) as alice] - version 2.0 (build 239)"));
+                 QStringLiteral("Kestrel - [%1(127.0.0.71) as alice] - version 2.0 (build 239)")
+                     .arg(chatServer.serverText()));
 
         QTest::keyClicks(find<QLineEdit>(window, "newCharacterName"), QStringLiteral("Newbie"));
         find<QCheckBox>(window, "expansion")->setChecked(true);
@@ -312,30 +319,31 @@ private slots:
         click(window, "disconnect");
         QCOMPARE(program.realmSocket.state(), int(Socket::Closed));
         QVERIFY2(chatServer.isDone(), qPrintable(chatServer.failure()));
-        QCOMPARE(program.chat.lines(), (QStringList{
-                                           QStringLiteral("Connecting to Battle.net server 127.0.0.70..."),
-                                           QStringLiteral("Connected to Battle.net!"),
-                                           QStringLiteral("Length of password hash is 28"),
-                                           QStringLiteral("Battle.net login accepted."),
-                                           QStringLiteral("Attempting to connect to MCP server 127.0.0.71"),
-                                           QStringLiteral("Connected to MCP server."),
-                                           QStringLiteral("Character created on MCP server."),
-                                           QStringLiteral("Logged on to realm character."),
-                                           QStringLiteral("Welcome to the realm"),
-                                           QStringLiteral("Character deleted from MCP server."),
-                                           QStringLiteral("Disconnected from MCP server."),
-                                       }));
+        QCOMPARE(program.chat.lines(),
+                 (QStringList{
+                     QStringLiteral("Connecting to Battle.net server %1...").arg(chatServer.serverText()),
+                     QStringLiteral("Connected to Battle.net!"),
+                     QStringLiteral("Length of password hash is 28"),
+                     QStringLiteral("Battle.net login accepted."),
+                     QStringLiteral("Attempting to connect to MCP server 127.0.0.71"),
+                     QStringLiteral("Connected to MCP server."),
+                     QStringLiteral("Character created on MCP server."),
+                     QStringLiteral("Logged on to realm character."),
+                     QStringLiteral("Welcome to the realm"),
+                     QStringLiteral("Character deleted from MCP server."),
+                     QStringLiteral("Disconnected from MCP server."),
+                 }));
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
     }
 
     // With AutoChar the realm and character logons run by themselves after entering the chat; the list
     // fills the window without showing it.
     void automaticRealmAndCharacterLogon() {
-        ScriptedServer chatServer(QHostAddress(QStringLiteral("127.0.0.72")));
-        ScriptedServer realmServer(QHostAddress(QStringLiteral("127.0.0.73")));
+        ScriptedServer chatServer;
+        ScriptedServer realmServer;
         QVERIFY2(chatServer.isListening() && realmServer.isListening(), qPrintable(chatServer.failure()));
         Program<TcpSocket> program;
-        program.client.settings.server = QStringLiteral("127.0.0.72");
+        program.client.settings.server = chatServer.serverText();
         program.client.settings.autoChar = QStringLiteral("yes");
         program.client.settings.autoRealm = QStringLiteral("yes");
         program.client.settings.realm = QStringLiteral("Europe");
@@ -343,7 +351,7 @@ private slots:
 
         chatServer.playLogon(serverToken, "alice", "Test")
             .expectChatMessage(0x3E, ScriptedServer::dword(1) + RealmHash + text("Europe"))
-            .sendChatMessage(0x3E, acceptedReply(QByteArray::fromHex("7f000049")));
+            .sendChatMessage(0x3E, acceptedReply(realmServer));
         realmServer.expect(QByteArray(1, '\x01'))
             .expectRealmMessage(0x01, CookieBlock + TicketBlock + text("alice"))
             .sendRealmMessage(0x01, ScriptedServer::dword(0))

@@ -4,10 +4,11 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
-const QHostAddress ServerAddress(QStringLiteral("127.0.0.2"));
-constexpr quint16 Port = 6112;
+const QHostAddress ServerAddress(QHostAddress::LocalHost);
 
 } // namespace
 
@@ -18,10 +19,12 @@ private:
     TcpSocket* m_client = nullptr;
     QTcpSocket* m_peer = nullptr;
 
+    quint16 port() const { return m_server.serverPort(); }
+
     // Connects the client and returns once both ends are up.
     bool connectClient() {
         QSignalSpy connected(m_client, &Socket::connected);
-        m_client->connectToHost(ServerAddress.toString(), Port);
+        m_client->connectToHost(ServerAddress.toString(), port());
         if (!connected.wait(5000))
             return false;
         if (!m_server.hasPendingConnections() && !m_server.waitForNewConnection(5000))
@@ -30,10 +33,41 @@ private:
         return m_peer != nullptr;
     }
 
-private slots:
-    void initTestCase() {
-        QVERIFY2(m_server.listen(ServerAddress, Port), qPrintable(m_server.errorString()));
+    // True once whatever the client may still tell about what happened before the call would have been
+    // told: the event loop has handled the events queued until then (a failure told later is one of
+    // them), and a round trip through the server on a connection of its own has come back, so the socket
+    // events that came about before have been handled too.
+    bool laterEventsHandled() {
+        const auto queuedHandled = std::make_shared<bool>(false);
+        QTimer::singleShot(0, this, [queuedHandled] { *queuedHandled = true; });
+        QTcpSocket probe;
+        probe.connectToHost(ServerAddress, port());
+        if (!QTest::qWaitFor([&] { return m_server.hasPendingConnections(); }, 10000))
+            return false;
+        const std::unique_ptr<QTcpSocket> peer(m_server.nextPendingConnection());
+        if (!QTest::qWaitFor([&] { return probe.state() == QAbstractSocket::ConnectedState; }, 10000))
+            return false;
+        probe.write("?");
+        if (!QTest::qWaitFor([&] { return peer->bytesAvailable() > 0; }, 10000))
+            return false;
+        peer->write(peer->readAll());
+        if (!QTest::qWaitFor([&] { return probe.bytesAvailable() > 0; }, 10000))
+            return false;
+        return QTest::qWaitFor([&] { return *queuedHandled; }, 10000);
     }
+
+    // A port on loopback that nothing listens on: one the system gave out and that was let go at once.
+    static quint16 portNothingListensOn() {
+        QTcpServer server;
+        if (!server.listen(ServerAddress, 0))
+            return 0;
+        const quint16 given = server.serverPort();
+        server.close();
+        return given;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(m_server.listen(ServerAddress, 0), qPrintable(m_server.errorString())); }
     void init() {
         m_client = new TcpSocket(this);
         m_peer = nullptr;
@@ -68,7 +102,7 @@ private slots:
         QSignalSpy failed(m_client, &Socket::failed);
         m_peer->disconnectFromHost();
         QVERIFY(closed.wait(5000));
-        QTest::qWait(50);
+        QVERIFY(laterEventsHandled());
         QCOMPARE(closed.count(), 1);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(m_client->state(), int(Socket::Closed));
@@ -84,7 +118,7 @@ private slots:
         m_client->close();
         QCOMPARE(m_client->state(), int(Socket::Closed));
         QTRY_COMPARE(m_peer->state(), QAbstractSocket::UnconnectedState);
-        QTest::qWait(50);
+        QVERIFY(laterEventsHandled());
         QCOMPARE(closed.count(), 0);
         QCOMPARE(failed.count(), 0);
     }
@@ -114,12 +148,14 @@ private slots:
     void refusedWhenNothingListens() {
         QSignalSpy failed(m_client, &Socket::failed);
         QSignalSpy closed(m_client, &Socket::closedByPeer);
-        m_client->connectToHost(QStringLiteral("127.0.0.3"), Port);
+        const quint16 unused = portNothingListensOn();
+        QVERIFY(unused != 0);
+        m_client->connectToHost(ServerAddress.toString(), unused);
         QVERIFY(failed.wait(5000));
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().value<Socket::Failure>(), Socket::Failure::Refused);
         QVERIFY(!failed.first().at(1).toString().isEmpty());
-        QTest::qWait(50);
+        QVERIFY(laterEventsHandled());
         QCOMPARE(failed.count(), 1);
         QCOMPARE(closed.count(), 0);
         QCOMPARE(m_client->state(), int(Socket::Closed));
@@ -138,7 +174,7 @@ private slots:
         QFETCH(QString, host);
         QFETCH(int, failure);
         QSignalSpy failed(m_client, &Socket::failed);
-        m_client->connectToHost(host, Port);
+        m_client->connectToHost(host, port());
         QCOMPARE(failed.count(), 0);
         QVERIFY(failed.wait(5000));
         QCOMPARE(failed.count(), 1);
@@ -146,15 +182,15 @@ private slots:
         QCOMPARE(m_client->state(), int(Socket::Closed));
 
         // Closed before the failure was told: nothing is told.
-        m_client->connectToHost(host, Port);
+        m_client->connectToHost(host, port());
         m_client->close();
-        QTest::qWait(50);
+        QVERIFY(laterEventsHandled());
         QCOMPARE(failed.count(), 1);
 
         // A new connect in between: only the new connection's outcome counts.
-        m_client->connectToHost(host, Port);
+        m_client->connectToHost(host, port());
         QVERIFY(connectClient());
-        QTest::qWait(50);
+        QVERIFY(laterEventsHandled());
         QCOMPARE(failed.count(), 1);
         QCOMPARE(m_client->state(), int(Socket::Connected));
     }

@@ -10,6 +10,7 @@
 #include "support/FakeSocket.h"
 #include "support/RecordedStreams.h"
 #include "support/RecordingChatSink.h"
+#include "support/ScriptedServer.h"
 
 #include <QtTest>
 
@@ -357,12 +358,16 @@ private slots:
 
     void refusedRealmConnectionOverTcp() {
         Parts<TcpSocket> parts;
-        parts.ticket.address = QStringLiteral("127.0.0.74"); // nothing listens there
-        parts.socket.connectToHost(parts.ticket.address, 6112);
+        ScriptedServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        parts.ticket.address = server.address().toString();
+        parts.ticket.port = server.port();
+        server.stopListening(); // nothing listens on its port any more
+        parts.socket.connectToHost(parts.ticket.address, parts.ticket.port);
         QTRY_COMPARE(parts.chat.lines().size(), 1);
-        QCOMPARE(
-            parts.chat.lines().first(),
-            QStringLiteral("Could not connect to the MCP server 127.0.0.74: the connection was refused."));
+        QCOMPARE(parts.chat.lines().first(),
+                 QStringLiteral("Could not connect to the MCP server %1: the connection was refused.")
+                     .arg(parts.ticket.address));
     }
 };
 

@@ -21,6 +21,22 @@ bool ScriptedServer::isListening() const {
     return m_server->isListening();
 }
 
+QHostAddress ScriptedServer::address() const {
+    return m_server->serverAddress();
+}
+
+quint16 ScriptedServer::port() const {
+    return m_server->serverPort();
+}
+
+QString ScriptedServer::serverText() const {
+    return m_server->serverAddress().toString() + QLatin1Char(':') + QString::number(m_server->serverPort());
+}
+
+void ScriptedServer::stopListening() {
+    m_server->close();
+}
+
 ScriptedServer& ScriptedServer::add(Step step) {
     m_steps.append(std::move(step));
     if (m_client)

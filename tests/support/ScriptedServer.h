@@ -12,17 +12,27 @@ class QTcpServer;
 class QTcpSocket;
 
 // A chat or realm server on a loopback address that plays a script: it expects the client's bytes step by
-// step and sends its answers between them. Any byte the script does not expect is a failure.
+// step and sends its answers between them. Any byte the script does not expect is a failure. It listens
+// on a port the system chooses unless it is given one; port() and serverText() tell the client where.
 class ScriptedServer : public QObject {
     Q_OBJECT
 public:
     // Returns an empty text when the message is as expected, otherwise what is wrong with it.
     using Check = std::function<QString(const QByteArray& message)>;
 
-    explicit ScriptedServer(const QHostAddress& address, quint16 port = 6112, QObject* parent = nullptr);
+    explicit ScriptedServer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost),
+                            quint16 port = 0, QObject* parent = nullptr);
     ~ScriptedServer() override;
 
     bool isListening() const;
+    QHostAddress address() const;
+    // The port listened on; 0 when it could not listen.
+    quint16 port() const;
+    // "address:port", as the settings' Server names this server.
+    QString serverText() const;
+    // Stops listening, leaving a port that nothing listens on (port() and serverText() then tell
+    // nothing); a client connected stays connected.
+    void stopListening();
 
     // Exactly these bytes from the client.
     ScriptedServer& expect(const QByteArray& bytes);

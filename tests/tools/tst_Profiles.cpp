@@ -22,8 +22,6 @@ template <qsizetype N> QByteArray bytes(const char (&literal)[N]) {
     return QByteArray(literal, N - 1);
 }
 
-const QHostAddress ServerAddress(QStringLiteral("127.0.0.110"));
-
 QByteArray frame(quint8 id, const QByteArray& payload) {
     return ScriptedServer::chatFrame(id, payload);
 }
@@ -353,7 +351,7 @@ private slots:
     }
 
     void overTheWire() {
-        ScriptedServer server(ServerAddress);
+        ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         TcpSocket tcp;
         Profiles live({tcp, clock, settings, *display, chat});
@@ -379,7 +377,7 @@ private slots:
                                                "bye\r\n\0"));
 
         QSignalSpy connected(&tcp, &Socket::connected);
-        tcp.connectToHost(ServerAddress.toString(), 6112);
+        tcp.connectToHost(server.address().toString(), server.port());
         QVERIFY(connected.wait(5000));
         live.requestProfile(QStringLiteral("alice"));
         QTRY_VERIFY2(display->calls.contains(QStringLiteral("show")), qPrintable(server.failure()));
