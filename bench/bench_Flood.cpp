@@ -29,7 +29,7 @@
 
 namespace {
 
-const QHostAddress Address(QStringLiteral("127.0.0.139"));
+const QHostAddress Address(QHostAddress::LocalHost);
 const QByteArray Home = "Flood Bench";
 const QByteArray Statstring = "PX2DUSEast,Mira,\x84\x80\x39\x02\x02\x02\x02\x10\xFF\x4C\x02\x02\x02";
 constexpr quint32 HomeCookie = 0x454D4F48;  // "HOME"
@@ -80,11 +80,15 @@ public:
     explicit FloodServer(QByteArray flood)
         : m_flood(std::move(flood)) {
         connect(&m_server, &QTcpServer::newConnection, this, [this] { onConnection(); });
-        if (!m_server.listen(Address, 6112))
+        if (!m_server.listen(Address, 0))
             std::fprintf(stderr, "cannot listen: %s\n", qPrintable(m_server.errorString()));
     }
 
     bool listening() const { return m_server.isListening(); }
+    // The Server setting that reaches this server.
+    QByteArray serverText() const {
+        return Address.toString().toUtf8() + ':' + QByteArray::number(m_server.serverPort());
+    }
     qint64 logonNs = -1; // accepted connection to the home channel's ping answered
     qint64 floodNs = -1; // first flood byte written to the flood's ping answered
     std::function<void()> floodStarts;
@@ -165,23 +169,22 @@ private:
     QElapsedTimer m_clock;
 };
 
-bool writeSettings(const QString& folder) {
+bool writeSettings(const QString& folder, const QByteArray& server) {
     QFile file(QDir(folder).filePath(QStringLiteral("kestrel.ini")));
-    const QByteArray ini =
-        "[Main]\r\nUsername=alice\r\nPassword=secret\r\nServer=" + Address.toString().toUtf8() +
-        "\r\nHome=" + Home + "\r\n[Other]\r\nAutoBnet=yes\r\n";
+    const QByteArray ini = "[Main]\r\nUsername=alice\r\nPassword=secret\r\nServer=" + server +
+                           "\r\nHome=" + Home + "\r\n[Other]\r\nAutoBnet=yes\r\n";
     return file.open(QIODevice::WriteOnly) && file.write(ini) == ini.size();
 }
 
 void flood(const char* what, int events, const QByteArray& bytes) {
-    QTemporaryDir folder;
-    if (!folder.isValid() || !writeSettings(folder.path())) {
-        std::printf("%s: no settings folder\n", what);
-        return;
-    }
     FloodServer server(bytes);
     if (!server.listening())
         return;
+    QTemporaryDir folder;
+    if (!folder.isValid() || !writeSettings(folder.path(), server.serverText())) {
+        std::printf("%s: no settings folder\n", what);
+        return;
+    }
 
     // The longest gap between two runs of a zero-interval timer: the longest turn of the event loop.
     QElapsedTimer turnClock;
