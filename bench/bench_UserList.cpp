@@ -1,7 +1,7 @@
 // How the channel user list keeps up with big channels: the list work of entering a channel of 5,000
 // users, and the cost of one join and one leave at 1,000, 5,000 and 20,000 users.
 
-#include "chat/Colours.h"
+#include "base/Colours.h"
 #include "chat/UserListModel.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ChatSink.h"
+#include "base/ChatSink.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/TickSource.h"

@@ -1,12 +1,12 @@
 #include "bnet/AccountCreation.h"
 
+#include "base/ChatSink.h"
+#include "base/Colours.h"
+#include "base/Settings.h"
 #include "bnet/LogonHashes.h"
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
 #include "net/ChatPacketWriter.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
-#include "settings/Settings.h"
 
 namespace {
 

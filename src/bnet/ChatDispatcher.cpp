@@ -1,7 +1,7 @@
 #include "bnet/ChatDispatcher.h"
 
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
+#include "base/ChatSink.h"
+#include "base/Colours.h"
 #include "net/FieldReaders.h"
 
 ChatDispatcher::ChatDispatcher(ChatSink& chat)

@@ -1,8 +1,8 @@
 #include "bnet/KeepAlive.h"
 
+#include "base/Settings.h"
 #include "net/ChatPacketWriter.h"
 #include "net/FieldReaders.h"
-#include "settings/Settings.h"
 
 KeepAlive::KeepAlive(Socket& socket, ChatPacketWriter& sharedWriter, const Settings& settings)
     : m_socket(socket)

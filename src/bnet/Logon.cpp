@@ -1,20 +1,20 @@
 #include "bnet/Logon.h"
 
+#include "base/ChatSink.h"
+#include "base/Colours.h"
+#include "base/PlainLine.h"
+#include "base/ProgramVersion.h"
+#include "base/SessionState.h"
+#include "base/Settings.h"
+#include "base/SharedValues.h"
 #include "bnet/ChatReceiver.h"
 #include "bnet/LogonHashes.h"
-#include "bnet/SessionState.h"
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
-#include "chat/PlainLine.h"
-#include "commands/ChatSender.h"
-#include "commands/SharedValues.h"
 #include "net/ChatPacketWriter.h"
 #include "net/FieldReaders.h"
 #include "net/ServerAddress.h"
 #include "net/WireText.h"
 #include "platform/Shell.h"
 #include "platform/TickSource.h"
-#include "settings/Settings.h"
 
 namespace {
 
@@ -55,24 +55,17 @@ Logon::Logon(const Seams& seams, const Settings& settings, SessionState& session
     connect(&socket, &Socket::closedByPeer, this, &Logon::onClosedByPeer);
 }
 
-QString Logon::versionSuffix() {
-    return QStringLiteral(" - version %1.%2 (build %3)")
-        .arg(KESTREL_VERSION_MAJOR)
-        .arg(KESTREL_VERSION_MINOR)
-        .arg(KESTREL_VERSION_BUILD);
-}
-
 QString Logon::notConnectedCaption() {
-    return QStringLiteral("Kestrel - [not connected]") + versionSuffix();
+    return QStringLiteral("Kestrel - [not connected]") + captionVersionSuffix();
 }
 
 QString Logon::connectingCaption(const QString& server) {
-    return QStringLiteral("Kestrel - [connecting to ") + server + QLatin1Char(']') + versionSuffix();
+    return QStringLiteral("Kestrel - [connecting to ") + server + QLatin1Char(']') + captionVersionSuffix();
 }
 
 QString Logon::connectedCaption(const QString& server, const QString& account) {
     return QStringLiteral("Kestrel - [") + server + QStringLiteral(" as ") + account + QLatin1Char(']') +
-           versionSuffix();
+           captionVersionSuffix();
 }
 
 void Logon::connectToServer(const QString& server) {
@@ -164,7 +157,7 @@ void Logon::enterChat() {
     packet.insertDword(1);
     packet.insertString("L");
     packet.send(socket, ChatMessageId::JoinChannel);
-    m_seams.sender.sendChat(QStringLiteral("/join ") + m_settings.home);
+    m_seams.sendChat(QStringLiteral("/join ") + m_settings.home);
     m_shared.lastActivityTime = m_seams.ticks.now();
     m_session.chatEntered = true;
     emit chatEntered();

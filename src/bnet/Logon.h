@@ -6,9 +6,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class ChatPacketWriter;
 class ChatReceiver;
-class ChatSender;
 class ChatSink;
 class MessageBox;
 class Shell;
@@ -27,7 +28,8 @@ public:
     struct Seams {
         Socket& socket;
         ChatReceiver& receiver;
-        ChatSender& sender;
+        // Says a chat line as the user's typed lines are said (the home channel's "/join").
+        std::function<void(const QString& line)> sendChat;
         ChatPacketWriter& sharedWriter;
         ChatSink& chat;
         Shell& shell;
@@ -40,8 +42,6 @@ public:
     // How long the server may take to answer 0x50 after the connection is made.
     static constexpr int LogonTimeLimitMs = 30000;
 
-    // " - version 2.0 (build 239)", the end of every caption.
-    static QString versionSuffix();
     static QString notConnectedCaption();
     static QString connectingCaption(const QString& server);
     static QString connectedCaption(const QString& server, const QString& account);

@@ -1,8 +1,8 @@
 #include "bnet/News.h"
 
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
-#include "chat/PlainLine.h"
+#include "base/ChatSink.h"
+#include "base/Colours.h"
+#include "base/PlainLine.h"
 #include "net/ChatPacketWriter.h"
 #include "net/FieldReaders.h"
 #include "net/WireText.h"

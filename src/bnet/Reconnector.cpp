@@ -1,14 +1,14 @@
 #include "bnet/Reconnector.h"
 
-#include "bnet/Logon.h"
+#include "base/ProgramVersion.h"
 
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
+#include "base/ChatSink.h"
+#include "base/Colours.h"
+#include "base/KestrelOptions.h"
+#include "base/Settings.h"
 #include "net/Socket.h"
 #include "platform/Shell.h"
 #include "platform/TickSource.h"
-#include "settings/KestrelOptions.h"
-#include "settings/Settings.h"
 
 Reconnector::Reconnector(Socket& chatSocket, const TickSource& ticks, ChatSink& chat, Shell& shell,
                          const Settings& settings, const KestrelOptions& options,
@@ -29,7 +29,7 @@ Reconnector::Reconnector(Socket& chatSocket, const TickSource& ticks, ChatSink& 
 
 QString Reconnector::reconnectingCaption(const QString& server, qint64 seconds) {
     return QStringLiteral("Kestrel - [reconnecting to %1 in %2 seconds]").arg(server).arg(seconds) +
-           Logon::versionSuffix();
+           captionVersionSuffix();
 }
 
 void Reconnector::userConnects() {

@@ -1,6 +1,6 @@
 #include "chat/AutoClear.h"
 
-#include "chat/ChatSink.h"
+#include "base/ChatSink.h"
 
 void checkAutoClear(ChatSink& chat) {
     if (chat.length() >= AutoClearLimit)

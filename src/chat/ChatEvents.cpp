@@ -1,18 +1,17 @@
 #include "chat/ChatEvents.h"
 
+#include "base/ChatSink.h"
+#include "base/Colours.h"
+#include "base/PlainLine.h"
+#include "base/Settings.h"
+#include "base/SharedValues.h"
 #include "chat/AutoClear.h"
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
-#include "chat/PlainLine.h"
 #include "chat/ProductDescription.h"
 #include "chat/UserListModel.h"
-#include "commands/IdleAway.h"
-#include "commands/SharedValues.h"
 #include "net/FieldReaders.h"
 #include "net/MessageIds.h"
 #include "net/WireText.h"
 #include "settings/Filters.h"
-#include "settings/Settings.h"
 
 namespace {
 
@@ -81,13 +80,12 @@ QString accountName(const QString& userName) {
 }
 
 ChatEvents::ChatEvents(ChatSink& chat, const Settings& settings, SharedValues& shared, const Filters& filters,
-                       UserListModel& users, IdleAway& idleAway, MessageBox& messageBox)
+                       UserListModel& users, MessageBox& messageBox)
     : m_chat(chat)
     , m_settings(settings)
     , m_shared(shared)
     , m_filters(filters)
     , m_users(users)
-    , m_idleAway(idleAway)
     , m_messageBox(messageBox) {}
 
 void ChatEvents::handle(const QByteArray& message) {
@@ -220,8 +218,6 @@ void ChatEvents::onTalk(const ChatEvent& event, const QString& account) {
     m_chat.appendChatText(QStringLiteral("> ") + plainLine(event.text) + LineEnd, Colour::White);
     emit lineShown(ChatEventId::Talk, account, event.text,
                    QLatin1Char('<') + plainLine(account) + QStringLiteral("> ") + plainLine(event.text));
-    if (m_idleAway.talksMessageOn())
-        m_idleAway.countTalk();
 }
 
 void ChatEvents::onChannel(const ChatEvent& event) {

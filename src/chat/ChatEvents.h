@@ -8,7 +8,6 @@
 
 class ChatSink;
 class Filters;
-class IdleAway;
 class MessageBox;
 class UserListModel;
 struct Settings;
@@ -40,7 +39,7 @@ class ChatEvents : public QObject {
     Q_OBJECT
 public:
     ChatEvents(ChatSink& chat, const Settings& settings, SharedValues& shared, const Filters& filters,
-               UserListModel& users, IdleAway& idleAway, MessageBox& messageBox);
+               UserListModel& users, MessageBox& messageBox);
 
     // `message` is the whole 0x0F message, header included; shorter than the header it is ignored.
     void handle(const QByteArray& message);
@@ -76,7 +75,6 @@ private:
     SharedValues& m_shared;
     const Filters& m_filters;
     UserListModel& m_users;
-    IdleAway& m_idleAway;
     MessageBox& m_messageBox;
     QString m_currentChannel;
     // Whether the current channel is one whose present users are neither listed nor printed.

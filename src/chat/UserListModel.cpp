@@ -1,6 +1,6 @@
 #include "chat/UserListModel.h"
 
-#include "chat/PlainLine.h"
+#include "base/PlainLine.h"
 #include "chat/UserListIcons.h"
 
 #include <QBrush>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/Colours.h"
+#include "base/Colours.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>

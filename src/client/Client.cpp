@@ -12,8 +12,8 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_dispatcher(seams.chat)
     , m_receiver(seams.chatSocket, m_dispatcher)
     , m_chatSender(seams.chatSocket, settings, seams.chat, seams.ticks)
-    , m_logon({seams.chatSocket, m_receiver, m_chatSender, m_sharedChatWriter, seams.chat, seams.shell,
-               seams.ticks, seams.messageBox},
+    , m_logon({seams.chatSocket, m_receiver, [this](const QString& line) { m_chatSender.sendChat(line); },
+               m_sharedChatWriter, seams.chat, seams.shell, seams.ticks, seams.messageBox},
               settings, session, shared)
     , m_reconnector(seams.chatSocket, seams.ticks, seams.chat, seams.shell, settings, options,
                     [this] { m_logon.connectToServer(settings.server); })
@@ -23,7 +23,7 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_channelList(seams.shell)
     , m_filters(folder)
     , m_idleAway(settings, shared, session, seams.ticks, m_chatSender)
-    , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, m_idleAway, seams.messageBox)
+    , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, seams.messageBox)
     , m_alerts(m_notifier)
     , m_realmLogon(seams.chatSocket, seams.realmSocket, seams.chat, session, session.realmTicket)
     , m_realmSession(seams.realmSocket, m_sharedRealmWriter, seams.chat, seams.shell, settings,
@@ -104,6 +104,8 @@ void Client::onLineShown(ChatEventId id, const QString& account, const QString& 
         m_chatLog.record(LogEvent::Talk, line);
         if (m_alerts.talkReceived(account, text, settings.username, m_seams.shell.isActive()))
             m_seams.shell.alert();
+        if (m_idleAway.talksMessageOn())
+            m_idleAway.countTalk();
         break;
     case ChatEventId::Whisper:
         m_chatLog.record(LogEvent::Whisper, line);

@@ -1,12 +1,12 @@
 #include "commands/ChatSender.h"
 
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
+#include "base/ChatSink.h"
+#include "base/Colours.h"
+#include "base/Settings.h"
 #include "commands/LineSplitter.h"
 #include "net/ChatPacketWriter.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
-#include "settings/Settings.h"
 
 ChatSender::ChatSender(Socket& chatSocket, const Settings& settings, ChatSink& chat, const TickSource& ticks)
     : m_socket(chatSocket)

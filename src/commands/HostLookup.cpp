@@ -1,7 +1,7 @@
 #include "commands/HostLookup.h"
 
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
+#include "base/ChatSink.h"
+#include "base/Colours.h"
 
 #include <QHostAddress>
 #include <QHostInfo>

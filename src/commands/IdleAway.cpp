@@ -1,11 +1,11 @@
 #include "commands/IdleAway.h"
 
-#include "bnet/SessionState.h"
+#include "base/SessionState.h"
+#include "base/Settings.h"
+#include "base/SharedValues.h"
 #include "commands/ChatSender.h"
 #include "commands/FormatDuration.h"
-#include "commands/SharedValues.h"
 #include "platform/TickSource.h"
-#include "settings/Settings.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "commands/InputCommands.h"
 
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
+#include "base/ChatSink.h"
+#include "base/Colours.h"
+#include "base/SharedValues.h"
 #include "commands/ChatSender.h"
 #include "commands/FormatDuration.h"
 #include "commands/HostLookup.h"
 #include "commands/MediaPlayer.h"
-#include "commands/SharedValues.h"
 #include "net/Socket.h"
 #include "platform/TickSource.h"
 

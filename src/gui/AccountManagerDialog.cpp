@@ -1,9 +1,9 @@
 #include "gui/AccountManagerDialog.h"
 
+#include "base/Settings.h"
 #include "bnet/AccountCreation.h"
 #include "gui/PlaceOnTop.h"
 #include "gui/WindowStyle.h"
-#include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 
 #include <QGridLayout>

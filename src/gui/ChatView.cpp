@@ -1,7 +1,7 @@
 #include "gui/ChatView.h"
 
+#include "base/Settings.h"
 #include "gui/WindowStyle.h"
-#include "settings/Settings.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

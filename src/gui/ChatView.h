@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
+#include "base/ChatSink.h"
+#include "base/Colours.h"
 #include "platform/TimeStampClock.h"
 
 #include <QLoggingCategory>

@@ -1,10 +1,10 @@
 #include "gui/ConfigureDialog.h"
 
+#include "base/Settings.h"
 #include "gui/LogOptionsDialog.h"
 #include "gui/PlaceOnTop.h"
 #include "gui/WindowStyle.h"
 #include "platform/MessageBox.h"
-#include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "gui/MainWindow.h"
 
-#include "chat/Colours.h"
+#include "base/Colours.h"
 #include "client/Client.h"
 #include "gui/AboutDialog.h"
 #include "gui/AccountManagerDialog.h"

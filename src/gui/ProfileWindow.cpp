@@ -1,6 +1,6 @@
 #include "gui/ProfileWindow.h"
 
-#include "chat/Colours.h"
+#include "base/Colours.h"
 #include "gui/PlaceOnTop.h"
 #include "gui/WindowStyle.h"
 

@@ -1,15 +1,15 @@
 #include "realm/RealmSession.h"
 
-#include "bnet/Logon.h"
-#include "bnet/RealmTicket.h"
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
+#include "base/ChatSink.h"
+#include "base/Colours.h"
+#include "base/ProgramVersion.h"
+#include "base/RealmTicket.h"
+#include "base/Settings.h"
 #include "net/FieldReaders.h"
 #include "net/RealmPacketWriter.h"
 #include "net/WireText.h"
 #include "platform/Shell.h"
 #include "realm/RealmWindowSink.h"
-#include "settings/Settings.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ RealmSession::RealmSession(Socket& realmSocket, RealmPacketWriter& builder, Chat
 QString RealmSession::realmCaption(const QString& server, const QString& realmAddress,
                                    const QString& account) {
     return QStringLiteral("Kestrel - [") + server + QLatin1Char('(') + realmAddress +
-           QStringLiteral(") as ") + account + QLatin1Char(']') + Logon::versionSuffix();
+           QStringLiteral(") as ") + account + QLatin1Char(']') + captionVersionSuffix();
 }
 
 quint32 RealmSession::classCode(const QString& className) {

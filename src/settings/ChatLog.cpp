@@ -1,7 +1,7 @@
 #include "settings/ChatLog.h"
 
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
+#include "base/ChatSink.h"
+#include "base/Colours.h"
 #include "settings/ConfigFolder.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/LogChoices.h"
+#include "base/LogChoices.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "settings/OptionsFile.h"
 
+#include "base/Settings.h"
 #include "settings/ConfigFolder.h"
-#include "settings/Settings.h"
 
 #include <QFileInfo>
 

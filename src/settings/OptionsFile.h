@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/KestrelOptions.h"
-#include "settings/LogChoices.h"
+#include "base/KestrelOptions.h"
+#include "base/LogChoices.h"
 #include "settings/ProfileFile.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "settings/SettingsFile.h"
 
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
+#include "base/ChatSink.h"
+#include "base/Colours.h"
 #include "platform/MessageBox.h"
 #include "settings/ConfigFolder.h"
 #include "settings/PasswordProtector.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Settings.h"
 #include "settings/ProfileFile.h"
-#include "settings/Settings.h"
 
 #include <QHash>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "tools/Profiles.h"
 
-#include "chat/ChatSink.h"
-#include "chat/Colours.h"
+#include "base/ChatSink.h"
+#include "base/Colours.h"
+#include "base/Settings.h"
 #include "net/ChatPacketWriter.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
 #include "platform/TickSource.h"
-#include "settings/Settings.h"
 #include "tools/ProfileDisplay.h"
 
 #include <QList>

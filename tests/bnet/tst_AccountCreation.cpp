@@ -1,7 +1,7 @@
 #include "bnet/AccountCreation.h"
 
-#include "chat/Colours.h"
-#include "settings/Settings.h"
+#include "base/Colours.h"
+#include "base/Settings.h"
 #include "support/FakeSocket.h"
 #include "support/RecordedStreams.h"
 #include "support/RecordingChatSink.h"

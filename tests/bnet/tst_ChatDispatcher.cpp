@@ -1,4 +1,4 @@
-#include "chat/Colours.h"
+#include "base/Colours.h"
 #include "net/FieldReaders.h"
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"

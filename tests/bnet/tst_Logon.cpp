@@ -1,5 +1,5 @@
+#include "base/Colours.h"
 #include "bnet/BrokenSha1.h"
-#include "chat/Colours.h"
 #include "net/ServerAddress.h"
 #include "net/TcpSocket.h"
 #include "support/ClientHarness.h"

@@ -1,6 +1,6 @@
-#include "chat/Colours.h"
+#include "base/Colours.h"
+#include "base/Settings.h"
 #include "commands/ChatSender.h"
-#include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/FakeSocket.h"
 #include "support/RecordingChatSink.h"

@@ -1,8 +1,8 @@
 #include "gui/ChannelListWindow.h"
 
+#include "base/Settings.h"
 #include "client/Client.h"
 #include "commands/ChatSender.h"
-#include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeRealmWindow.h"

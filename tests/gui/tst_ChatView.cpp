@@ -1,7 +1,7 @@
+#include "base/Colours.h"
+#include "base/Settings.h"
 #include "chat/AutoClear.h"
-#include "chat/Colours.h"
 #include "gui/ChatView.h"
-#include "settings/Settings.h"
 
 #include <QDesktopServices>
 #include <QGlyphRun>

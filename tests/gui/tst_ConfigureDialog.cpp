@@ -1,10 +1,10 @@
 #include "gui/ConfigureDialog.h"
 
+#include "base/Settings.h"
 #include "gui/LogOptionsDialog.h"
 #include "settings/ChatLog.h"
 #include "settings/OptionsFile.h"
 #include "settings/PasswordProtector.h"
-#include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "support/FakeMessageBox.h"
 #include "support/RecordingChatSink.h"

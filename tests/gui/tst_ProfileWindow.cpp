@@ -1,7 +1,7 @@
 #include "gui/ProfileWindow.h"
 
-#include "chat/Colours.h"
-#include "settings/Settings.h"
+#include "base/Colours.h"
+#include "base/Settings.h"
 #include "support/FakeClock.h"
 #include "support/FakeSocket.h"
 #include "support/RecordingChatSink.h"

@@ -1,6 +1,6 @@
 #include "gui/RealmWindow.h"
 
-#include "chat/Colours.h"
+#include "base/Colours.h"
 #include "net/RealmPacketWriter.h"
 #include "net/TcpSocket.h"
 #include "realm/RealmSession.h"

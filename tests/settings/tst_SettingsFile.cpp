@@ -1,6 +1,6 @@
 #include "settings/SettingsFile.h"
 
-#include "chat/Colours.h"
+#include "base/Colours.h"
 #include "settings/ConfigFolder.h"
 #include "settings/PasswordProtector.h"
 #include "support/FakeMessageBox.h"

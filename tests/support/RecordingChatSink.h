@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ChatSink.h"
+#include "base/ChatSink.h"
 
 #include <QList>
 

@@ -1,9 +1,9 @@
 #include "tools/Profiles.h"
 
-#include "chat/Colours.h"
+#include "base/Colours.h"
+#include "base/Settings.h"
 #include "net/ChatStreamCutter.h"
 #include "net/TcpSocket.h"
-#include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/FakeSocket.h"
 #include "support/RecordingChatSink.h"

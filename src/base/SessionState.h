@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bnet/RealmTicket.h"
+#include "base/RealmTicket.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "chat/Colours.h"
+#include "base/Colours.h"
 
 #include <QtTest>
 

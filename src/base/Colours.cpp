@@ -1,4 +1,4 @@
-#include "chat/Colours.h"
+#include "base/Colours.h"
 
 namespace {
 constexpr quint32 SystemColourFlag = 0x80000000;

@@ -1,4 +1,4 @@
-#include "chat/PlainLine.h"
+#include "base/PlainLine.h"
 
 #include <algorithm>
 
