@@ -2,6 +2,7 @@
 
 #include "base/Colours.h"
 #include "client/Client.h"
+#include "commands/UserListCommands.h"
 #include "gui/AboutDialog.h"
 #include "gui/AccountManagerDialog.h"
 #include "gui/ChannelListWindow.h"
@@ -425,49 +426,46 @@ void MainWindow::createUserListMenu() {
                 act(name);
         });
     };
-    const auto command = [this](const QString& prefix, const QString& suffix = QString()) {
-        return [this, prefix, suffix](const QString& name) {
-            m_client->chatSender().sendChat(prefix + name + suffix);
+    using UserListCommands::Command;
+    const auto command = [this](Command which) {
+        return [this, which](const QString& name) {
+            m_client->chatSender().sendChat(UserListCommands::line(which, name));
         };
     };
     QMenu* menu = m_userListMenu;
-    onSelected(addItem(menu, QStringLiteral("Whois"), "whoisAction"), command(QStringLiteral("/whois *")));
+    onSelected(addItem(menu, QStringLiteral("Whois"), "whoisAction"), command(Command::Whois));
     onSelected(addItem(menu, QStringLiteral("Profile"), "profileAction"), [this](const QString& name) {
         if (name.size() > 1)
             m_client->profiles().requestProfile(name);
     });
     addItem(menu, QStringLiteral("RecordData"), "recordDataAction"); // does nothing
     menu->addSeparator();
-    onSelected(addItem(menu, QStringLiteral("Ban"), "banAction"), command(QStringLiteral("/ban *")));
-    onSelected(addItem(menu, QStringLiteral("Kick"), "kickAction"), command(QStringLiteral("/kick *")));
-    onSelected(addItem(menu, QStringLiteral("Designate"), "designateAction"),
-               command(QStringLiteral("/designate *")));
+    onSelected(addItem(menu, QStringLiteral("Ban"), "banAction"), command(Command::Ban));
+    onSelected(addItem(menu, QStringLiteral("Kick"), "kickAction"), command(Command::Kick));
+    onSelected(addItem(menu, QStringLiteral("Designate"), "designateAction"), command(Command::Designate));
     menu->addSeparator();
-    onSelected(addItem(menu, QStringLiteral("Squelch"), "squelchAction"),
-               command(QStringLiteral("/squelch *")));
-    onSelected(addItem(menu, QStringLiteral("Unsquelch"), "unsquelchAction"),
-               command(QStringLiteral("/unsquelch *")));
+    onSelected(addItem(menu, QStringLiteral("Squelch"), "squelchAction"), command(Command::Squelch));
+    onSelected(addItem(menu, QStringLiteral("Unsquelch"), "unsquelchAction"), command(Command::Unsquelch));
     connect(addItem(menu, QStringLiteral("Filters"), "userFiltersAction"), &QAction::triggered, this,
             [this] { showWindow(filtersWindow()); });
     menu->addSeparator();
     QMenu* friends = menu->addMenu(QStringLiteral("FriendList"));
     friends->setObjectName(QStringLiteral("friendListMenu"));
-    onSelected(addItem(friends, QStringLiteral("Add"), "friendAddAction"), command(QStringLiteral("/f a ")));
+    onSelected(addItem(friends, QStringLiteral("Add"), "friendAddAction"), command(Command::FriendAdd));
     onSelected(addItem(friends, QStringLiteral("Remove"), "friendRemoveAction"),
-               command(QStringLiteral("/f r ")));
+               command(Command::FriendRemove));
     friends->addSeparator();
-    onSelected(addItem(friends, QStringLiteral("List"), "friendListAction"),
-               [this](const QString&) { m_client->chatSender().sendChat(QStringLiteral("/f l")); });
+    onSelected(addItem(friends, QStringLiteral("List"), "friendListAction"), command(Command::FriendList));
     QMenu* stats = menu->addMenu(QStringLiteral("Stats"));
     stats->setObjectName(QStringLiteral("statsMenu"));
     onSelected(addItem(stats, QStringLiteral("Starcraft"), "statsStarcraftAction"),
-               command(QStringLiteral("/stats "), QStringLiteral(" STAR")));
+               command(Command::StatsStarcraft));
     onSelected(addItem(stats, QStringLiteral("Starcraft: Brood War"), "statsBroodWarAction"),
-               command(QStringLiteral("/stats "), QStringLiteral(" SEXP")));
+               command(Command::StatsBroodWar));
     onSelected(addItem(stats, QStringLiteral("Warcraft II: Battle.net Edition"), "statsWarcraftIIAction"),
-               command(QStringLiteral("/stats "), QStringLiteral(" W2BN")));
+               command(Command::StatsWarcraftII));
     onSelected(addItem(stats, QStringLiteral("Warcraft III: Reign of Chaos"), "statsWarcraftIIIAction"),
-               command(QStringLiteral("/stats "), QStringLiteral(" WAR3")));
+               command(Command::StatsWarcraftIII));
 }
 
 QString MainWindow::selectedAccount() const {
