@@ -1,3 +1,4 @@
+#include "app/Program.h"
 #include "gui/ApplicationStyle.h"
 #include "gui/MainWindow.h"
 #include "platform/CommandLine.h"
@@ -29,7 +30,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(ProgramIcon::icon());
     QGuiApplication::setDesktopFileName(DesktopNotifier::desktopId());
     fontConfig.wait();
-    MainWindow window(ConfigFolder::path());
+    MainWindow window;
+    Program program(window, ConfigFolder::path());
     window.show();
 
     // A kill, Ctrl+C, a closed terminal or the desktop's logout close the window as its close box does:

@@ -6,7 +6,7 @@
 //
 // Runs on the desktop in DISPLAY, or on Qt's offscreen platform when there is none.
 
-#include "client/Client.h"
+#include "app/Program.h"
 #include "gui/MainWindow.h"
 #include "support/EventLoop.h"
 
@@ -203,7 +203,8 @@ void flood(const char* what, int events, const QByteArray& bytes) {
         turns.start();
     };
 
-    auto window = std::make_unique<MainWindow>(folder.path());
+    auto window = std::make_unique<MainWindow>();
+    auto program = std::make_unique<Program>(*window, folder.path());
     window->show();
     if (!runEventLoopUntil([&] { return server.floodNs >= 0; }, 600000)) {
         std::printf("%s: the flood was not handled in time\n", what);
@@ -218,6 +219,7 @@ void flood(const char* what, int events, const QByteArray& bytes) {
                 server.logonNs / 1e6, events / (server.floodNs / 1e9), server.floodNs / 1e3 / events,
                 longestTurnNs / 1e6);
     std::fflush(stdout);
+    program.reset();
     window.reset();
 }
 

@@ -2,6 +2,7 @@
 // of its own started from here, from the start of the process to the window shown (the best of several
 // runs, taken in turns).
 
+#include "app/Program.h"
 #include "gui/ApplicationStyle.h"
 #include "gui/MainWindow.h"
 #include "platform/FontConfigLoader.h"
@@ -56,11 +57,14 @@ private:
 // "bare-sized" the same at the size Kestrel's window first opens in, so that only the content differs.
 int showWindow(const QString& which, std::optional<FontConfigLoader>& fontConfig) {
     std::unique_ptr<QWidget> window;
+    std::unique_ptr<Program> program;
     if (which == QLatin1String("kestrel")) {
         QApplication::setStyle(new ApplicationStyle);
         QApplication::setWindowIcon(ProgramIcon::icon());
         fontConfig->wait();
-        window = std::make_unique<MainWindow>(ConfigFolder::path());
+        auto main = std::make_unique<MainWindow>();
+        program = std::make_unique<Program>(*main, ConfigFolder::path());
+        window = std::move(main);
     } else {
         auto bare = std::make_unique<QMainWindow>();
         bare->setCentralWidget(new QPlainTextEdit);

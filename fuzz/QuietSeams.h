@@ -2,6 +2,7 @@
 
 #include "base/ChatSink.h"
 #include "platform/MessageBox.h"
+#include "platform/Notifier.h"
 #include "platform/Shell.h"
 #include "platform/TickSource.h"
 #include "realm/RealmWindowSink.h"
@@ -42,6 +43,11 @@ public:
     qint64 now() const override { return 1000000; }
     void wake(ClockTimer&) const override {}
     void forget(ClockTimer&) const override {}
+};
+
+class NullNotifier : public Notifier {
+public:
+    void notify(const QString&, const QString&) override {}
 };
 
 class SilentMessageBox : public MessageBox {

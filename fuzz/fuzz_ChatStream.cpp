@@ -8,6 +8,8 @@
 #include "QuietSeams.h"
 
 #include "client/Client.h"
+#include "commands/HostLookup.h"
+#include "commands/MediaPlayer.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -28,8 +30,12 @@ struct Harness {
     MemorySocket realmSocket;
     NullRealmWindow realmWindow;
     NullProfileWindow profileWindow;
+    NullNotifier notifier;
+    MediaPlayer mediaPlayer{QDBusConnection(QStringLiteral("no bus"))};
+    HostLookup hostLookup{chat};
     QTemporaryDir folder;
-    Client client{{chat, shell, ticks, messageBox, chatSocket, realmSocket, realmWindow, profileWindow},
+    Client client{{chat, shell, ticks, messageBox, chatSocket, realmSocket, realmWindow, profileWindow,
+                   notifier, mediaPlayer, hostLookup, folder.filePath(QStringLiteral("logs"))},
                   folder.path()};
     // Checks every change of the user list as a view would see it, and stops at the first inconsistency.
     QAbstractItemModelTester listChecks{&client.userList(),

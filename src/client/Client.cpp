@@ -8,7 +8,7 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_settingsFile(folder + QStringLiteral("/kestrel.ini"), m_passwordProtector, seams.messageBox,
                      seams.chat)
     , m_optionsFile(m_settingsFile.path())
-    , m_chatLog(ChatLog::defaultFolder(), seams.chat)
+    , m_chatLog(seams.chatLogFolder, seams.chat)
     , m_dispatcher(seams.chat)
     , m_receiver(seams.chatSocket, m_dispatcher)
     , m_chatSender(seams.chatSocket, settings, seams.chat, seams.ticks)
@@ -24,14 +24,14 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_filters(folder)
     , m_idleAway(settings, shared, session, seams.ticks, m_chatSender)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, seams.messageBox)
-    , m_alerts(m_notifier)
+    , m_alerts(seams.notifier)
     , m_realmLogon(seams.chatSocket, seams.realmSocket, seams.chat, session, session.realmTicket)
     , m_realmSession(seams.realmSocket, m_sharedRealmWriter, seams.chat, seams.shell, settings,
                      session.realmTicket, seams.realmWindow)
     , m_profiles(Profiles::Seams{seams.chatSocket, seams.ticks, settings, seams.profileWindow, seams.chat})
-    , m_hostLookup(seams.chat)
-    , m_inputCommands(m_chatSender, seams.chatSocket, seams.chat, shared, seams.ticks, m_mediaPlayer,
-                      m_hostLookup, [this](const QString& account) { m_profiles.requestProfile(account); }) {
+    , m_inputCommands(m_chatSender, seams.chatSocket, seams.chat, shared, seams.ticks, seams.mediaPlayer,
+                      seams.hostLookup,
+                      [this](const QString& account) { m_profiles.requestProfile(account); }) {
     registerHandlers();
     connect(&m_chatEvents, &ChatEvents::lineShown, this, &Client::onLineShown);
     connect(&m_chatEvents, &ChatEvents::channelEntered, this,
@@ -146,7 +146,16 @@ void Client::disconnectByUser() {
     m_logon.disconnectByUser();
 }
 
-void Client::closeConnections() {
+void Client::startUp() {
+    shared.joinLeaveNotices = 1;
+    loadSettings();
+    m_filters.loadFilters();
+    m_idleAway.start();
+    connectAtStart();
+}
+
+void Client::closeDown() {
+    m_idleAway.stop();
     m_reconnector.stop();
     m_seams.chatSocket.close();
     m_seams.realmSocket.close();

@@ -16,13 +16,10 @@
 #include "chat/ChatEvents.h"
 #include "chat/UserListModel.h"
 #include "commands/ChatSender.h"
-#include "commands/HostLookup.h"
 #include "commands/IdleAway.h"
 #include "commands/InputCommands.h"
-#include "commands/MediaPlayer.h"
 #include "net/ChatPacketWriter.h"
 #include "net/RealmPacketWriter.h"
-#include "platform/DesktopNotifier.h"
 #include "realm/RealmSession.h"
 #include "settings/ChatLog.h"
 #include "settings/Filters.h"
@@ -35,17 +32,20 @@
 #include <QObject>
 
 class ChatSink;
+class HostLookup;
+class MediaPlayer;
 class MessageBox;
+class Notifier;
 class ProfileDisplay;
 class RealmWindowSink;
 class Shell;
 class Socket;
 class TickSource;
 
-// The composition root: it owns the settings, the session and shared values, the two shared packet
-// writers and every part of the session, hands each part the seams it needs and registers the
-// dispatcher's handlers. The seams (chat view, windows, clock, message boxes, sockets) are handed in by
-// the main window, or by a test. No part knows this class.
+// The session core: it owns the settings, the session and shared values, the two shared packet writers
+// and every part of the session, hands each part the seams it needs and registers the dispatcher's
+// handlers. The seams (chat view, windows, clock, message boxes, sockets and the desktop's services) are
+// handed in by the program's composition in app/, or by a test. No part knows this class.
 class Client : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +58,12 @@ public:
         Socket& realmSocket;
         RealmWindowSink& realmWindow;
         ProfileDisplay& profileWindow;
+        // The desktop's services: notifications, the media player of "/wa ", the resolver of "/dns ".
+        Notifier& notifier;
+        MediaPlayer& mediaPlayer;
+        HostLookup& hostLookup;
+        // Where the chat logs go.
+        QString chatLogFolder;
     };
 
     // `folder` holds the settings file and the filters file.
@@ -77,14 +83,18 @@ public:
     bool saveSettings();
     QString settingsPath() const { return m_settingsFile.path(); }
 
+    // The start of the run: join and leave notices on, the settings, the filters, the away timer, then
+    // the automatic connect.
+    void startUp();
+    // The end of the run: the timers stop, both connections end and nothing reconnects.
+    void closeDown();
+
     // The user's own connect (the menu, or at start-up when AutoBnet is exactly "yes"): it also starts
     // the automatic reconnects afresh.
     void connectByUser();
     void connectAtStart();
     // The user's Disconnect: no reconnect follows.
     void disconnectByUser();
-    // The program is closing: both connections end and nothing reconnects.
-    void closeConnections();
 
     Socket& chatSocket() const { return m_seams.chatSocket; }
     ChatDispatcher& dispatcher() { return m_dispatcher; }
@@ -135,12 +145,9 @@ private:
     IdleAway m_idleAway;
     UserListModel m_userList;
     ChatEvents m_chatEvents;
-    DesktopNotifier m_notifier;
     ChatAlerts m_alerts;
     RealmLogon m_realmLogon;
     RealmSession m_realmSession;
     Profiles m_profiles;
-    MediaPlayer m_mediaPlayer;
-    HostLookup m_hostLookup;
     InputCommands m_inputCommands;
 };

@@ -56,7 +56,7 @@ TrayIconState::Click clickOf(QSystemTrayIcon::ActivationReason reason) {
 
 } // namespace
 
-MainWindow::MainWindow(const QString& folder, QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
     , m_messageBox(this)
     , m_profileWindow(this, [this](ProfileWindow* window) {
@@ -69,13 +69,7 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
     createControls();
     // A flood changes the window on every turn of the event loop; it is drawn once per frame.
     new FramePacer(this);
-    m_client = std::make_unique<Client>(Client::Seams{*m_chatView, *this, m_ticks, m_messageBox, m_chatSocket,
-                                                      m_realmSocket, *this, m_profileWindow},
-                                        folder);
     createMenus();
-
-    m_userList->setModel(&m_client->userList());
-    connect(&m_client->userList(), &UserListModel::channelBoxChanged, m_channelBox, &QLineEdit::setText);
     connect(m_chatView, &ChatView::inputLineClearRequested, this, &MainWindow::clearInputLine);
 
     // The size and place of the last run; the first time, the designed size, centred on the screen.
@@ -108,8 +102,17 @@ void MainWindow::saveWindowState() {
 }
 
 MainWindow::~MainWindow() {
-    // The view lets go of the list before the Client that owns it goes.
     m_userList->setModel(nullptr);
+}
+
+ChatSink& MainWindow::chatSink() {
+    return *m_chatView;
+}
+
+void MainWindow::attach(Client& client) {
+    m_client = &client;
+    m_userList->setModel(&client.userList());
+    connect(&client.userList(), &UserListModel::channelBoxChanged, m_channelBox, &QLineEdit::setText);
 }
 
 void MainWindow::createControls() {
@@ -240,11 +243,7 @@ void MainWindow::startUp() {
     if (m_loaded)
         return;
     m_loaded = true;
-    m_client->shared.joinLeaveNotices = 1;
-    m_client->loadSettings();
-    m_client->filters().loadFilters();
-    m_client->idleAway().start();
-    m_client->connectAtStart();
+    m_client->startUp();
     m_inputLine->setFocus();
 }
 
@@ -371,8 +370,7 @@ void MainWindow::closeDown() {
     const bool saved = m_client->saveSettings();
     m_chatView->addChatText(QStringLiteral("Saving configs before exit..") + LineEnd, Colour::Notice);
     carryOut(m_tray.closing());
-    m_client->idleAway().stop();
-    m_client->closeConnections();
+    m_client->closeDown();
     if (!saved)
         m_messageBox.informAndWait(QStringLiteral("The settings could not be saved to ") +
                                    QDir::toNativeSeparators(m_client->settingsPath()) + QLatin1Char('.'));

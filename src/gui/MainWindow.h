@@ -2,9 +2,7 @@
 
 #include "gui/DeferredProfileWindow.h"
 #include "gui/MessageBoxDialog.h"
-#include "net/TcpSocket.h"
 #include "platform/Shell.h"
-#include "platform/TickSource.h"
 #include "platform/TrayIconState.h"
 #include "realm/RealmWindowSink.h"
 
@@ -12,9 +10,8 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
-#include <memory>
-
 class AboutDialog;
+class ChatSink;
 class AccountManagerDialog;
 class ChannelListWindow;
 class ChatView;
@@ -28,16 +25,22 @@ class QMenu;
 class UserListView;
 
 // The main window, from start to exit: the chat view, the input line, the channel box and the user list,
-// the two sockets and the two timers, and the program's Client. Showing it the first time starts the
-// program (settings, filters, the automatic connect); closing it, by any road, saves the settings and
-// ends the program. While minimised it also shows a tray icon, where the desktop has a tray.
+// the menus and the windows they open. It shows the session it is attached to and tells it what the user
+// asks; it builds no part of it. Showing it the first time starts the session (settings, filters, the
+// automatic connect); closing it, by any road, saves the settings and ends the program. While
+// minimised it also shows a tray icon, where the desktop has a tray.
 class MainWindow : public QMainWindow, public Shell, public RealmWindowSink {
     Q_OBJECT
 public:
-    // `folder` holds the settings file and the filters file.
-    explicit MainWindow(const QString& folder, QWidget* parent = nullptr);
+    explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // What the session prints to, asks with and shows profiles in.
+    ChatSink& chatSink();
+    MessageBox& messageBox() { return m_messageBox; }
+    ProfileDisplay& profileDisplay() { return m_profileWindow; }
+    // The session the window shows and drives; given once, before the window is first shown.
+    void attach(Client& client);
     Client& client() { return *m_client; }
 
     // Start-up: join and leave notices on, the settings, the filters, then the automatic connect. Runs
@@ -93,10 +96,7 @@ private:
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void carryOut(TrayIconState::Action action);
 
-    SystemTickSource m_ticks;
     MessageBoxDialog m_messageBox;
-    TcpSocket m_chatSocket;
-    TcpSocket m_realmSocket;
     DeferredProfileWindow m_profileWindow;
 
     ChatView* m_chatView = nullptr;
@@ -115,8 +115,7 @@ private:
     QSystemTrayIcon* m_trayIcon = nullptr;
     TrayIconState m_tray;
 
-    // Made after the controls it prints to; goes first, before them.
-    std::unique_ptr<Client> m_client;
+    Client* m_client = nullptr;
     bool m_loaded = false;
     bool m_closed = false;
 };

@@ -366,22 +366,13 @@ private slots:
 
     // The grey line comes first even when the connect fails inside the connect call.
     void aConnectThatFailsAtOnceIsToldAfterConnecting() {
-        RecordingChatSink chat;
-        FakeShell shell;
-        FakeClock clock;
-        FakeMessageBox box;
-        FailingAtOnceSocket socket;
-        FakeSocket realm;
-        FakeRealmWindow realmWindow;
-        RecordingDisplay profileWindow;
-        QTemporaryDir folder;
-        Client client({chat, shell, clock, box, socket, realm, realmWindow, profileWindow}, folder.path());
-        client.logon().connectToServer(QStringLiteral("nowhere.example"));
-        QCOMPARE(chat.lines(),
+        ClientHarness<FailingAtOnceSocket> program;
+        program.client.logon().connectToServer(QStringLiteral("nowhere.example"));
+        QCOMPARE(program.chat.lines(),
                  (QStringList{QStringLiteral("Connecting to Battle.net server nowhere.example..."),
                               QStringLiteral("Could not connect to Battle.net server nowhere.example: the "
                                              "server's name was not found.")}));
-        QCOMPARE(shell.caption(), NotConnected);
+        QCOMPARE(program.shell.caption(), NotConnected);
     }
 
     void anAddressThatIsNotIPv4IsToldSo() {

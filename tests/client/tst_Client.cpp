@@ -1,6 +1,5 @@
 #include "client/Client.h"
 #include "support/ClientHarness.h"
-#include "support/FakeNotificationService.h"
 #include "support/FakeSocket.h"
 #include "support/ScriptedServer.h"
 
@@ -49,25 +48,14 @@ private slots:
         QFETCH(QByteArray, frame);
         QFETCH(bool, active);
         QFETCH(bool, alerted);
-        FakeNotificationService service;
-        QVERIFY(service.waitUntilReady());
         Program program;
         program.client.filters().addFilterLine(QStringLiteral("spammer:A"));
         program.shell.active = active;
         program.receive(frame);
         QCOMPARE(program.shell.alerts, alerted ? 1 : 0);
-        if (alerted) {
-            QTRY_COMPARE(service.callsOf(QStringLiteral("Notify")).size(), 1);
-            const QJsonObject call = service.callsOf(QStringLiteral("Notify")).first();
-            QCOMPARE(call.value(QStringLiteral("summary")).toString(), QStringLiteral("bob"));
-        } else {
-            // Notifications reach the service in order: once a later one has come, none came before.
-            program.shell.active = false;
-            program.receive(chatEvent(0x04, "carol", "later"));
-            QTRY_COMPARE(service.callsOf(QStringLiteral("Notify")).size(), 1);
-            const QJsonObject call = service.callsOf(QStringLiteral("Notify")).first();
-            QCOMPARE(call.value(QStringLiteral("summary")).toString(), QStringLiteral("carol"));
-        }
+        QCOMPARE(program.notifier.notices.size(), alerted ? 1 : 0);
+        if (alerted)
+            QCOMPARE(program.notifier.notices.first().first, QStringLiteral("bob"));
     }
 
     void notifyNoSwitchesAlertsOff() {
@@ -80,6 +68,7 @@ private slots:
         program.shell.active = false;
         program.receive(chatEvent(0x04, "bob", "psst"));
         QCOMPARE(program.shell.alerts, 0);
+        QVERIFY(program.notifier.notices.isEmpty());
     }
 
     // The chosen events go to the day's log of the server and channel, as they were printed.

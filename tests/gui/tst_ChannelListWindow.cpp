@@ -3,6 +3,8 @@
 #include "base/Settings.h"
 #include "client/Client.h"
 #include "commands/ChatSender.h"
+#include "commands/HostLookup.h"
+#include "commands/MediaPlayer.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeRealmWindow.h"
@@ -11,6 +13,7 @@
 #include "support/RecordedStreams.h"
 #include "support/RecordingChatSink.h"
 #include "support/RecordingDisplay.h"
+#include "support/RecordingNotifier.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,8 +66,12 @@ class TestChannelListWindow : public QObject {
         FakeSocket realmSocket;
         FakeRealmWindow realmWindow;
         RecordingDisplay profileWindow;
+        RecordingNotifier notifier;
+        MediaPlayer mediaPlayer{QDBusConnection(QStringLiteral("no bus"))};
+        HostLookup hostLookup{chat};
         QTemporaryDir folder;
-        Client client{{chat, shell, clock, messageBox, chatSocket, realmSocket, realmWindow, profileWindow},
+        Client client{{chat, shell, clock, messageBox, chatSocket, realmSocket, realmWindow, profileWindow,
+                       notifier, mediaPlayer, hostLookup, folder.filePath(QStringLiteral("logs"))},
                       folder.path()};
 
         Program() {

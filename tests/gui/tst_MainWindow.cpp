@@ -1,3 +1,4 @@
+#include "app/Program.h"
 #include "gui/MainWindow.h"
 
 #include "bnet/Logon.h"
@@ -51,10 +52,11 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
-// The main window, recording each caption with what was loaded when it was set.
+// The main window of the program as it runs, recording each caption with what was loaded when it was set.
 class ProbeWindow : public MainWindow {
 public:
-    using MainWindow::MainWindow;
+    explicit ProbeWindow(const QString& folder)
+        : m_program(*this, folder) {}
 
     struct Step {
         QString caption;
@@ -71,6 +73,9 @@ public:
     ChatView* chat() const { return findChild<ChatView*>(QStringLiteral("chatView")); }
     QComboBox* input() const { return findChild<QComboBox*>(QStringLiteral("inputLine")); }
     QAction* action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+
+private:
+    Program m_program;
 };
 
 // The pieces the chat view logs, "<colour> <text>".

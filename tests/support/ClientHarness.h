@@ -1,17 +1,22 @@
 #pragma once
 
 #include "client/Client.h"
+#include "commands/HostLookup.h"
+#include "commands/MediaPlayer.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeRealmWindow.h"
 #include "support/FakeShell.h"
 #include "support/RecordingChatSink.h"
 #include "support/RecordingDisplay.h"
+#include "support/RecordingNotifier.h"
 
 #include <QTemporaryDir>
 
 // A client with recording seams and a settings folder of its own, on sockets of the test's choice:
-// FakeSocket to feed it bytes directly, TcpSocket to talk to a ScriptedServer.
+// FakeSocket to feed it bytes directly, TcpSocket to talk to a ScriptedServer. It needs no desktop: the
+// notifications are recorded, the media player has no bus to find a player on, and the chat logs go to
+// the settings folder.
 template <typename SocketType> struct ClientHarness {
     RecordingChatSink chat;
     FakeShell shell;
@@ -21,7 +26,11 @@ template <typename SocketType> struct ClientHarness {
     SocketType realmSocket;
     FakeRealmWindow realmWindow;
     RecordingDisplay profileWindow;
+    RecordingNotifier notifier;
+    MediaPlayer mediaPlayer{QDBusConnection(QStringLiteral("no bus"))};
+    HostLookup hostLookup{chat};
     QTemporaryDir folder;
-    Client client{{chat, shell, clock, messageBox, chatSocket, realmSocket, realmWindow, profileWindow},
+    Client client{{chat, shell, clock, messageBox, chatSocket, realmSocket, realmWindow, profileWindow,
+                   notifier, mediaPlayer, hostLookup, folder.filePath(QStringLiteral("logs"))},
                   folder.path()};
 };
