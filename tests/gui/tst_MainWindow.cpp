@@ -5,6 +5,7 @@
 #include "gui/ChatView.h"
 #include "gui/UserListView.h"
 #include "support/ScriptedServer.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -33,18 +34,6 @@ const QString NotConnected = QStringLiteral("Kestrel - [not connected] - version
 const QString Connecting = QStringLiteral("Kestrel - [connecting to 127.0.0.30] - version 2.0 (build 239)");
 const QString Connected = QStringLiteral("Kestrel - [127.0.0.30 as alice] - version 2.0 (build 239)");
 const QString SavingLine = QStringLiteral("Saving configs before exit..");
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
 
 // The main window, recording each caption with what was loaded when it was set.
 class ProbeWindow : public MainWindow {

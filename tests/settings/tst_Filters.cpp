@@ -1,4 +1,5 @@
 #include "settings/Filters.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,23 +8,6 @@
 #include <QtTest>
 
 #include <sys/stat.h>
-
-namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-} // namespace
 
 class TestFilters : public QObject {
     Q_OBJECT
@@ -383,13 +367,13 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QStringList, entries);
         QTemporaryDir dir;
-        writeFile(dir.filePath("Filters.txt"), content);
+        QVERIFY(writeFile(dir.filePath("Filters.txt"), content));
         Filters filters(dir.path());
         filters.loadFilters();
         QCOMPARE(filters.filterList, entries);
         filters.loadFilters(); // a second load replaces, never adds
         QCOMPARE(filters.filterList, entries);
-        QCOMPARE(readAll(dir.filePath("Filters.txt")), content);
+        QCOMPARE(readFile(dir.filePath("Filters.txt")), content);
     }
 
     void loadCreatesMissingFileEmpty() {
@@ -407,7 +391,7 @@ private slots:
 
     void fileNameInAnyLetterCase() {
         QTemporaryDir dir;
-        writeFile(dir.filePath("FILTERS.TXT"), "Bob:A\r\n");
+        QVERIFY(writeFile(dir.filePath("FILTERS.TXT"), "Bob:A\r\n"));
         Filters filters(dir.path());
         filters.loadFilters();
         QCOMPARE(filters.filterList, QStringList{"Bob:A"});
@@ -415,14 +399,14 @@ private slots:
 
         QVERIFY(filters.saveFilters({"Alice"}, {}));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"FILTERS.TXT"});
-        QCOMPARE(readAll(dir.filePath("FILTERS.TXT")), QByteArray("Alice:A\r\n"));
+        QCOMPARE(readFile(dir.filePath("FILTERS.TXT")), QByteArray("Alice:A\r\n"));
     }
 
     void exactNameFirstAmongSeveral() {
         QTemporaryDir dir;
-        writeFile(dir.filePath("FILTERS.txt"), "upper:A\r\n");
-        writeFile(dir.filePath("Filters.txt"), "exact:A\r\n");
-        writeFile(dir.filePath("filters.txt"), "lower:A\r\n");
+        QVERIFY(writeFile(dir.filePath("FILTERS.txt"), "upper:A\r\n"));
+        QVERIFY(writeFile(dir.filePath("Filters.txt"), "exact:A\r\n"));
+        QVERIFY(writeFile(dir.filePath("filters.txt"), "lower:A\r\n"));
         Filters filters(dir.path());
         filters.loadFilters();
         QCOMPARE(filters.filterList, QStringList{"exact:A"});
@@ -430,10 +414,10 @@ private slots:
 
     void saveRewritesWhole() {
         QTemporaryDir dir;
-        writeFile(dir.filePath("Filters.txt"), "a much longer old content:A\r\nmore:K\r\nodd:X\r\n");
+        QVERIFY(writeFile(dir.filePath("Filters.txt"), "a much longer old content:A\r\nmore:K\r\nodd:X\r\n"));
         Filters filters(dir.path());
         QVERIFY(filters.saveFilters({"Bob", "a:b", QStringLiteral("§")}, {"spam", "eggs"}));
-        QCOMPARE(readAll(dir.filePath("Filters.txt")),
+        QCOMPARE(readFile(dir.filePath("Filters.txt")),
                  QByteArray("Bob:A\r\na:b:A\r\n\xc2\xa7:A\r\nspam:K\r\neggs:K\r\n"));
         filters.loadFilters();
         QCOMPARE(filters.filterList,
@@ -444,7 +428,7 @@ private slots:
         QTemporaryDir dir;
         Filters filters(dir.path());
         QVERIFY(filters.saveFilters({"two\r\nlines", "cr\ronly"}, {"lf\nonly"}));
-        QCOMPARE(readAll(dir.filePath("Filters.txt")),
+        QCOMPARE(readFile(dir.filePath("Filters.txt")),
                  QByteArray("two  lines:A\r\ncr only:A\r\nlf only:K\r\n"));
         filters.loadFilters();
         QCOMPARE(filters.filterList, (QStringList{"two  lines:A", "cr only:A", "lf only:K"}));
@@ -495,17 +479,17 @@ private slots:
 
     void saveEmptyListsLeavesEmptyFile() {
         QTemporaryDir dir;
-        writeFile(dir.filePath("Filters.txt"), "Bob:A\r\n");
+        QVERIFY(writeFile(dir.filePath("Filters.txt"), "Bob:A\r\n"));
         Filters filters(dir.path());
         QVERIFY(filters.saveFilters({}, {}));
-        QCOMPARE(readAll(dir.filePath("Filters.txt")), QByteArray());
+        QCOMPARE(readFile(dir.filePath("Filters.txt")), QByteArray());
     }
 
     void saveCreatesMissingFile() {
         QTemporaryDir dir;
         Filters filters(dir.filePath("new"));
         QVERIFY(filters.saveFilters({}, {"spam"}));
-        QCOMPARE(readAll(dir.filePath("new/Filters.txt")), QByteArray("spam:K\r\n"));
+        QCOMPARE(readFile(dir.filePath("new/Filters.txt")), QByteArray("spam:K\r\n"));
     }
 
     void saveFailureReportedAndOldFileKept() {
