@@ -83,6 +83,48 @@ struct ShownView {
     }
 };
 
+// Counts the drawings of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Marks that the event loop has come to it.
+class Marker : public QObject {
+public:
+    bool reached = false;
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        reached = true;
+        return true;
+    }
+};
+
+// Runs the event loop until the view has drawn everything it was asked to. Qt asks for a drawing with
+// an event posted at low priority; drawing lays out the lines in sight, which can move the scroll bar
+// and ask for another. A marker posted at the same priority comes after every request made before it:
+// once one is reached with no drawing on the way, nothing is left to draw.
+bool drawnToTheEnd(ChatView& view) {
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+    for (int round = 0; round < 1000; ++round) {
+        const int paints = counter.paints;
+        Marker marker;
+        QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), Qt::LowEventPriority);
+        if (!QTest::qWaitFor([&marker] { return marker.reached; }, 10000))
+            return false;
+        if (counter.paints == paints)
+            return true;
+    }
+    return false;
+}
+
 void addLines(ChatView& view, int count) {
     for (int i = 0; i < count; ++i)
         view.addChatText(QStringLiteral("<bob> "), Colour::Yellow, QStringLiteral("line %1\r\n").arg(i),
@@ -371,18 +413,18 @@ private slots:
             // Some pieces hold several lines, as a server's welcome text does.
             const QString line = longText + QString::number(i) + QLatin1String("\r\n");
             view.addChatText(i % 4 == 0 ? line.repeated(3) : line, Colour::Yellow);
-            QTest::qWait(1);
+            QVERIFY(drawnToTheEnd(view));
         }
         addLines(view, 20);
-        QTest::qWait(50);
+        QVERIFY(drawnToTheEnd(view));
         QVERIFY(newestLineInSight());
         QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
 
         view.resize(resizedTo);
-        QTest::qWait(50);
+        QVERIFY(drawnToTheEnd(view));
         QVERIFY(newestLineInSight());
         view.addChatText(longText + QLatin1String("\r\n"), Colour::Red);
-        QTest::qWait(50);
+        QVERIFY(drawnToTheEnd(view));
         QVERIFY(newestLineInSight());
 
         // A reader who scrolled up keeps the place through a resize and new lines.
@@ -391,7 +433,7 @@ private slots:
         const int place = bar->value();
         QVERIFY(place < bar->maximum());
         addLines(view, 5);
-        QTest::qWait(50);
+        QVERIFY(drawnToTheEnd(view));
         QVERIFY(!newestLineInSight());
         QVERIFY(bar->value() <= place + 2);
     }

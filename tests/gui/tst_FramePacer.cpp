@@ -20,6 +20,20 @@ protected:
     }
 };
 
+// A window that keeps the time of the last update request the pacer let through: event() sees one only
+// once the pacer, which filters the window's events, has let it pass.
+class Window : public QWidget {
+public:
+    QElapsedTimer sinceDrawn;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest)
+            sinceDrawn.start();
+        return QWidget::event(event);
+    }
+};
+
 struct PacedWindow {
     PacedWindow() {
         counter = new Counter;
@@ -29,7 +43,7 @@ struct PacedWindow {
         new FramePacer(&window);
         window.show();
     }
-    QWidget window;
+    Window window;
     Counter* counter;
 };
 
@@ -42,7 +56,8 @@ private slots:
     void drawsASingleChangeAtOnce() {
         PacedWindow paced;
         QVERIFY(QTest::qWaitForWindowExposed(&paced.window));
-        QTest::qWait(2 * FramePacer::FrameInterval);
+        QTRY_VERIFY(!paced.window.sinceDrawn.isValid() ||
+                    paced.window.sinceDrawn.elapsed() > 2 * FramePacer::FrameInterval);
         const int before = paced.counter->drawings;
         paced.counter->value = 1;
         paced.counter->update();

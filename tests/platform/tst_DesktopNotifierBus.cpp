@@ -64,7 +64,7 @@ private slots:
         notifier.notify(QStringLiteral("carol"), QStringLiteral("three"));
         QTRY_COMPARE(delivered.count(), 3);
 
-        QTest::qWait(100);
+        QVERIFY(service.receivedEverythingSent());
         QCOMPARE(service.callsOf(QStringLiteral("GetCapabilities")).size(), 1);
         QStringList bodies;
         for (const QJsonObject& call : service.callsOf(QStringLiteral("Notify")))
@@ -98,6 +98,7 @@ private slots:
         QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
         notifier.notify(QStringLiteral("bob"), QStringLiteral("again"));
         QVERIFY(delivered.wait(5000));
+        QVERIFY(service.receivedEverythingSent());
         QCOMPARE(service.callsOf(QStringLiteral("Notify")).size(), 1);
     }
 
@@ -110,7 +111,7 @@ private slots:
         QVERIFY(!alerts.whisperReceived(QStringLiteral("bob"), QStringLiteral("seen already"), true));
         QVERIFY(alerts.whisperReceived(QStringLiteral("bob"), QStringLiteral("are you there?"), false));
         QVERIFY(delivered.wait(5000));
-        QTest::qWait(200);
+        QVERIFY(service.receivedEverythingSent());
         const QList<QJsonObject> calls = service.callsOf(QStringLiteral("Notify"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.at(0).value(QStringLiteral("summary")).toString(), QStringLiteral("bob"));
