@@ -498,35 +498,25 @@ private slots:
         QVERIFY(log.messages.isEmpty());
     }
 
-    // One append must not cost more as the view grows: the last thousand of 20000 lines are compared
-    // with the first thousand. Each side is the fastest of a few batches, so that a slow moment of the
-    // machine does not count; the factor is generous, a cost that grew with the text would be far over it.
-    void appendingStaysCheap() {
+    // A long chat keeps every line, in order, whole. (What an append costs as the view grows is
+    // measured by bench_ChatView.)
+    void keepsEveryLineOfALongChat() {
         ShownView shownView;
         ChatView& view = shownView.view;
-        QElapsedTimer timer;
-        const auto batch = [&] {
-            timer.start();
-            for (int i = 0; i < 1000; ++i)
-                view.addChatText(
-                    QStringLiteral("<somebody> "), Colour::Yellow,
-                    QStringLiteral("a line of chat text of ordinary length, number %1\r\n").arg(i),
-                    Colour::White);
-            return timer.nsecsElapsed();
-        };
-        batch(); // warm-up
-        qint64 first = batch();
-        first = std::min(first, batch());
-        first = std::min(first, batch());
-        while (view.document()->blockCount() < 17000)
-            batch();
-        qint64 last = batch();
-        last = std::min(last, batch());
-        last = std::min(last, batch());
+        constexpr int Lines = 20000;
+        for (int i = 0; i < Lines; ++i)
+            view.addChatText(QStringLiteral("<somebody> "), Colour::Yellow,
+                             QStringLiteral("a line of chat text of ordinary length, number %1\r\n").arg(i),
+                             Colour::White);
+        QCOMPARE(view.document()->blockCount(), Lines + 1);
+        const QString last = view.document()->lastBlock().previous().text();
+        QVERIFY2(
+            last.endsWith(QStringLiteral("] <somebody> a line of chat text of ordinary length, number %1")
+                              .arg(Lines - 1)),
+            qPrintable(last));
+        QVERIFY(view.document()->findBlockByNumber(Lines / 2).text().endsWith(
+            QStringLiteral("number %1").arg(Lines / 2)));
         QVERIFY(view.length() > 1000000);
-        qInfo("fastest batch of 1000 appends: first %.1f ms, last %.1f ms", first / 1e6, last / 1e6);
-        QVERIFY2(last < 4 * first,
-                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(last / 1e6).arg(first / 1e6)));
     }
 
     // http and https addresses are links that open on a click; the text stays as it came, and nothing

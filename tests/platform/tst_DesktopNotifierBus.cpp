@@ -78,10 +78,12 @@ private slots:
         QVERIFY(service.waitUntilReady());
         DesktopNotifier notifier;
         QSignalSpy failed(&notifier, &DesktopNotifier::failed);
-        QElapsedTimer clock;
-        clock.start();
+        QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
         notifier.notify(QStringLiteral("bob"), QStringLiteral("hi"));
-        QVERIFY(clock.elapsed() < 500);
+        // The call returns before any answer, or the lack of one, is known (how soon it returns is
+        // measured by bench_DesktopNotifier).
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(delivered.count(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(service.callsOf(QStringLiteral("Notify")).size(), 1, 5000);
         // The call gives up by itself.
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, DesktopNotifier::CallTimeout + 3000);

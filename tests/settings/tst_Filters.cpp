@@ -2,7 +2,6 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -199,7 +198,9 @@ private slots:
         QCOMPARE(Filters::matchPattern(name, pattern), matches);
     }
 
-    void manyStarsFinishAtOnce_data() {
+    // A matcher that tried every way to share the text among the stars would not finish these; what
+    // they cost is measured by bench_Filters.
+    void manyStars_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<bool>("matches");
@@ -212,14 +213,11 @@ private slots:
         QTest::newRow("star then long run, no match")
             << as << QLatin1Char('*') + QString(2000, QLatin1Char('a')) + QLatin1Char('b') << false;
     }
-    void manyStarsFinishAtOnce() {
+    void manyStars() {
         QFETCH(QString, name);
         QFETCH(QString, pattern);
         QFETCH(bool, matches);
-        QElapsedTimer timer;
-        timer.start();
         QCOMPARE(Filters::wildcardMatch(name, pattern), matches);
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void filterTextAndKind_data() {
