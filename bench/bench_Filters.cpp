@@ -1,5 +1,7 @@
 // What the filter test costs a chat event with many filter lines: 0, 1,000 and 100,000 entries, half
 // accounts (a tenth of them with wildcards) and half keywords, against messages that none of them hides.
+// Then what one wildcard match costs on patterns of thousands of stars, which a matcher that tried every
+// way to share the text among the stars would never finish; fails when one takes three seconds.
 
 #include "settings/Filters.h"
 
@@ -47,11 +49,48 @@ void measure(int count) {
                 hidden);
 }
 
+// Milliseconds of the slowest of a few matches of `name` against `pattern`.
+double slowestMatchMs(const QString& name, const QString& pattern) {
+    double slowest = 0;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        Filters::wildcardMatch(name, pattern);
+        slowest = std::max(slowest, clock.nsecsElapsed() / 1e6);
+    }
+    return slowest;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     for (const int count : {0, 1000, 100000})
         measure(count);
+
+    const QString as(5000, QLatin1Char('a'));
+    QString starred;
+    for (int i = 0; i < 2000; ++i)
+        starred += QLatin1String("*a");
+    const struct {
+        const char* what;
+        QString name;
+        QString pattern;
+    } patterns[] = {
+        {"2,000 stars, no match", as + QLatin1Char('b'), starred},
+        {"2,000 stars, match", as, starred},
+        {"a star, then 2,000 letters", as,
+         QLatin1Char('*') + QString(2000, QLatin1Char('a')) + QLatin1Char('b')},
+    };
+    bool slow = false;
+    for (const auto& [what, name, pattern] : patterns) {
+        const double ms = slowestMatchMs(name, pattern);
+        std::printf("wildcard match of 5,000 letters, %-27s %9.2f ms\n", what, ms);
+        slow = slow || ms >= 3000;
+    }
+    if (slow) {
+        std::printf("wildcard match: a pattern took three seconds or more\n");
+        return 1;
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "chat/ChatAlerts.h"
 #include "platform/Notifier.h"
+#include "support/TestFiles.h"
 
 #include <QtTest>
 
@@ -90,11 +91,8 @@ private slots:
         QFETCH(bool, on);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("kestrel.ini"));
-        if (!file.isNull()) {
-            QFile ini(path);
-            QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write(file);
-        }
+        if (!file.isNull())
+            QVERIFY(writeFile(path, file));
         QCOMPARE(ChatAlerts::isOnInFile(path), on);
     }
 };

@@ -2,6 +2,7 @@
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
 #include "support/ScriptedServer.h"
+#include "support/TestFiles.h"
 
 #include <QDate>
 #include <QFile>
@@ -15,11 +16,6 @@ QByteArray chatEvent(quint32 id, const QByteArray& user, const QByteArray& text)
 }
 
 const QByteArray KeepAliveFrame = QByteArray::fromHex("FF000400");
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

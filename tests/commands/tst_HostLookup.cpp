@@ -93,8 +93,14 @@ private slots:
             HostLookup lookup(chat);
             lookup.lookUpHost(QStringLiteral("localhost"));
         }
-        QTest::qWait(300);
-        QCOMPARE(chat.lines(), QStringList{"Looking up localhost..."});
+        // Qt looks one name up once at a time and hands the answers back through the event loop in
+        // order, so the answer to a second lookup of the name comes after the first one's.
+        HostLookup later(chat);
+        QSignalSpy finished(&later, &HostLookup::finished);
+        later.lookUpHost(QStringLiteral("localhost"));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(chat.lines(), (QStringList{"Looking up localhost...", "Looking up localhost...",
+                                            "Resolved localhost to 127.0.0.1..."}));
     }
 
     void hostNameRule_data() {

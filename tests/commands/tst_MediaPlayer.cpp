@@ -1,7 +1,6 @@
 #include "commands/MediaPlayer.h"
 #include "support/FakePlayerProcess.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -348,20 +347,21 @@ private slots:
         QCOMPARE(MediaPlayer::roundedSeconds(milliseconds), seconds);
     }
 
+    // What the questions to a player that does not answer cost is measured by bench_MediaPlayer.
     void aPlayerThatDoesNotAnswerCountsAsNone() {
         FakePlayerProcess frozen;
-        QVERIFY(frozen.start(player(QStringLiteral("frozen"), QStringLiteral("Playing"))));
+        QVERIFY(frozen.start(with(player(QStringLiteral("frozen"), QStringLiteral("Playing")),
+                                  QStringLiteral("tellsGets"), true)));
         frozen.freeze();
         MediaPlayer media;
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(media.find(), QString());
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        // Passed over at once for a while, so a command of several questions waits only once.
-        clock.restart();
+        // Passed over for a while, so a command of several questions waits only once.
         QCOMPARE(media.songTitle(), QString());
         QCOMPARE(media.playlistLength(), 0);
-        QVERIFY2(clock.elapsed() < 400, qPrintable(QString::number(clock.elapsed())));
+        // Thawed, it handles what was sent to it meanwhile: the first question only.
+        frozen.thaw();
+        QVERIFY(frozen.answers());
+        QCOMPARE(frozen.calls(), (QStringList{"Get PlaybackStatus", "Get Identity"}));
     }
 
     void aPlayerThatDoesNotAnswerLeavesTheOthers() {
@@ -371,26 +371,24 @@ private slots:
         QVERIFY(song.start(playingSong()));
         frozen.freeze();
         MediaPlayer media;
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(media.find(), Prefix + QStringLiteral("song"));
         QCOMPARE(media.songTitle(), QStringLiteral("A, B - Song"));
         QCOMPARE(media.timeText(MediaPlayer::TimeMode::Remaining), QStringLiteral("02:19"));
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void aPlayerFrozenAfterBeingFoundStopsAQuestionAtTheTimeout() {
         FakePlayerProcess song;
-        QVERIFY(song.start(playingSong()));
+        QVERIFY(song.start(with(playingSong(), QStringLiteral("tellsGets"), true)));
         MediaPlayer media(QDBusConnection::sessionBus(), 200);
         QCOMPARE(media.playlistLength(), 5);
+        const qsizetype asked = song.calls().size();
         song.freeze();
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(media.playlistLength(), 0);
         QCOMPARE(media.playPosition(), qint64(0));
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // The first question went unanswered; the second was not put to it.
         song.thaw();
+        QVERIFY(song.answers());
+        QCOMPARE(song.calls().mid(asked), (QStringList{"Get PlaybackStatus", "Get Identity"}));
     }
 };
 

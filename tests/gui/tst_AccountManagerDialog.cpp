@@ -12,8 +12,8 @@
 #include "support/FakeMessageBox.h"
 #include "support/RecordingChatSink.h"
 #include "support/ScriptedServer.h"
+#include "support/TestFiles.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,11 +32,6 @@ const QByteArray StartFile = "[Main]\r\nUsername=alice\r\nPassword=Secret1\r\nSe
 const QByteArray passwordHash = QByteArray::fromHex("ecc80d1d76e758c0b9da8c25ff106aff8e242916");
 const QByteArray EmptyPasswordHash = QByteArray::fromHex("0123456789abcdeffedcba9876543210f0e1d2c3");
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 } // namespace
 
 // The account manager on real settings files, talking to a scripted server over loopback.
@@ -54,7 +49,7 @@ class TestAccountManagerDialog : public QObject {
         ChatStreamCutter cutter;
         // The logon as the session sends it, cut down to what these tests look at: the account name.
         std::function<void()> sendLogon = [this] {
-            fileAtLogon = readAll(file.path());
+            fileAtLogon = readFile(file.path());
             ChatPacketWriter packet;
             packet.insertString(textToWire(settings.username));
             packet.send(socket, 0x3A);
@@ -64,10 +59,7 @@ class TestAccountManagerDialog : public QObject {
         QByteArray fileAtLogon;
 
         Program() {
-            QFile start(file.path());
-            if (start.open(QIODevice::WriteOnly))
-                start.write(StartFile);
-            start.close();
+            writeFile(file.path(), StartFile);
             file.loadSettings(settings);
             QObject::connect(&socket, &Socket::dataArrived, &socket, [this] {
                 cutter.append(socket.readAll(), [this](const QByteArray& message) {
@@ -163,7 +155,7 @@ private slots:
         // Taken into the settings, not into the file.
         QCOMPARE(program.settings.username, QStringLiteral("carol"));
         QCOMPARE(program.settings.password, password);
-        QCOMPARE(readAll(program.file.path()), StartFile);
+        QCOMPARE(readFile(program.file.path()), StartFile);
         QVERIFY(program.dialog.isVisible());
     }
 
@@ -197,7 +189,7 @@ private slots:
         QCOMPARE(program.chat.lines(), QStringList{text});
         QCOMPARE(program.chat.runs.last().colour, status == 0 ? Colour::Green : Colour::Red);
         QCOMPARE(program.socket.state(), status == 0 ? int(Socket::Connected) : int(Socket::Closed));
-        QCOMPARE(readAll(program.file.path()), StartFile);
+        QCOMPARE(readFile(program.file.path()), StartFile);
         QVERIFY(program.dialog.isVisible());
     }
 
@@ -237,7 +229,7 @@ private slots:
         QCOMPARE(program.box("account")->text(), QStringLiteral("alice"));
         QCOMPARE(program.box("password")->text(), QStringLiteral("Secret1"));
         QVERIFY(program.box("passwordConfirm")->text().isEmpty());
-        QCOMPARE(readAll(program.file.path()), StartFile);
+        QCOMPARE(readFile(program.file.path()), StartFile);
     }
 };
 

@@ -83,6 +83,48 @@ struct ShownView {
     }
 };
 
+// Counts the drawings of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Marks that the event loop has come to it.
+class Marker : public QObject {
+public:
+    bool reached = false;
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        reached = true;
+        return true;
+    }
+};
+
+// Runs the event loop until the view has drawn everything it was asked to. Qt asks for a drawing with
+// an event posted at low priority; drawing lays out the lines in sight, which can move the scroll bar
+// and ask for another. A marker posted at the same priority comes after every request made before it:
+// once one is reached with no drawing on the way, nothing is left to draw.
+bool drawnToTheEnd(ChatView& view) {
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+    for (int round = 0; round < 1000; ++round) {
+        const int paints = counter.paints;
+        Marker marker;
+        QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), Qt::LowEventPriority);
+        if (!QTest::qWaitFor([&marker] { return marker.reached; }, 10000))
+            return false;
+        if (counter.paints == paints)
+            return true;
+    }
+    return false;
+}
+
 void addLines(ChatView& view, int count) {
     for (int i = 0; i < count; ++i)
         view.addChatText(QStringLiteral("<bob> "), Colour::Yellow, QStringLiteral("line %1\r\n").arg(i),
@@ -371,18 +413,18 @@ private slots:
             // Some pieces hold several lines, as a server's welcome text does.
             const QString line = longText + QString::number(i) + QLatin1String("\r\n");
             view.addChatText(i % 4 == 0 ? line.repeated(3) : line, Colour::Yellow);
-            QTest::qWait(1);
+            QVERIFY(drawnToTheEnd(view));
         }
         addLines(view, 20);
-        QTest::qWait(50);
+        QVERIFY(drawnToTheEnd(view));
         QVERIFY(newestLineInSight());
         QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
 
         view.resize(resizedTo);
-        QTest::qWait(50);
+        QVERIFY(drawnToTheEnd(view));
         QVERIFY(newestLineInSight());
         view.addChatText(longText + QLatin1String("\r\n"), Colour::Red);
-        QTest::qWait(50);
+        QVERIFY(drawnToTheEnd(view));
         QVERIFY(newestLineInSight());
 
         // A reader who scrolled up keeps the place through a resize and new lines.
@@ -391,7 +433,7 @@ private slots:
         const int place = bar->value();
         QVERIFY(place < bar->maximum());
         addLines(view, 5);
-        QTest::qWait(50);
+        QVERIFY(drawnToTheEnd(view));
         QVERIFY(!newestLineInSight());
         QVERIFY(bar->value() <= place + 2);
     }
@@ -456,35 +498,25 @@ private slots:
         QVERIFY(log.messages.isEmpty());
     }
 
-    // One append must not cost more as the view grows: the last thousand of 20000 lines are compared
-    // with the first thousand. Each side is the fastest of a few batches, so that a slow moment of the
-    // machine does not count; the factor is generous, a cost that grew with the text would be far over it.
-    void appendingStaysCheap() {
+    // A long chat keeps every line, in order, whole. (What an append costs as the view grows is
+    // measured by bench_ChatView.)
+    void keepsEveryLineOfALongChat() {
         ShownView shownView;
         ChatView& view = shownView.view;
-        QElapsedTimer timer;
-        const auto batch = [&] {
-            timer.start();
-            for (int i = 0; i < 1000; ++i)
-                view.addChatText(
-                    QStringLiteral("<somebody> "), Colour::Yellow,
-                    QStringLiteral("a line of chat text of ordinary length, number %1\r\n").arg(i),
-                    Colour::White);
-            return timer.nsecsElapsed();
-        };
-        batch(); // warm-up
-        qint64 first = batch();
-        first = std::min(first, batch());
-        first = std::min(first, batch());
-        while (view.document()->blockCount() < 17000)
-            batch();
-        qint64 last = batch();
-        last = std::min(last, batch());
-        last = std::min(last, batch());
+        constexpr int Lines = 20000;
+        for (int i = 0; i < Lines; ++i)
+            view.addChatText(QStringLiteral("<somebody> "), Colour::Yellow,
+                             QStringLiteral("a line of chat text of ordinary length, number %1\r\n").arg(i),
+                             Colour::White);
+        QCOMPARE(view.document()->blockCount(), Lines + 1);
+        const QString last = view.document()->lastBlock().previous().text();
+        QVERIFY2(
+            last.endsWith(QStringLiteral("] <somebody> a line of chat text of ordinary length, number %1")
+                              .arg(Lines - 1)),
+            qPrintable(last));
+        QVERIFY(view.document()->findBlockByNumber(Lines / 2).text().endsWith(
+            QStringLiteral("number %1").arg(Lines / 2)));
         QVERIFY(view.length() > 1000000);
-        qInfo("fastest batch of 1000 appends: first %.1f ms, last %.1f ms", first / 1e6, last / 1e6);
-        QVERIFY2(last < 4 * first,
-                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(last / 1e6).arg(first / 1e6)));
     }
 
     // http and https addresses are links that open on a click; the text stays as it came, and nothing

@@ -8,6 +8,7 @@
 #include "settings/SettingsFile.h"
 #include "support/FakeMessageBox.h"
 #include "support/RecordingChatSink.h"
+#include "support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,11 +39,6 @@ const char* const YesNoBoxes[] = {"lagPlug",      "autoRealm", "autoBnet",      
 const char* const YesNoKeys[] = {"LagPlugIcon",  "AutoRealm", "AutoBnet",      "AutoClear",
                                  "TalksMessage", "AutoChar",  "AccountManager"};
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 } // namespace
 
 class TestConfigureDialog : public QObject {
@@ -63,11 +59,7 @@ class TestConfigureDialog : public QObject {
 
     QString path() const { return m_dir->filePath(QStringLiteral("kestrel.ini")); }
 
-    void put(const QByteArray& contents) {
-        QFile file(path());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(contents);
-    }
+    void put(const QByteArray& contents) { QVERIFY(writeFile(path(), contents)); }
 
     // Reads the file into the settings (as the program does at start-up) and opens the dialog on them.
     void open(const QString& filePath = QString()) {
@@ -80,7 +72,7 @@ class TestConfigureDialog : public QObject {
             m_settings, *m_file,
             [this](bool running) {
                 m_idleTimer.append(running);
-                m_fileAtIdleSwitch = readAll(path());
+                m_fileAtIdleSwitch = readFile(path());
             },
             m_messages, *m_options, *m_chatLog);
         m_dialog->show();
@@ -186,7 +178,7 @@ private slots:
         // Ok writes each as "yes" or "no", whatever it was.
         click("ok");
         QVERIFY(!m_dialog->isVisible());
-        const QByteArray written = readAll(path());
+        const QByteArray written = readFile(path());
         for (const char* key : YesNoKeys)
             QVERIFY2(written.contains("\r\n" + QByteArray(key) + (checked ? "=yes\r\n" : "=no\r\n")), key);
     }
@@ -211,7 +203,7 @@ private slots:
         QCOMPARE(check("showIdle")->isChecked(), checked);
         click("ok");
         QCOMPARE(m_settings.idleUse, checked ? QStringLiteral("True") : QStringLiteral("False"));
-        QVERIFY(readAll(path()).contains(checked ? "\r\nUse=True\r\n" : "\r\nUse=False\r\n"));
+        QVERIFY(readFile(path()).contains(checked ? "\r\nUse=True\r\n" : "\r\nUse=False\r\n"));
         QCOMPARE(m_idleTimer, QList<bool>{checked});
     }
 
@@ -272,7 +264,7 @@ private slots:
         QCOMPARE(saved.charName, QStringLiteral("none"));
 
         // The password is in the file only protected; what nobody reads stays as it was.
-        const QByteArray written = readAll(path());
+        const QByteArray written = readFile(path());
         QVERIFY(!written.contains("other"));
         QVERIFY(written.contains("\r\nPassword=kp1:"));
         QVERIFY(written.startsWith("; kept by hand\r\n[Main]\r\nUsername=bob\r\n"));
@@ -320,7 +312,7 @@ private slots:
         click("ok");
         QCOMPARE(m_idleTimer, QList<bool>{showIdle});
         QCOMPARE(m_fileAtIdleSwitch, StartFile);
-        QVERIFY(readAll(path()) != StartFile);
+        QVERIFY(readFile(path()) != StartFile);
     }
 
     void leavingWithoutOkChangesNothing_data() {
@@ -344,7 +336,7 @@ private slots:
         else
             m_dialog->close();
         QVERIFY(!m_dialog->isVisible());
-        QCOMPARE(readAll(path()), StartFile);
+        QCOMPARE(readFile(path()), StartFile);
         QCOMPARE(m_settings.username, before.username);
         QCOMPARE(m_settings.autoChar, before.autoChar);
         QCOMPARE(m_settings.idleUse, before.idleUse);

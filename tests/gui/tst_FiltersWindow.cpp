@@ -2,6 +2,7 @@
 
 #include "settings/Filters.h"
 #include "support/FakeMessageBox.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,13 +18,6 @@
 namespace {
 
 const QByteArray StartFile("Bob:A\r\nspam:K\r\nodd:X\r\nno colon\r\ncarol:a\r\neggs:k\r\n");
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
 
 QStringList texts(const QTreeWidget* list) {
     QStringList result;
@@ -54,10 +48,7 @@ class TestFiltersWindow : public QObject {
 private slots:
     void init() {
         dir = std::make_unique<QTemporaryDir>();
-        QFile file(filePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(StartFile);
-        file.close();
+        QVERIFY(writeFile(filePath(), StartFile));
         filters = std::make_unique<Filters>(dir->path());
         filters->loadFilters();
         window = std::make_unique<FiltersWindow>(*filters);
@@ -185,7 +176,7 @@ private slots:
         click("ok");
 
         QVERIFY(!window->isVisible());
-        QCOMPARE(readAll(filePath()), QByteArray("Bob:A\r\ncarol:A\r\nDave*:A\r\nq:b:A\r\neggs:K\r\n"));
+        QCOMPARE(readFile(filePath()), QByteArray("Bob:A\r\ncarol:A\r\nDave*:A\r\nq:b:A\r\neggs:K\r\n"));
         QCOMPARE(filters->filterList, (QStringList{"Bob:A", "carol:A", "Dave*:A", "q:b:A", "eggs:K"}));
         QVERIFY(filters->isFiltered(QStringLiteral("davey"), QStringLiteral("hi")));
         QVERIFY(!filters->isFiltered(QStringLiteral("x"), QStringLiteral("spam")));
@@ -198,7 +189,7 @@ private slots:
         QCOMPARE(texts(list("accounts")), (QStringList{"Bob", "carol", "Dave*", "q:b"}));
         QCOMPARE(texts(list("keywords")), QStringList{"eggs"});
         click("ok");
-        QCOMPARE(readAll(filePath()), QByteArray("Bob:A\r\ncarol:A\r\nDave*:A\r\nq:b:A\r\neggs:K\r\n"));
+        QCOMPARE(readFile(filePath()), QByteArray("Bob:A\r\ncarol:A\r\nDave*:A\r\nq:b:A\r\neggs:K\r\n"));
     }
 
     void closeWithEmptyListsLeavesEmptyFile() {
@@ -211,7 +202,7 @@ private slots:
             click("removeKeyword");
         }
         click("ok");
-        QCOMPARE(readAll(filePath()), QByteArray());
+        QCOMPARE(readFile(filePath()), QByteArray());
         QCOMPARE(filters->filterList, QStringList{});
     }
 
@@ -224,7 +215,7 @@ private slots:
         QVERIFY(window->close());
 
         QVERIFY(!window->isVisible());
-        QCOMPARE(readAll(filePath()), StartFile);
+        QCOMPARE(readFile(filePath()), StartFile);
         QCOMPARE(filters->filterList, before);
 
         // The edits are forgotten: shown again, it shows the filters as they are.

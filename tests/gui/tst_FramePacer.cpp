@@ -20,6 +20,20 @@ protected:
     }
 };
 
+// A window that keeps the time of the last update request the pacer let through: event() sees one only
+// once the pacer, which filters the window's events, has let it pass.
+class Window : public QWidget {
+public:
+    QElapsedTimer sinceDrawn;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest)
+            sinceDrawn.start();
+        return QWidget::event(event);
+    }
+};
+
 struct PacedWindow {
     PacedWindow() {
         counter = new Counter;
@@ -29,7 +43,7 @@ struct PacedWindow {
         new FramePacer(&window);
         window.show();
     }
-    QWidget window;
+    Window window;
     Counter* counter;
 };
 
@@ -42,7 +56,8 @@ private slots:
     void drawsASingleChangeAtOnce() {
         PacedWindow paced;
         QVERIFY(QTest::qWaitForWindowExposed(&paced.window));
-        QTest::qWait(2 * FramePacer::FrameInterval);
+        QTRY_VERIFY(!paced.window.sinceDrawn.isValid() ||
+                    paced.window.sinceDrawn.elapsed() > 2 * FramePacer::FrameInterval);
         const int before = paced.counter->drawings;
         paced.counter->value = 1;
         paced.counter->update();
@@ -51,27 +66,19 @@ private slots:
         QCOMPARE(paced.counter->drawnValue, 1);
     }
 
-    // A change on every turn is drawn at most once per frame interval, and the last one is drawn.
-    void drawsAFloodOncePerFrame() {
+    // A change on every turn of the event loop is drawn in the end, the last one included. (How often a
+    // flood is drawn is measured by bench_FramePacer.)
+    void drawsTheLastChangeOfAFlood() {
         PacedWindow paced;
         QVERIFY(QTest::qWaitForWindowExposed(&paced.window));
         const int before = paced.counter->drawings;
-        QElapsedTimer flood;
-        flood.start();
-        constexpr int FloodMs = 300;
-        int turns = 0;
-        while (flood.elapsed() < FloodMs) {
+        for (int turn = 0; turn < 2000; ++turn) {
             ++paced.counter->value;
             paced.counter->update();
             QCoreApplication::processEvents();
-            ++turns;
         }
-        const int drawn = paced.counter->drawings - before;
-        if (turns <= 4 * (FloodMs / FramePacer::FrameInterval))
-            QSKIP("the machine is too busy for a flood of updates");
-        QVERIFY2(drawn <= FloodMs / FramePacer::FrameInterval + 2, qPrintable(QString::number(drawn)));
-        QVERIFY(drawn >= 2);
         QTRY_COMPARE(paced.counter->drawnValue, paced.counter->value);
+        QVERIFY(paced.counter->drawings > before);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "gui/ChatView.h"
 #include "gui/UserListView.h"
 #include "support/ScriptedServer.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -39,18 +40,6 @@ QString connectedCaption(const QString& server) {
     return QStringLiteral("Kestrel - [%1 as alice] - version 2.0 (build 239)").arg(server);
 }
 const QString SavingLine = QStringLiteral("Saving configs before exit..");
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
 
 // The main window of the program as it runs, recording each caption with what was loaded when it was set.
 class ProbeWindow : public MainWindow {

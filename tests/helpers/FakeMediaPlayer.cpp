@@ -14,6 +14,7 @@
 //   length     mpris:length in microseconds, left out when absent
 //   position   Position in microseconds (0)
 //   extra      more metadata, name to number or text
+//   tellsGets  also prints every property read, "Get PlaybackStatus" (false)
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -60,6 +61,8 @@ public:
         if (interface == PropertiesInterface && member == QLatin1String("Get") && arguments.size() == 2) {
             const QVariantMap all = properties(arguments.at(0).toString());
             const QString name = arguments.at(1).toString();
+            if (m_config.value(QStringLiteral("tellsGets")).toBool())
+                say(QStringLiteral("Get ") + name);
             if (!all.contains(name)) {
                 connection.send(
                     message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),

@@ -1,6 +1,7 @@
 // A stand-in for the desktop's notification service, run by tests on their private session bus. It owns
 // org.freedesktop.Notifications and prints one line of JSON per call it gets on standard output:
 //   {"call":"GetCapabilities"}
+//   {"call":"GetServerInformation"}
 //   {"call":"Notify","app":...,"replaces":...,"icon":...,"summary":...,"body":...,"actions":[...],
 //    "hints":{...},"timeout":...}
 // It prints "ready" once it owns the name.
@@ -44,6 +45,7 @@ public slots:
     }
 
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
+        print(R"({"call":"GetServerInformation"})");
         vendor = QStringLiteral("test");
         version = QStringLiteral("1");
         specVersion = QStringLiteral("1.2");

@@ -1,3 +1,5 @@
+#include "support/TestFiles.h"
+
 #include <QtTest>
 
 namespace {
@@ -52,9 +54,7 @@ private slots:
         const Run validation = run(QStringLiteral("desktop-file-validate"), {entry});
         QVERIFY2(validation.status == 0 && validation.output.isEmpty(), qPrintable(validation.output));
 
-        QFile file(entry);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        const QStringList lines = readText(entry).split(QLatin1Char('\n'));
         QVERIFY(lines.contains(QStringLiteral("Exec=kestrel")));
         QVERIFY(lines.contains(QStringLiteral("Icon=") + DesktopId));
     }
@@ -67,9 +67,7 @@ private slots:
                                    {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
         QVERIFY2(validation.status == 0, qPrintable(validation.output));
 
-        QFile file(metainfo);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray text = file.readAll();
+        const QByteArray text = readFile(metainfo);
         QVERIFY(text.contains("<id>org.kestrel.Kestrel</id>"));
         QVERIFY(text.contains("<launchable type=\"desktop-id\">org.kestrel.Kestrel.desktop</launchable>"));
         QVERIFY(text.contains("<release version=\"2.0.239\""));

@@ -1,5 +1,7 @@
 #include "net/ChatStreamCutter.h"
 #include "net/FieldReaders.h"
+#include "support/RecordedStreams.h"
+#include "support/TestFiles.h"
 
 #include <QtTest>
 
@@ -51,10 +53,7 @@ QList<QByteArray> ReplayInPiecesOf(const QByteArray& stream, int size) {
 }
 
 QJsonObject RecordedReads() {
-    QFile file(QStringLiteral(KESTREL_FIXTURES "/recv-sizes.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return QJsonDocument::fromJson(readFile(QStringLiteral(KESTREL_FIXTURES "/recv-sizes.json"))).object();
 }
 
 } // namespace
@@ -234,9 +233,7 @@ private slots:
     }
     void recordedStreams() {
         QFETCH(QString, file);
-        QFile in(QStringLiteral(KESTREL_FIXTURES "/") + file);
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        const QByteArray stream = in.readAll();
+        const QByteArray stream = RecordedStreams::read(file);
         const QJsonObject recorded = RecordedReads().value(file).toObject();
         QList<int> reads;
         for (const QJsonValue& size : recorded.value(QStringLiteral("recv_sizes")).toArray())

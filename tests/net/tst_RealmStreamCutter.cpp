@@ -1,7 +1,7 @@
 #include "net/RealmStreamCutter.h"
 #include "support/RecordedStreams.h"
+#include "support/TestFiles.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,12 +18,12 @@ QByteArray Hex(const char* text) {
 const QByteArray RecordedIds = Hex("01 17 02 02 02 02 02 17 17 17 07 12 0A 0A 17");
 
 QList<int> recordedReadSizes(const QString& file) {
-    QFile sizes(QStringLiteral(KESTREL_FIXTURES "/recv-sizes.json"));
-    if (!sizes.open(QIODevice::ReadOnly))
-        return {};
     QList<int> result;
     const QJsonArray reads =
-        QJsonDocument::fromJson(sizes.readAll()).object().value(file)["recv_sizes"].toArray();
+        QJsonDocument::fromJson(readFile(QStringLiteral(KESTREL_FIXTURES "/recv-sizes.json")))
+            .object()
+            .value(file)["recv_sizes"]
+            .toArray();
     for (const QJsonValue& size : reads)
         result.append(size.toInt());
     return result;

@@ -64,7 +64,7 @@ private slots:
         notifier.notify(QStringLiteral("carol"), QStringLiteral("three"));
         QTRY_COMPARE(delivered.count(), 3);
 
-        QTest::qWait(100);
+        QVERIFY(service.receivedEverythingSent());
         QCOMPARE(service.callsOf(QStringLiteral("GetCapabilities")).size(), 1);
         QStringList bodies;
         for (const QJsonObject& call : service.callsOf(QStringLiteral("Notify")))
@@ -78,10 +78,12 @@ private slots:
         QVERIFY(service.waitUntilReady());
         DesktopNotifier notifier;
         QSignalSpy failed(&notifier, &DesktopNotifier::failed);
-        QElapsedTimer clock;
-        clock.start();
+        QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
         notifier.notify(QStringLiteral("bob"), QStringLiteral("hi"));
-        QVERIFY(clock.elapsed() < 500);
+        // The call returns before any answer, or the lack of one, is known (how soon it returns is
+        // measured by bench_DesktopNotifier).
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(delivered.count(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(service.callsOf(QStringLiteral("Notify")).size(), 1, 5000);
         // The call gives up by itself.
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, DesktopNotifier::CallTimeout + 3000);
@@ -98,6 +100,7 @@ private slots:
         QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
         notifier.notify(QStringLiteral("bob"), QStringLiteral("again"));
         QVERIFY(delivered.wait(5000));
+        QVERIFY(service.receivedEverythingSent());
         QCOMPARE(service.callsOf(QStringLiteral("Notify")).size(), 1);
     }
 
@@ -110,7 +113,7 @@ private slots:
         QVERIFY(!alerts.whisperReceived(QStringLiteral("bob"), QStringLiteral("seen already"), true));
         QVERIFY(alerts.whisperReceived(QStringLiteral("bob"), QStringLiteral("are you there?"), false));
         QVERIFY(delivered.wait(5000));
-        QTest::qWait(200);
+        QVERIFY(service.receivedEverythingSent());
         const QList<QJsonObject> calls = service.callsOf(QStringLiteral("Notify"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.at(0).value(QStringLiteral("summary")).toString(), QStringLiteral("bob"));

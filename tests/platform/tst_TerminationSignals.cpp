@@ -68,8 +68,8 @@ private slots:
             QSignalSpy received(&termination, &TerminationSignals::received);
             QVERIFY(raise(SIGHUP) == 0);
             QVERIFY(raise(SIGTERM) == 0);
+            // A SIGHUP handled all the same would come first, as the two were raised in this order.
             QVERIFY(received.wait(5000));
-            QTest::qWait(50);
             QCOMPARE(received.count(), 1);
             QCOMPARE(received.at(0).at(0).toInt(), SIGTERM);
         }

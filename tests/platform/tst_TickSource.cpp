@@ -2,16 +2,35 @@
 
 #include <QtTest>
 
+#include <time.h>
+
+namespace {
+// The boot clock in whole milliseconds, read here on its own.
+qint64 bootClockMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+} // namespace
+
 class TestTickSource : public QObject {
     Q_OBJECT
 private slots:
-    void countsUpInMilliseconds() {
+    // Milliseconds of the boot clock: each reading lies between the boot clock's readings just before
+    // and just after it, and none goes back.
+    void readsTheBootClockInMilliseconds() {
         SystemTickSource ticks;
-        const qint64 first = ticks.now();
-        QTest::qSleep(20);
-        const qint64 second = ticks.now();
-        QVERIFY(first > 0);
-        QVERIFY2(second - first >= 15 && second - first < 2000, qPrintable(QString::number(second - first)));
+        qint64 last = 0;
+        for (int i = 0; i < 10000; ++i) {
+            const qint64 before = bootClockMs();
+            const qint64 now = ticks.now();
+            const qint64 after = bootClockMs();
+            QVERIFY2(before <= now && now <= after,
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(now).arg(after)));
+            QVERIFY(now >= last);
+            last = now;
+        }
+        QVERIFY(last > 0);
     }
 };
 

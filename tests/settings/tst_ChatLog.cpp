@@ -1,6 +1,7 @@
 #include "base/Colours.h"
 #include "settings/ChatLog.h"
 #include "support/RecordingChatSink.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,6 @@
 namespace {
 
 const QDateTime When(QDate(2024, 3, 5), QTime(9, 8, 7));
-
-QString readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<no file>");
-    return QString::fromUtf8(file.readAll());
-}
 
 int mode(const QString& path) {
     struct stat info {};
@@ -112,7 +106,7 @@ private slots:
             QString expected;
             for (const QString& line : logged)
                 expected += QStringLiteral("[09:08:07] ") + line + QLatin1Char('\n');
-            QCOMPARE(readAll(bench.file()), expected);
+            QCOMPARE(readText(bench.file()), expected);
         }
         QCOMPARE(bench.chat.text(), QString());
     }
@@ -128,11 +122,11 @@ private slots:
         bench.log.record(LogEvent::Talk, QStringLiteral("<bob> moved"), When.addDays(1));
 
         const QString channel = folder + QStringLiteral("/chat.example.org/Op Kestrel");
-        QCOMPARE(readAll(channel + QStringLiteral("/2024-03-05.log")),
+        QCOMPARE(readText(channel + QStringLiteral("/2024-03-05.log")),
                  QStringLiteral("[09:08:07] <bob> one\n[09:09:07] <bob> two\n"));
-        QCOMPARE(readAll(channel + QStringLiteral("/2024-03-06.log")),
+        QCOMPARE(readText(channel + QStringLiteral("/2024-03-06.log")),
                  QStringLiteral("[09:08:07] <bob> next day\n"));
-        QCOMPARE(readAll(folder + QStringLiteral("/chat.example.org/Elsewhere/2024-03-06.log")),
+        QCOMPARE(readText(folder + QStringLiteral("/chat.example.org/Elsewhere/2024-03-06.log")),
                  QStringLiteral("[09:08:07] <bob> moved\n"));
         for (const QString& made : {folder, folder + QStringLiteral("/chat.example.org"), channel})
             QCOMPARE(mode(made), 0700);
@@ -148,7 +142,7 @@ private slots:
         second.setServer(QStringLiteral("chat.example.org"));
         second.setChannel(QStringLiteral("Op Kestrel"));
         second.record(LogEvent::Info, QStringLiteral("second run"), When);
-        QCOMPARE(readAll(bench.file()), QStringLiteral("[09:08:07] first run\n[09:08:07] second run\n"));
+        QCOMPARE(readText(bench.file()), QStringLiteral("[09:08:07] first run\n[09:08:07] second run\n"));
     }
 
     void noLineCanForgeAnother() {
@@ -156,7 +150,7 @@ private slots:
         bench.log.setChoices(everything());
         bench.log.record(LogEvent::Talk, QStringLiteral("<bob> hi\r\n[09:00:00] <admin> x\u2028y\x01z"),
                          When);
-        QCOMPARE(readAll(bench.file()), QStringLiteral("[09:08:07] <bob> hi  [09:00:00] <admin> x y z\n"));
+        QCOMPARE(readText(bench.file()), QStringLiteral("[09:08:07] <bob> hi  [09:00:00] <admin> x y z\n"));
     }
 
     void safePart_data() {
@@ -294,7 +288,7 @@ private slots:
         QCOMPARE(chat.lines().size(), 1);
         QCOMPARE(chat.runs.last().colour, Colour::Red);
         // What was written before is there, whole lines first.
-        QVERIFY(readAll(log.filePath(When.date())).startsWith(QStringLiteral("[09:08:07] ") + line + "\n"));
+        QVERIFY(readText(log.filePath(When.date())).startsWith(QStringLiteral("[09:08:07] ") + line + "\n"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "settings/Filters.h"
+#include "support/TestFiles.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -41,10 +42,7 @@ private slots:
         filters.filterList.clear();
         QVERIFY(!filters.isFiltered("carol", "hello"));
 
-        QFile file(folder.filePath("Filters.txt"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("d?ve:A\r\nspam:K\r\n");
-        file.close();
+        QVERIFY(writeFile(folder.filePath("Filters.txt"), "d?ve:A\r\nspam:K\r\n"));
         filters.loadFilters();
         QVERIFY(filters.isFiltered("dave", "hi"));
         QVERIFY(filters.isFiltered("x", "more spam"));

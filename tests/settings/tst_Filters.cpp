@@ -1,29 +1,12 @@
 #include "settings/Filters.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
-
-namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-} // namespace
 
 class TestFilters : public QObject {
     Q_OBJECT
@@ -215,7 +198,9 @@ private slots:
         QCOMPARE(Filters::matchPattern(name, pattern), matches);
     }
 
-    void manyStarsFinishAtOnce_data() {
+    // A matcher that tried every way to share the text among the stars would not finish these; what
+    // they cost is measured by bench_Filters.
+    void manyStars_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<bool>("matches");
@@ -228,14 +213,11 @@ private slots:
         QTest::newRow("star then long run, no match")
             << as << QLatin1Char('*') + QString(2000, QLatin1Char('a')) + QLatin1Char('b') << false;
     }
-    void manyStarsFinishAtOnce() {
+    void manyStars() {
         QFETCH(QString, name);
         QFETCH(QString, pattern);
         QFETCH(bool, matches);
-        QElapsedTimer timer;
-        timer.start();
         QCOMPARE(Filters::wildcardMatch(name, pattern), matches);
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void filterTextAndKind_data() {
@@ -383,13 +365,13 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QStringList, entries);
         QTemporaryDir dir;
-        writeFile(dir.filePath("Filters.txt"), content);
+        QVERIFY(writeFile(dir.filePath("Filters.txt"), content));
         Filters filters(dir.path());
         filters.loadFilters();
         QCOMPARE(filters.filterList, entries);
         filters.loadFilters(); // a second load replaces, never adds
         QCOMPARE(filters.filterList, entries);
-        QCOMPARE(readAll(dir.filePath("Filters.txt")), content);
+        QCOMPARE(readFile(dir.filePath("Filters.txt")), content);
     }
 
     void loadCreatesMissingFileEmpty() {
@@ -407,7 +389,7 @@ private slots:
 
     void fileNameInAnyLetterCase() {
         QTemporaryDir dir;
-        writeFile(dir.filePath("FILTERS.TXT"), "Bob:A\r\n");
+        QVERIFY(writeFile(dir.filePath("FILTERS.TXT"), "Bob:A\r\n"));
         Filters filters(dir.path());
         filters.loadFilters();
         QCOMPARE(filters.filterList, QStringList{"Bob:A"});
@@ -415,14 +397,14 @@ private slots:
 
         QVERIFY(filters.saveFilters({"Alice"}, {}));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"FILTERS.TXT"});
-        QCOMPARE(readAll(dir.filePath("FILTERS.TXT")), QByteArray("Alice:A\r\n"));
+        QCOMPARE(readFile(dir.filePath("FILTERS.TXT")), QByteArray("Alice:A\r\n"));
     }
 
     void exactNameFirstAmongSeveral() {
         QTemporaryDir dir;
-        writeFile(dir.filePath("FILTERS.txt"), "upper:A\r\n");
-        writeFile(dir.filePath("Filters.txt"), "exact:A\r\n");
-        writeFile(dir.filePath("filters.txt"), "lower:A\r\n");
+        QVERIFY(writeFile(dir.filePath("FILTERS.txt"), "upper:A\r\n"));
+        QVERIFY(writeFile(dir.filePath("Filters.txt"), "exact:A\r\n"));
+        QVERIFY(writeFile(dir.filePath("filters.txt"), "lower:A\r\n"));
         Filters filters(dir.path());
         filters.loadFilters();
         QCOMPARE(filters.filterList, QStringList{"exact:A"});
@@ -430,10 +412,10 @@ private slots:
 
     void saveRewritesWhole() {
         QTemporaryDir dir;
-        writeFile(dir.filePath("Filters.txt"), "a much longer old content:A\r\nmore:K\r\nodd:X\r\n");
+        QVERIFY(writeFile(dir.filePath("Filters.txt"), "a much longer old content:A\r\nmore:K\r\nodd:X\r\n"));
         Filters filters(dir.path());
         QVERIFY(filters.saveFilters({"Bob", "a:b", QStringLiteral("§")}, {"spam", "eggs"}));
-        QCOMPARE(readAll(dir.filePath("Filters.txt")),
+        QCOMPARE(readFile(dir.filePath("Filters.txt")),
                  QByteArray("Bob:A\r\na:b:A\r\n\xc2\xa7:A\r\nspam:K\r\neggs:K\r\n"));
         filters.loadFilters();
         QCOMPARE(filters.filterList,
@@ -444,7 +426,7 @@ private slots:
         QTemporaryDir dir;
         Filters filters(dir.path());
         QVERIFY(filters.saveFilters({"two\r\nlines", "cr\ronly"}, {"lf\nonly"}));
-        QCOMPARE(readAll(dir.filePath("Filters.txt")),
+        QCOMPARE(readFile(dir.filePath("Filters.txt")),
                  QByteArray("two  lines:A\r\ncr only:A\r\nlf only:K\r\n"));
         filters.loadFilters();
         QCOMPARE(filters.filterList, (QStringList{"two  lines:A", "cr only:A", "lf only:K"}));
@@ -495,17 +477,17 @@ private slots:
 
     void saveEmptyListsLeavesEmptyFile() {
         QTemporaryDir dir;
-        writeFile(dir.filePath("Filters.txt"), "Bob:A\r\n");
+        QVERIFY(writeFile(dir.filePath("Filters.txt"), "Bob:A\r\n"));
         Filters filters(dir.path());
         QVERIFY(filters.saveFilters({}, {}));
-        QCOMPARE(readAll(dir.filePath("Filters.txt")), QByteArray());
+        QCOMPARE(readFile(dir.filePath("Filters.txt")), QByteArray());
     }
 
     void saveCreatesMissingFile() {
         QTemporaryDir dir;
         Filters filters(dir.filePath("new"));
         QVERIFY(filters.saveFilters({}, {"spam"}));
-        QCOMPARE(readAll(dir.filePath("new/Filters.txt")), QByteArray("spam:K\r\n"));
+        QCOMPARE(readFile(dir.filePath("new/Filters.txt")), QByteArray("spam:K\r\n"));
     }
 
     void saveFailureReportedAndOldFileKept() {

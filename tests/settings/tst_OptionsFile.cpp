@@ -1,6 +1,6 @@
 #include "settings/OptionsFile.h"
+#include "support/TestFiles.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -9,10 +9,7 @@ class TestOptionsFile : public QObject {
 
     static QString write(const QTemporaryDir& folder, const QByteArray& contents) {
         const QString path = folder.filePath(QStringLiteral("kestrel.ini"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-            return QString();
-        return path;
+        return writeFile(path, contents) ? path : QString();
     }
 
 private slots:
@@ -67,9 +64,7 @@ private slots:
         QVERIFY(again.loadLog() == log);
         QCOMPARE(again.loadKestrel().reconnect, true);
         QCOMPARE(again.loadKestrel().sendPacing, false);
-        QFile file(options.path());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(),
+        QCOMPARE(readFile(options.path()),
                  before + "[Log]\r\nEnabled=yes\r\nTalk=no\r\nEmote=no\r\nWhispers=yes\r\nJoinLeave=no\r\n"
                           "Info=no\r\nPagers=yes\r\nPager1=alice\r\nPager2=two words\r\n"
                           "[Kestrel]\r\nReconnect=yes\r\nSendPacing=no\r\n");

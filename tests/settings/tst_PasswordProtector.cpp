@@ -1,4 +1,5 @@
 #include "settings/PasswordProtector.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,11 +11,6 @@ namespace {
 int modeOf(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 } // namespace
 
@@ -59,7 +55,7 @@ private slots:
 
         QVERIFY(!protector.protect(QStringLiteral("pw")).isEmpty());
         QCOMPARE(protector.keyFilePath(), keys + QStringLiteral("/password.key"));
-        QCOMPARE(contentsOf(protector.keyFilePath()).size(), 32);
+        QCOMPARE(readFile(protector.keyFilePath()).size(), 32);
         QCOMPARE(modeOf(protector.keyFilePath()), 0600);
         QCOMPARE(modeOf(keys), 0700);
     }
@@ -124,15 +120,13 @@ private slots:
             PasswordProtector before(keys);
             sealedEarlier = before.protect(QStringLiteral("secret"));
         }
-        QFile file(keys + QStringLiteral("/password.key"));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(key);
-        file.close();
+        const QString keyFile = keys + QStringLiteral("/password.key");
+        QVERIFY(writeFile(keyFile, key));
 
         PasswordProtector protector(keys);
         QCOMPARE(protector.open(sealedEarlier), std::nullopt);
         QCOMPARE(protector.protect(QStringLiteral("secret")), QString());
-        QCOMPARE(contentsOf(file.fileName()), key);
+        QCOMPARE(readFile(keyFile), key);
     }
 
     void aKeyFolderThatCannotBeMadeProtectsNothing() {

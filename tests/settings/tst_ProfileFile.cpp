@@ -1,4 +1,5 @@
 #include "settings/ProfileFile.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,15 +21,8 @@ class TestProfileFile : public QObject {
     QTemporaryDir m_dir;
     QString m_path;
 
-    void put(const QByteArray& bytes) {
-        QFile file(m_path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
-    QByteArray contents() const {
-        QFile file(m_path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    void put(const QByteArray& bytes) { QVERIFY(writeFile(m_path, bytes)); }
+    QByteArray contents() const { return readFile(m_path); }
 
 private slots:
     void init() {

@@ -5,6 +5,7 @@
 #include "settings/PasswordProtector.h"
 #include "support/FakeMessageBox.h"
 #include "support/RecordingChatSink.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -65,15 +66,8 @@ class TestSettingsFile : public QObject {
     FakeMessageBox m_box;
     RecordingChatSink m_chat;
 
-    void put(const QByteArray& bytes) {
-        QFile file(m_path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
-    QByteArray contents() const {
-        QFile file(m_path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void put(const QByteArray& bytes) { QVERIFY(writeFile(m_path, bytes)); }
+    QByteArray contents() const { return readFile(m_path); }
     QByteArray passwordLine() const {
         const QList<QByteArray> lines = contents().split('\n');
         for (const QByteArray& line : lines) {
@@ -325,10 +319,7 @@ private slots:
     void aPasswordThatCannotBeProtectedIsNotWritten() {
         put("[Main]\r\nPassword=hunter2\r\n");
         QVERIFY(QDir().mkpath(m_keys));
-        QFile key(m_keys + QStringLiteral("/password.key"));
-        QVERIFY(key.open(QIODevice::WriteOnly));
-        key.write("too short");
-        key.close();
+        QVERIFY(writeFile(m_keys + QStringLiteral("/password.key"), "too short"));
 
         PasswordProtector protector(m_keys);
         SettingsFile file(m_path, protector, m_box, m_chat);
@@ -397,11 +388,7 @@ private slots:
         SettingsFile file(path, protector, m_box, m_chat);
         Settings s = filled();
         QVERIFY(file.saveSettings(s));
-        const auto read = [&path] {
-            QFile saved(path);
-            return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray("<unreadable>");
-        };
-        const QByteArray before = read();
+        const QByteArray before = readFile(path);
         QVERIFY(before.size() > 300);
 
         // Fill every block that is left.
@@ -415,7 +402,7 @@ private slots:
         s.home = QStringLiteral("Somewhere else");
         s.idleMessage = QString(100, QLatin1Char('x'));
         QVERIFY(!file.saveSettings(s));
-        QCOMPARE(read(), before);
+        QCOMPARE(readFile(path), before);
         QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"filler", "kestrel.ini"}));
         const auto red = redRuns();

@@ -2,7 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QElapsedTimer>
+#include <QDBusMessage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -21,11 +21,10 @@ public:
         m_process.waitForFinished();
         // The next test's service can own the name only once the bus has let this one go.
         QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        QElapsedTimer clock;
-        clock.start();
-        while (bus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")) &&
-               clock.elapsed() < 5000)
-            QTest::qWait(10);
+        if (!QTest::qWaitFor(
+                [bus] { return !bus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")); },
+                10000))
+            qWarning("the bus still names the fake notification service");
     }
 
     bool waitUntilReady() {
@@ -38,7 +37,22 @@ public:
         return true;
     }
 
-    // The calls so far, after the event loop has run for a while.
+    // Waits until every call that this process has sent the service so far has reached it and been
+    // read back: one more call over the same connection, which the bus hands the service after all of
+    // them, and then its line. What calls() says afterwards holds everything sent before.
+    bool receivedEverythingSent() {
+        const QDBusMessage question = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetServerInformation"));
+        if (QDBusConnection::sessionBus().call(question, QDBus::Block, 10000).type() !=
+            QDBusMessage::ReplyMessage)
+            return false;
+        ++m_rounds;
+        return QTest::qWaitFor(
+            [this] { return callsOf(QStringLiteral("GetServerInformation")).size() >= m_rounds; }, 10000);
+    }
+
+    // The calls read so far.
     QList<QJsonObject> calls() {
         m_output += m_process.readAllStandardOutput();
         QList<QJsonObject> calls;
@@ -59,4 +73,5 @@ public:
 private:
     QProcess m_process;
     QByteArray m_output;
+    int m_rounds = 0;
 };

@@ -1,5 +1,7 @@
 #include "support/FakePlayerProcess.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 
@@ -17,6 +19,8 @@ FakePlayerProcess::~FakePlayerProcess() {
 }
 
 bool FakePlayerProcess::start(const QJsonObject& config) {
+    m_service = QStringLiteral("org.mpris.MediaPlayer2.") +
+                config.value(QStringLiteral("name")).toString(QStringLiteral("fake"));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(KESTREL_TEST_HELPERS "/FakeMediaPlayer"),
                     {QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});
@@ -53,6 +57,15 @@ void FakePlayerProcess::thaw() {
         ::kill(pid_t(m_process.processId()), SIGCONT);
         m_frozen = false;
     }
+}
+
+bool FakePlayerProcess::answers() {
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        m_service, QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    question << QStringLiteral("org.mpris.MediaPlayer2") << QStringLiteral("Identity");
+    return QDBusConnection::sessionBus().call(question, QDBus::Block, 10000).type() ==
+           QDBusMessage::ReplyMessage;
 }
 
 bool FakePlayerProcess::waitForEnd(int milliseconds) {

@@ -20,11 +20,16 @@ public:
     // Stops and resumes the process, to stand for a player that does not answer.
     void freeze();
     void thaw();
+    // Reads one of its properties over this process's session bus connection and waits for the
+    // answer: every question sent to it before over that connection has then been handled, as the bus
+    // keeps their order. A player started with "tellsGets" shows the read in calls().
+    bool answers();
     // Whether it has ended (after Quit, for one) within the time given.
     bool waitForEnd(int milliseconds);
 
 private:
     QProcess m_process;
+    QString m_service;
     QStringList m_calls;
     bool m_frozen = false;
 };

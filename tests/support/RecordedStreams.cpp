@@ -1,12 +1,11 @@
 #include "support/RecordedStreams.h"
 
-#include <QFile>
+#include "support/TestFiles.h"
 
 namespace RecordedStreams {
 
 QByteArray read(const QString& file) {
-    QFile stream(QStringLiteral(KESTREL_FIXTURES "/") + file);
-    return stream.open(QIODevice::ReadOnly) ? stream.readAll() : QByteArray();
+    return readFile(QStringLiteral(KESTREL_FIXTURES "/") + file);
 }
 
 QList<QByteArray> chatMessages(const QByteArray& stream) {
