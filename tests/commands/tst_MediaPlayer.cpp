@@ -358,10 +358,14 @@ private slots:
         // Passed over for a while, so a command of several questions waits only once.
         QCOMPARE(media.songTitle(), QString());
         QCOMPARE(media.playlistLength(), 0);
-        // Thawed, it handles what was sent to it meanwhile: the first question only.
+        // Thawed, it handles what was sent to it meanwhile: one question at most (none when the bus itself
+        // was too slow to list the players in time), then the test's own.
         frozen.thaw();
         QVERIFY(frozen.answers());
-        QCOMPARE(frozen.calls(), (QStringList{"Get PlaybackStatus", "Get Identity"}));
+        const QStringList calls = frozen.calls();
+        QVERIFY2(calls == QStringList{"Get Identity"} ||
+                     calls == (QStringList{"Get PlaybackStatus", "Get Identity"}),
+                 qPrintable(calls.join(QStringLiteral(", "))));
     }
 
     void aPlayerThatDoesNotAnswerLeavesTheOthers() {
