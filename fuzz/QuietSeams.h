@@ -3,9 +3,7 @@
 #include "base/ChatSink.h"
 #include "platform/MessageBox.h"
 #include "platform/Notifier.h"
-#include "platform/Shell.h"
 #include "platform/TickSource.h"
-#include "realm/RealmWindowSink.h"
 #include "tools/ProfileDisplay.h"
 
 // The seams of a client that nobody watches: the fuzzers want the logic run, not its output kept.
@@ -26,17 +24,6 @@ private:
     qsizetype m_length = 0;
 };
 
-class NullShell : public Shell {
-public:
-    void setCaption(const QString&) override {}
-    void setChatFontSize(double) override {}
-    void showAccountManager() override {}
-    void showRealmWindow() override {}
-    void setChannelList(const QStringList&) override {}
-    bool isActive() const override { return true; }
-    void alert() override {}
-};
-
 // A clock that stands still: its timers never fire.
 class FixedTicks : public TickSource {
 public:
@@ -54,11 +41,6 @@ class SilentMessageBox : public MessageBox {
 public:
     void inform(const QString&) override {}
     bool confirm(const QString&, const QString&) override { return true; }
-};
-
-class NullRealmWindow : public RealmWindowSink {
-public:
-    void setCharacters(const QStringList&) override {}
 };
 
 class NullProfileWindow : public ProfileDisplay {

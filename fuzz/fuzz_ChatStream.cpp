@@ -23,19 +23,17 @@ namespace {
 
 struct Harness {
     CountingChatSink chat;
-    NullShell shell;
     FixedTicks ticks;
     SilentMessageBox messageBox;
     MemorySocket chatSocket;
     MemorySocket realmSocket;
-    NullRealmWindow realmWindow;
     NullProfileWindow profileWindow;
     NullNotifier notifier;
     MediaPlayer mediaPlayer{QDBusConnection(QStringLiteral("no bus"))};
     HostLookup hostLookup{chat};
     QTemporaryDir folder;
-    Client client{{chat, shell, ticks, messageBox, chatSocket, realmSocket, realmWindow, profileWindow,
-                   notifier, mediaPlayer, hostLookup, folder.filePath(QStringLiteral("logs"))},
+    Client client{{chat, ticks, messageBox, chatSocket, realmSocket, profileWindow, notifier, mediaPlayer,
+                   hostLookup, folder.filePath(QStringLiteral("logs"))},
                   folder.path()};
     // Checks every change of the user list as a view would see it, and stops at the first inconsistency.
     QAbstractItemModelTester listChecks{&client.userList(),

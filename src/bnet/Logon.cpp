@@ -13,7 +13,6 @@
 #include "net/FieldReaders.h"
 #include "net/ServerAddress.h"
 #include "net/WireText.h"
-#include "platform/Shell.h"
 #include "platform/TickSource.h"
 
 namespace {
@@ -75,7 +74,7 @@ void Logon::connectToServer(const QString& server) {
     endConnection();
     const ServerAddress address = ServerAddress::fromText(server);
     if (address.problem == ServerAddress::Problem::Empty) {
-        m_seams.shell.setCaption(notConnectedCaption());
+        emit captionChanged(notConnectedCaption());
         m_seams.chat.addChatText(
             QStringLiteral("No Battle.net server is set: enter one in the settings, then connect again.") +
                 LineEnd,
@@ -83,13 +82,13 @@ void Logon::connectToServer(const QString& server) {
         return;
     }
     if (!address.isValid()) {
-        m_seams.shell.setCaption(notConnectedCaption());
+        emit captionChanged(notConnectedCaption());
         m_seams.chat.addChatText(addressProblemText(server, address.problem) + LineEnd, Colour::Red);
         return;
     }
     // An empty password in place of the unreadable one could only be refused.
     if (m_session.savedPasswordUnreadable && m_settings.password.isEmpty()) {
-        m_seams.shell.setCaption(notConnectedCaption());
+        emit captionChanged(notConnectedCaption());
         m_seams.chat.addChatText(
             QStringLiteral("No logon without the password: enter it in the settings, then connect again.") +
                 LineEnd,
@@ -98,7 +97,7 @@ void Logon::connectToServer(const QString& server) {
     }
     m_server = server;
     m_wasConnected = false;
-    m_seams.shell.setCaption(connectingCaption(server));
+    emit captionChanged(connectingCaption(server));
     // Said before the connect, which may fail inside the call.
     m_seams.chat.addChatText(QStringLiteral("Connecting to Battle.net server ") + server +
                                  QStringLiteral("...") + LineEnd,
@@ -108,7 +107,7 @@ void Logon::connectToServer(const QString& server) {
 
 void Logon::onConnected() {
     m_wasConnected = true;
-    m_seams.shell.setCaption(connectedCaption(m_settings.server, m_settings.username));
+    emit captionChanged(connectedCaption(m_settings.server, m_settings.username));
     m_seams.chat.addChatText(QStringLiteral("Connected to Battle.net!") + LineEnd, Colour::Green);
     m_shared.connectedSince = m_seams.ticks.now();
     m_seams.socket.send(QByteArray(1, '\x01'));
@@ -167,7 +166,7 @@ void Logon::dropConnection(const QString& reason) {
     m_seams.socket.close();
     m_seams.receiver.clear();
     endConnection();
-    m_seams.shell.setCaption(notConnectedCaption());
+    emit captionChanged(notConnectedCaption());
     m_seams.chat.addChatText(reason + LineEnd, Colour::Red);
 }
 

@@ -12,7 +12,6 @@ class ChatPacketWriter;
 class ChatReceiver;
 class ChatSink;
 class MessageBox;
-class Shell;
 class TickSource;
 struct SessionState;
 struct Settings;
@@ -32,7 +31,6 @@ public:
         std::function<void(const QString& line)> sendChat;
         ChatPacketWriter& sharedWriter;
         ChatSink& chat;
-        Shell& shell;
         const TickSource& ticks;
         MessageBox& messageBox;
     };
@@ -66,6 +64,8 @@ public:
     void disconnectByUser();
 
 signals:
+    // The main window's caption for where the connection stands.
+    void captionChanged(const QString& caption);
     // The 0x50 reply came while the account manager is to be used instead of the automatic logon.
     void accountManagerWanted();
     // The server refused the account logon with this status (the low byte of it).

@@ -7,16 +7,14 @@
 #include "base/KestrelOptions.h"
 #include "base/Settings.h"
 #include "net/Socket.h"
-#include "platform/Shell.h"
 #include "platform/TickSource.h"
 
-Reconnector::Reconnector(Socket& chatSocket, const TickSource& ticks, ChatSink& chat, Shell& shell,
+Reconnector::Reconnector(Socket& chatSocket, const TickSource& ticks, ChatSink& chat,
                          const Settings& settings, const KestrelOptions& options,
                          std::function<void()> connectAgain, QObject* parent)
     : QObject(parent)
     , m_ticks(ticks)
     , m_chat(chat)
-    , m_shell(shell)
     , m_settings(settings)
     , m_options(options)
     , m_connectAgain(std::move(connectAgain))
@@ -57,7 +55,7 @@ void Reconnector::onConnectionLost() {
         return;
     m_timer.start(*delay);
     const qint64 seconds = *delay / 1000;
-    m_shell.setCaption(reconnectingCaption(m_settings.server, seconds));
+    emit captionChanged(reconnectingCaption(m_settings.server, seconds));
     m_chat.addChatText(QStringLiteral("Reconnecting to Battle.net server %1 in %2 seconds...\r\n")
                            .arg(m_settings.server)
                            .arg(seconds),

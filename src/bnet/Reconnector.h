@@ -9,7 +9,6 @@
 #include <functional>
 
 class ChatSink;
-class Shell;
 class Socket;
 class TickSource;
 struct KestrelOptions;
@@ -25,9 +24,8 @@ class Reconnector : public QObject {
     Q_OBJECT
 public:
     // `connectAgain` starts a connection to the server as the menu's Connect does.
-    Reconnector(Socket& chatSocket, const TickSource& ticks, ChatSink& chat, Shell& shell,
-                const Settings& settings, const KestrelOptions& options, std::function<void()> connectAgain,
-                QObject* parent = nullptr);
+    Reconnector(Socket& chatSocket, const TickSource& ticks, ChatSink& chat, const Settings& settings,
+                const KestrelOptions& options, std::function<void()> connectAgain, QObject* parent = nullptr);
 
     static QString reconnectingCaption(const QString& server, qint64 seconds);
 
@@ -44,6 +42,10 @@ public:
 
     const ReconnectPolicy& policy() const { return m_policy; }
 
+signals:
+    // The main window's caption while a try waits.
+    void captionChanged(const QString& caption);
+
 private:
     void onConnectionLost();
     void tryNow();
@@ -51,7 +53,6 @@ private:
 
     const TickSource& m_ticks;
     ChatSink& m_chat;
-    Shell& m_shell;
     const Settings& m_settings;
     const KestrelOptions& m_options;
     std::function<void()> m_connectAgain;

@@ -1,6 +1,5 @@
 #include "client/Client.h"
 
-#include "platform/Shell.h"
 #include "platform/TickSource.h"
 
 Client::Client(const Seams& seams, const QString& folder)
@@ -13,21 +12,19 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_receiver(seams.chatSocket, m_dispatcher)
     , m_chatSender(seams.chatSocket, settings, seams.chat, seams.ticks)
     , m_logon({seams.chatSocket, m_receiver, [this](const QString& line) { m_chatSender.sendChat(line); },
-               m_sharedChatWriter, seams.chat, seams.shell, seams.ticks, seams.messageBox},
+               m_sharedChatWriter, seams.chat, seams.ticks, seams.messageBox},
               settings, session, shared)
-    , m_reconnector(seams.chatSocket, seams.ticks, seams.chat, seams.shell, settings, options,
+    , m_reconnector(seams.chatSocket, seams.ticks, seams.chat, settings, options,
                     [this] { m_logon.connectToServer(settings.server); })
     , m_accountCreation({seams.chatSocket, seams.chat, settings, [this] { m_logon.sendLogon(); }, {}})
     , m_keepAlive(seams.chatSocket, m_sharedChatWriter, settings)
     , m_news(seams.chat, seams.chatSocket, m_sharedChatWriter)
-    , m_channelList(seams.shell)
     , m_filters(folder)
     , m_idleAway(settings, shared, session, seams.ticks, m_chatSender)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, seams.messageBox)
     , m_alerts(seams.notifier)
     , m_realmLogon(seams.chatSocket, seams.realmSocket, seams.chat, session, session.realmTicket)
-    , m_realmSession(seams.realmSocket, m_sharedRealmWriter, seams.chat, seams.shell, settings,
-                     session.realmTicket, seams.realmWindow)
+    , m_realmSession(seams.realmSocket, m_sharedRealmWriter, seams.chat, settings, session.realmTicket)
     , m_profiles(Profiles::Seams{seams.chatSocket, seams.ticks, settings, seams.profileWindow, seams.chat})
     , m_inputCommands(m_chatSender, seams.chatSocket, seams.chat, shared, seams.ticks, seams.mediaPlayer,
                       seams.hostLookup,
@@ -50,13 +47,17 @@ Client::Client(const Seams& seams, const QString& folder)
         m_userList.clear();
         m_userList.clearChannelBox();
     });
-    connect(&m_logon, &Logon::accountManagerWanted, this, [this] { m_seams.shell.showAccountManager(); });
+    connect(&m_logon, &Logon::accountManagerWanted, this, &Client::accountManagerWanted);
+    connect(&m_logon, &Logon::captionChanged, this, &Client::captionChanged);
+    connect(&m_reconnector, &Reconnector::captionChanged, this, &Client::captionChanged);
+    connect(&m_realmSession, &RealmSession::captionChanged, this, &Client::captionChanged);
+    connect(&m_realmSession, &RealmSession::charactersChanged, this, &Client::charactersChanged);
     connect(&m_logon, &Logon::chatEntered, this, [this] {
         m_reconnector.loggedOn();
         if (isYes(settings.autoChar))
             m_realmLogon.requestRealmLogon(settings.realm);
         else if (isYes(settings.autoRealm))
-            m_seams.shell.showRealmWindow();
+            emit realmWindowWanted();
     });
 }
 
@@ -65,12 +66,13 @@ void Client::registerHandlers() {
     ChatDispatcher& table = m_dispatcher;
     table.setHandler(Id::Null, [this](const QByteArray& m) { m_keepAlive.onNull(m); });
     table.setHandler(Id::EnterChat, [this](const QByteArray& m) { m_logon.onEnterChatReply(m); });
-    table.setHandler(Id::GetChannelList, [this](const QByteArray& m) { m_channelList.onChannelList(m); });
+    table.setHandler(Id::GetChannelList,
+                     [this](const QByteArray& m) { emit channelListChanged(ChannelList::channelsOf(m)); });
     table.setHandler(Id::ChatEvent, [this](const QByteArray& m) { m_chatEvents.handle(m); });
     table.setHandler(Id::Ping, [this](const QByteArray& m) { m_keepAlive.onPing(m); });
     table.setHandler(Id::ReadUserData, [this](const QByteArray& m) { m_profiles.showProfile(m); });
     table.ignore(Id::GetIconData);
-    table.setHandler(Id::QueryRealms, [this](const QByteArray&) { m_seams.shell.showRealmWindow(); });
+    table.setHandler(Id::QueryRealms, [this](const QByteArray&) { emit realmWindowWanted(); });
     table.setHandler(Id::LogonResponse2, [this](const QByteArray& m) { m_logon.onLogonReply(m); });
     table.setHandler(Id::CreateAccount2,
                      [this](const QByteArray& m) { m_accountCreation.onCreateAccountReply(m); });
@@ -83,9 +85,9 @@ void Client::loadSettings() {
     m_settingsFile.loadSettings(settings);
     session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
     m_idleAway.setIdleTimerRunning(idleUseIsOn(settings.idleUse));
-    m_seams.shell.setCaption(Logon::notConnectedCaption());
+    emit captionChanged(Logon::notConnectedCaption());
     shared.appStartTime = m_seams.ticks.now();
-    m_seams.shell.setChatFontSize(fontSizePoints(settings.fontSize));
+    emit chatFontSizeChanged(fontSizePoints(settings.fontSize));
     options = m_optionsFile.loadKestrel();
     m_chatSender.setPacing(options.sendPacing);
     m_chatLog.setChoices(m_optionsFile.loadLog());
@@ -102,15 +104,15 @@ void Client::onLineShown(ChatEventId id, const QString& account, const QString& 
     switch (id) {
     case ChatEventId::Talk:
         m_chatLog.record(LogEvent::Talk, line);
-        if (m_alerts.talkReceived(account, text, settings.username, m_seams.shell.isActive()))
-            m_seams.shell.alert();
+        if (m_alerts.talkReceived(account, text, settings.username, m_windowActive))
+            emit attentionWanted();
         if (m_idleAway.talksMessageOn())
             m_idleAway.countTalk();
         break;
     case ChatEventId::Whisper:
         m_chatLog.record(LogEvent::Whisper, line);
-        if (m_alerts.whisperReceived(account, text, m_seams.shell.isActive()))
-            m_seams.shell.alert();
+        if (m_alerts.whisperReceived(account, text, m_windowActive))
+            emit attentionWanted();
         break;
     case ChatEventId::WhisperSent:
         m_chatLog.record(LogEvent::Whisper, line);

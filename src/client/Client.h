@@ -37,26 +37,23 @@ class MediaPlayer;
 class MessageBox;
 class Notifier;
 class ProfileDisplay;
-class RealmWindowSink;
-class Shell;
 class Socket;
 class TickSource;
 
 // The session core: it owns the settings, the session and shared values, the two shared packet writers
 // and every part of the session, hands each part the seams it needs and registers the dispatcher's
-// handlers. The seams (chat view, windows, clock, message boxes, sockets and the desktop's services) are
-// handed in by the program's composition in app/, or by a test. No part knows this class.
+// handlers. The seams (chat view, profile window, clock, message boxes, sockets and the desktop's
+// services) are handed in by the program's composition in app/, or by a test. What the main window is to
+// show or open, the session core says through its signals. No part knows this class.
 class Client : public QObject {
     Q_OBJECT
 public:
     struct Seams {
         ChatSink& chat;
-        Shell& shell;
         const TickSource& ticks;
         MessageBox& messageBox;
         Socket& chatSocket;
         Socket& realmSocket;
-        RealmWindowSink& realmWindow;
         ProfileDisplay& profileWindow;
         // The desktop's services: notifications, the media player of "/wa ", the resolver of "/dns ".
         Notifier& notifier;
@@ -116,6 +113,22 @@ public:
     ChatLog& chatLog() { return m_chatLog; }
     Reconnector& reconnector() { return m_reconnector; }
 
+    // Whether the main window is the active window: alerts are for a window that is not.
+    void setWindowActive(bool active) { m_windowActive = active; }
+
+signals:
+    void captionChanged(const QString& caption);
+    // The chat view's font size of the settings, at start-up.
+    void chatFontSizeChanged(double points);
+    void accountManagerWanted();
+    void realmWindowWanted();
+    // The server's channel list, for the channel list window (not shown by it).
+    void channelListChanged(const QStringList& channels);
+    // The realm's character list, for the realm window (not shown by it).
+    void charactersChanged(const QStringList& names);
+    // A line the user should see came while the window is not active.
+    void attentionWanted();
+
 private:
     // What the chat log keeps and when the user is alerted, from the lines the chat events print.
     void onLineShown(ChatEventId id, const QString& account, const QString& text, const QString& line);
@@ -124,6 +137,7 @@ private:
     void registerHandlers();
 
     Seams m_seams;
+    bool m_windowActive = false;
     PasswordProtector m_passwordProtector;
     SettingsFile m_settingsFile;
     OptionsFile m_optionsFile;
@@ -140,7 +154,6 @@ private:
     AccountCreation m_accountCreation;
     KeepAlive m_keepAlive;
     News m_news;
-    ChannelList m_channelList;
     Filters m_filters;
     IdleAway m_idleAway;
     UserListModel m_userList;

@@ -113,6 +113,14 @@ void MainWindow::attach(Client& client) {
     m_client = &client;
     m_userList->setModel(&client.userList());
     connect(&client.userList(), &UserListModel::channelBoxChanged, m_channelBox, &QLineEdit::setText);
+    connect(&client, &Client::captionChanged, this, &MainWindow::setCaption);
+    connect(&client, &Client::chatFontSizeChanged, this, &MainWindow::setChatFontSize);
+    connect(&client, &Client::accountManagerWanted, this, &MainWindow::showAccountManager);
+    connect(&client, &Client::realmWindowWanted, this, &MainWindow::showRealmWindow);
+    connect(&client, &Client::channelListChanged, this, &MainWindow::setChannelList);
+    connect(&client, &Client::charactersChanged, this, &MainWindow::setCharacters);
+    connect(&client, &Client::attentionWanted, this, &MainWindow::alert);
+    client.setWindowActive(isActiveWindow());
 }
 
 void MainWindow::createControls() {
@@ -315,6 +323,8 @@ void MainWindow::placeControls() {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && m_client)
+        m_client->setWindowActive(isActiveWindow());
     if (event->type() == QEvent::WindowStateChange && !m_closed)
         carryOut(m_tray.windowStateChanged(isMinimized(), QSystemTrayIcon::isSystemTrayAvailable()));
 }
@@ -546,12 +556,8 @@ RealmWindow* MainWindow::realmWindow() {
     return m_realmWindow;
 }
 
-bool MainWindow::isActive() const {
-    return isActiveWindow();
-}
-
 void MainWindow::alert() {
-    QApplication::alert(const_cast<MainWindow*>(this));
+    QApplication::alert(this);
 }
 
 void MainWindow::setChannelList(const QStringList& channels) {

@@ -2,9 +2,7 @@
 
 #include "gui/DeferredProfileWindow.h"
 #include "gui/MessageBoxDialog.h"
-#include "platform/Shell.h"
 #include "platform/TrayIconState.h"
-#include "realm/RealmWindowSink.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -29,7 +27,7 @@ class UserListView;
 // asks; it builds no part of it. Showing it the first time starts the session (settings, filters, the
 // automatic connect); closing it, by any road, saves the settings and ends the program. While
 // minimised it also shows a tray icon, where the desktop has a tray.
-class MainWindow : public QMainWindow, public Shell, public RealmWindowSink {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -47,16 +45,18 @@ public:
     // once, the first time the window shows.
     void startUp();
 
-    // Shell
-    void setCaption(const QString& caption) override;
-    void setChatFontSize(double points) override;
-    void showAccountManager() override;
-    void showRealmWindow() override;
-    void setChannelList(const QStringList& channels) override;
-    // RealmWindowSink: the realm window, made hidden when it is not open yet.
-    void setCharacters(const QStringList& names) override;
-    bool isActive() const override;
-    void alert() override;
+    // What the session asks the window to show.
+    virtual void setCaption(const QString& caption);
+    // The chat view's font size at start-up (no clearing, unlike the Font Size menu).
+    void setChatFontSize(double points);
+    void showAccountManager();
+    void showRealmWindow();
+    // Replaces the channel list window's list; the window is not shown.
+    void setChannelList(const QStringList& channels);
+    // Replaces the realm window's character list; a window that is not open yet is made hidden.
+    void setCharacters(const QStringList& names);
+    // Asks for the user's attention (the window is not the active one).
+    void alert();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "realm/RealmWindowSink.h"
-
 #include <QWidget>
 
 class MessageBox;
@@ -17,7 +15,7 @@ class QTreeWidget;
 // Closing it by its close box returns it to the state of a new window (the fixed lists, no characters,
 // empty boxes), so one instance may serve the whole run: a character list that arrives while it is
 // closed fills it without showing it.
-class RealmWindow : public QWidget, public RealmWindowSink {
+class RealmWindow : public QWidget {
     Q_OBJECT
 public:
     explicit RealmWindow(MessageBox& messageBox, QWidget* parent = nullptr);
@@ -25,7 +23,7 @@ public:
     static const QStringList& realmNames();
     static const QStringList& classNames();
 
-    void setCharacters(const QStringList& names) override;
+    void setCharacters(const QStringList& names);
 
 signals:
     void connectRequested(const QString& realm);

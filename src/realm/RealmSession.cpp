@@ -8,8 +8,6 @@
 #include "net/FieldReaders.h"
 #include "net/RealmPacketWriter.h"
 #include "net/WireText.h"
-#include "platform/Shell.h"
-#include "realm/RealmWindowSink.h"
 
 namespace {
 
@@ -36,17 +34,14 @@ QString oneLine(QString text) {
 }
 } // namespace
 
-RealmSession::RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat, Shell& shell,
-                           const Settings& settings, const RealmTicket& ticket, RealmWindowSink& window,
-                           QObject* parent)
+RealmSession::RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat,
+                           const Settings& settings, const RealmTicket& ticket, QObject* parent)
     : QObject(parent)
     , m_socket(realmSocket)
     , m_builder(builder)
     , m_chat(chat)
-    , m_shell(shell)
     , m_settings(settings)
-    , m_ticket(ticket)
-    , m_window(window) {
+    , m_ticket(ticket) {
     connect(&m_socket, &Socket::connected, this, &RealmSession::onConnected);
     connect(&m_socket, &Socket::dataArrived, this, &RealmSession::onData);
     connect(&m_socket, &Socket::failed, this, &RealmSession::onFailed);
@@ -121,7 +116,7 @@ void RealmSession::onConnected() {
     m_wasConnected = true;
     m_cutter.clear();
     m_socket.send(QByteArray(1, '\x01'));
-    m_shell.setCaption(realmCaption(m_settings.server, m_ticket.address, m_settings.username));
+    emit captionChanged(realmCaption(m_settings.server, m_ticket.address, m_settings.username));
     m_chat.addChatText(QStringLiteral("Connected to MCP server.") + LineEnd, Colour::Green);
     m_builder.insertRaw(m_ticket.cookieBlock);
     m_builder.insertRaw(m_ticket.ticketBlock);
@@ -193,7 +188,7 @@ void RealmSession::onCharacterList(const QByteArray& message) {
         at = statstringEnd + 1;
     }
     m_characters = names;
-    m_window.setCharacters(names);
+    emit charactersChanged(names);
 
     // A realm server ends the session on a logon for a character the account does not have, so the
     // automatic logon waits for a list that holds the chosen character.

@@ -10,8 +10,6 @@
 #include <QStringList>
 
 class ChatSink;
-class RealmWindowSink;
-class Shell;
 class RealmPacketWriter;
 struct RealmTicket;
 struct Settings;
@@ -22,9 +20,8 @@ struct Settings;
 class RealmSession : public QObject {
     Q_OBJECT
 public:
-    RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat, Shell& shell,
-                 const Settings& settings, const RealmTicket& ticket, RealmWindowSink& window,
-                 QObject* parent = nullptr);
+    RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat, const Settings& settings,
+                 const RealmTicket& ticket, QObject* parent = nullptr);
 
     // "Kestrel - [server(realm address) as account] - version ..."
     static QString realmCaption(const QString& server, const QString& realmAddress, const QString& account);
@@ -47,6 +44,12 @@ public:
     // The names of the last character list, in the order received.
     const QStringList& characters() const { return m_characters; }
 
+signals:
+    // The main window's caption once the realm session has started.
+    void captionChanged(const QString& caption);
+    // A character list came, for the realm window.
+    void charactersChanged(const QStringList& names);
+
 private:
     void onConnected();
     void onData();
@@ -60,10 +63,8 @@ private:
     Socket& m_socket;
     RealmPacketWriter& m_builder;
     ChatSink& m_chat;
-    Shell& m_shell;
     const Settings& m_settings;
     const RealmTicket& m_ticket;
-    RealmWindowSink& m_window;
     RealmStreamCutter m_cutter;
     QStringList m_characters;
     bool m_wasConnected = false;

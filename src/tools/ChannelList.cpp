@@ -2,14 +2,6 @@
 
 #include "net/FieldReaders.h"
 #include "net/WireText.h"
-#include "platform/Shell.h"
-
-ChannelList::ChannelList(Shell& shell)
-    : m_shell(shell) {}
-
-void ChannelList::onChannelList(const QByteArray& message) {
-    m_shell.setChannelList(channelsOf(message));
-}
 
 QStringList ChannelList::channelsOf(const QByteArray& message) {
     // The closing empty string leaves two empty pieces after the last 0 byte.

@@ -3,18 +3,9 @@
 #include <QByteArray>
 #include <QStringList>
 
-class Shell;
-
-// The server's list of channels (0x0B), handed to the channel list window.
+// The server's list of channels (0x0B), for the channel list window.
 class ChannelList {
 public:
-    explicit ChannelList(Shell& shell);
-
-    void onChannelList(const QByteArray& message);
-
     // The names of the list, which ends with an empty string: a list without that end holds none.
     static QStringList channelsOf(const QByteArray& message);
-
-private:
-    Shell& m_shell;
 };

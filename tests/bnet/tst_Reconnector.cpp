@@ -24,13 +24,15 @@ class TestReconnector : public QObject {
         Settings settings;
         KestrelOptions options;
         int tries = 0;
-        Reconnector reconnector{socket, clock, chat, shell, settings, options, [this] {
+        Reconnector reconnector{socket, clock, chat, settings, options, [this] {
                                     ++tries;
                                 }};
 
         Bench() {
             settings.server = QStringLiteral("chat.example.org");
             options.reconnect = true;
+            QObject::connect(&reconnector, &Reconnector::captionChanged, &reconnector,
+                             [this](const QString& caption) { shell.setCaption(caption); });
         }
         void logOn() {
             reconnector.userConnects();
@@ -138,8 +140,10 @@ private slots:
         settings.home = QStringLiteral("Home");
         KestrelOptions options;
         options.reconnect = true;
-        Reconnector reconnector(program.chatSocket, program.clock, program.chat, program.shell, settings,
-                                options, [&] { program.client.logon().connectToServer(settings.server); });
+        Reconnector reconnector(program.chatSocket, program.clock, program.chat, settings, options,
+                                [&] { program.client.logon().connectToServer(settings.server); });
+        connect(&reconnector, &Reconnector::captionChanged, this,
+                [&](const QString& caption) { program.shell.setCaption(caption); });
 
         // Where the session will tell it of the accepted logon, the script does.
         const auto loggedOn = [&] {

@@ -46,7 +46,7 @@ private slots:
         QFETCH(bool, alerted);
         Program program;
         program.client.filters().addFilterLine(QStringLiteral("spammer:A"));
-        program.shell.active = active;
+        program.client.setWindowActive(active);
         program.receive(frame);
         QCOMPARE(program.shell.alerts, alerted ? 1 : 0);
         QCOMPARE(program.notifier.notices.size(), alerted ? 1 : 0);
@@ -61,7 +61,7 @@ private slots:
         ini.write("[Main]\r\nUsername=alice\r\n[Kestrel]\r\nNotify=No\r\n");
         ini.close();
         program.client.loadSettings();
-        program.shell.active = false;
+        program.client.setWindowActive(false);
         program.receive(chatEvent(0x04, "bob", "psst"));
         QCOMPARE(program.shell.alerts, 0);
         QVERIFY(program.notifier.notices.isEmpty());

@@ -7,7 +7,6 @@
 #include "commands/MediaPlayer.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessageBox.h"
-#include "support/FakeRealmWindow.h"
 #include "support/FakeShell.h"
 #include "support/FakeSocket.h"
 #include "support/RecordedStreams.h"
@@ -64,17 +63,17 @@ class TestChannelListWindow : public QObject {
         FakeMessageBox messageBox;
         FakeSocket chatSocket;
         FakeSocket realmSocket;
-        FakeRealmWindow realmWindow;
         RecordingDisplay profileWindow;
         RecordingNotifier notifier;
         MediaPlayer mediaPlayer{QDBusConnection(QStringLiteral("no bus"))};
         HostLookup hostLookup{chat};
         QTemporaryDir folder;
-        Client client{{chat, shell, clock, messageBox, chatSocket, realmSocket, realmWindow, profileWindow,
-                       notifier, mediaPlayer, hostLookup, folder.filePath(QStringLiteral("logs"))},
+        Client client{{chat, clock, messageBox, chatSocket, realmSocket, profileWindow, notifier, mediaPlayer,
+                       hostLookup, folder.filePath(QStringLiteral("logs"))},
                       folder.path()};
 
         Program() {
+            shell.listenTo(client);
             client.settings.username = QStringLiteral("alice");
             shell.sendChat = [this](const QString& line) {
                 client.chatSender().sendChat(line);

@@ -5,7 +5,7 @@
 #include "base/Settings.h"
 #include "net/RealmPacketWriter.h"
 #include "net/TcpSocket.h"
-#include "realm/RealmWindowSink.h"
+#include "support/FakeRealmWindow.h"
 #include "support/FakeShell.h"
 #include "support/FakeSocket.h"
 #include "support/RecordedStreams.h"
@@ -40,16 +40,6 @@ QByteArray entry(const char* name) {
     return text(name) + text("\x84\x80\xff\xff\x01");
 }
 
-class RecordingRealmWindow : public RealmWindowSink {
-public:
-    void setCharacters(const QStringList& names) override {
-        characters = names;
-        ++filled;
-    }
-    QStringList characters;
-    int filled = 0;
-};
-
 const QByteArray CookieBlock = Hex("01000000 00000000 00000000 0a000000");
 } // namespace
 
@@ -63,9 +53,13 @@ class TestRealmSession : public QObject {
         FakeShell shell;
         Settings settings;
         RealmTicket ticket;
-        RecordingRealmWindow window;
-        RealmSession session{socket, builder, chat, shell, settings, ticket, window};
+        FakeRealmWindow window;
+        RealmSession session{socket, builder, chat, settings, ticket};
         Parts() {
+            QObject::connect(&session, &RealmSession::captionChanged, &session,
+                             [this](const QString& caption) { shell.setCaption(caption); });
+            QObject::connect(&session, &RealmSession::charactersChanged, &session,
+                             [this](const QStringList& names) { window.setCharacters(names); });
             settings.server = QStringLiteral("bnet.example");
             settings.username = QStringLiteral("alice");
             settings.charName = QStringLiteral("none");

@@ -30,7 +30,13 @@ template <typename SocketType> struct ClientHarness {
     MediaPlayer mediaPlayer{QDBusConnection(QStringLiteral("no bus"))};
     HostLookup hostLookup{chat};
     QTemporaryDir folder;
-    Client client{{chat, shell, clock, messageBox, chatSocket, realmSocket, realmWindow, profileWindow,
-                   notifier, mediaPlayer, hostLookup, folder.filePath(QStringLiteral("logs"))},
+    Client client{{chat, clock, messageBox, chatSocket, realmSocket, profileWindow, notifier, mediaPlayer,
+                   hostLookup, folder.filePath(QStringLiteral("logs"))},
                   folder.path()};
+
+    ClientHarness() {
+        shell.listenTo(client);
+        QObject::connect(&client, &Client::charactersChanged, &client,
+                         [this](const QStringList& names) { realmWindow.setCharacters(names); });
+    }
 };

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "realm/RealmWindowSink.h"
+#include <QStringList>
 
 #include <functional>
 
 // Records the character lists the realm session hands the window; `forward`, when set, passes them on
 // (to a real window, say).
-class FakeRealmWindow : public RealmWindowSink {
+class FakeRealmWindow {
 public:
-    void setCharacters(const QStringList& names) override {
+    void setCharacters(const QStringList& names) {
         characters = names;
         ++filled;
         if (forward)

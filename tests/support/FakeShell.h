@@ -1,21 +1,38 @@
 #pragma once
 
-#include "platform/Shell.h"
+#include "client/Client.h"
 
-// Records what the session logic asked of the windows.
-class FakeShell : public Shell {
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// Records what the session asked of the windows. listenTo() hears a session core's signals, with the
+// window taken for the active one, as a test's window normally is.
+class FakeShell {
 public:
-    void setCaption(const QString& text) override { captions.append(text); }
-    void setChatFontSize(double points) override { fontSize = points; }
-    void showAccountManager() override { ++accountManagerShown; }
-    void showRealmWindow() override { ++realmWindowShown; }
-    void setChannelList(const QStringList& list) override {
+    virtual ~FakeShell() = default;
+
+    void listenTo(Client& client) {
+        QObject::connect(&client, &Client::captionChanged, &client,
+                         [this](const QString& text) { setCaption(text); });
+        QObject::connect(&client, &Client::chatFontSizeChanged, &client,
+                         [this](double points) { setChatFontSize(points); });
+        QObject::connect(&client, &Client::accountManagerWanted, &client, [this] { showAccountManager(); });
+        QObject::connect(&client, &Client::realmWindowWanted, &client, [this] { showRealmWindow(); });
+        QObject::connect(&client, &Client::channelListChanged, &client,
+                         [this](const QStringList& list) { setChannelList(list); });
+        QObject::connect(&client, &Client::attentionWanted, &client, [this] { ++alerts; });
+        client.setWindowActive(true);
+    }
+
+    virtual void setCaption(const QString& text) { captions.append(text); }
+    virtual void setChatFontSize(double points) { fontSize = points; }
+    virtual void showAccountManager() { ++accountManagerShown; }
+    virtual void showRealmWindow() { ++realmWindowShown; }
+    virtual void setChannelList(const QStringList& list) {
         channels = list;
         ++channelListSet;
     }
-
-    bool isActive() const override { return active; }
-    void alert() override { ++alerts; }
 
     QString caption() const { return captions.isEmpty() ? QString() : captions.last(); }
 
@@ -25,6 +42,5 @@ public:
     int realmWindowShown = 0;
     int channelListSet = 0;
     QStringList channels;
-    bool active = true;
     int alerts = 0;
 };
