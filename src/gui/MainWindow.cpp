@@ -239,7 +239,7 @@ void MainWindow::startUp() {
     if (m_loaded)
         return;
     m_loaded = true;
-    m_client->shared.joinLeaveNotices = 1;
+    m_client->shared.joinLeaveNotices = true;
     m_client->loadSettings();
     m_client->filters().loadFilters();
     m_client->idleAway().start();

@@ -645,16 +645,10 @@ private slots:
         QCOMPARE(program.list().channelBox(), QStringLiteral("Void [0]"));
     }
 
-    void joinsAndLeavesOnlyWhileNoticesAreOne_data() {
-        QTest::addColumn<int>("notices");
-        QTest::newRow("0") << 0;
-        QTest::newRow("2") << 2;
-    }
-    void joinsAndLeavesOnlyWhileNoticesAreOne() {
-        QFETCH(int, notices);
+    void joinsAndLeavesOnlyWhileNoticesAreOn() {
         Program program;
         program.feed(channel("Test") + chatEvent(ShowUser, "carol", OpenCharacter));
-        program.client.shared.joinLeaveNotices = quint16(notices);
+        program.client.shared.joinLeaveNotices = false;
         program.chat.reset();
         program.feed(chatEvent(Join, "bob", OpenCharacter) + chatEvent(Leave, "bob") +
                      chatEvent(Leave, "carol"));
@@ -662,7 +656,7 @@ private slots:
         QCOMPARE(listOf(program.list()), QStringList("carol|3|l|00FF00|bold|FFFFFF"));
         QCOMPARE(program.list().channelBox(), QStringLiteral("Test [1]"));
 
-        program.client.shared.joinLeaveNotices = 1;
+        program.client.shared.joinLeaveNotices = true;
         program.feed(chatEvent(Leave, "bob"));
         QVERIFY(program.chat.runs.isEmpty());
     }

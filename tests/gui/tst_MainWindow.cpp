@@ -140,12 +140,12 @@ private slots:
         writeSettings(autoBnet);
 
         ProbeWindow window(dir->path());
-        window.client().shared.joinLeaveNotices = 0;
+        window.client().shared.joinLeaveNotices = false;
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestrel"));
         QVERIFY(!window.windowIcon().isNull());
         window.show();
 
-        QCOMPARE(window.client().shared.joinLeaveNotices, quint16(1));
+        QVERIFY(window.client().shared.joinLeaveNotices);
         QVERIFY(window.steps.size() >= 1);
         QCOMPARE(window.steps.at(0).caption, NotConnected);
         QCOMPARE(window.steps.at(0).server, serverText);
