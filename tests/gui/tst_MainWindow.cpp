@@ -492,6 +492,33 @@ private slots:
         QCOMPARE(window.chat()->toPlainText().count(SavingLine), 1);
     }
 
+    // A size of the Font Size menu sizes the view and clears it; it is saved at exit and is the view's size
+    // at the next start.
+    void theFontSizeMenuSizeIsKept_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("8") << 8;
+        QTest::newRow("10") << 10;
+        QTest::newRow("12") << 12;
+    }
+    void theFontSizeMenuSizeIsKept() {
+        QFETCH(int, points);
+        writeSettings(QStringLiteral("no"));
+        {
+            ProbeWindow window(dir->path());
+            window.show();
+            window.input()->setEditText(QStringLiteral("typed"));
+            window.action(QStringLiteral("fontSize%1Action").arg(points).toLatin1().constData())->trigger();
+            QCOMPARE(window.chat()->font().pointSizeF(), double(points));
+            QVERIFY(window.input()->currentText().isEmpty());
+            QVERIFY(window.close());
+        }
+        QVERIFY2(readFile(iniPath()).contains("\r\nFontSize=" + QByteArray::number(points) + "\r\n"),
+                 readFile(iniPath()).constData());
+        ProbeWindow next(dir->path());
+        next.show();
+        QCOMPARE(next.chat()->font().pointSizeF(), double(points));
+    }
+
     // A save that fails at exit is shown in a message box that names the file, before the program ends.
     void aFailedSaveAtExitIsShown() {
         writeSettings(QStringLiteral("no"));
