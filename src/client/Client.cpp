@@ -89,7 +89,7 @@ void Client::loadSettings() {
     options = m_optionsFile.loadKestrel();
     m_chatSender.setPacing(options.sendPacing);
     m_chatLog.setChoices(m_optionsFile.loadLog());
-    m_alerts.setEnabled(ChatAlerts::isOnInFile(m_settingsFile.path()));
+    m_alerts.setEnabled(options.notify);
 }
 
 bool Client::saveSettings() {

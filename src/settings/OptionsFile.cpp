@@ -49,12 +49,15 @@ KestrelOptions OptionsFile::loadKestrel() const {
     KestrelOptions options;
     options.reconnect = readYes(file, KestrelSection, QStringLiteral("Reconnect"), false);
     options.sendPacing = readYes(file, KestrelSection, QStringLiteral("SendPacing"), true);
+    options.notify = file.read(KestrelSection, QStringLiteral("Notify"), QString(), ReadBufferSize)
+                         .compare(QLatin1String("no"), Qt::CaseInsensitive) != 0;
     return options;
 }
 
 bool OptionsFile::saveKestrel(const KestrelOptions& options) {
     bool ok = writeYes(KestrelSection, QStringLiteral("Reconnect"), options.reconnect);
     ok = writeYes(KestrelSection, QStringLiteral("SendPacing"), options.sendPacing) && ok;
+    ok = writeYes(KestrelSection, QStringLiteral("Notify"), options.notify) && ok;
     return ok;
 }
 
