@@ -289,6 +289,6 @@ void ChatEvents::onEmote(const ChatEvent& event, const QString& account) {
 }
 
 void ChatEvents::clearIfFull() {
-    if (isYes(m_settings.autoClear))
+    if (m_settings.autoClear)
         checkAutoClear(m_chat);
 }

@@ -53,9 +53,9 @@ Client::Client(const Seams& seams, const QString& folder)
     connect(&m_logon, &Logon::accountManagerWanted, this, [this] { m_seams.shell.showAccountManager(); });
     connect(&m_logon, &Logon::chatEntered, this, [this] {
         m_reconnector.loggedOn();
-        if (isYes(settings.autoChar))
+        if (settings.autoChar)
             m_realmLogon.requestRealmLogon(settings.realm);
-        else if (isYes(settings.autoRealm))
+        else if (settings.autoRealm)
             m_seams.shell.showRealmWindow();
     });
 }
@@ -82,10 +82,10 @@ void Client::registerHandlers() {
 void Client::loadSettings() {
     m_settingsFile.loadSettings(settings);
     session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
-    m_idleAway.setIdleTimerRunning(idleUseIsOn(settings.idleUse));
+    m_idleAway.setIdleTimerRunning(settings.idleUse);
     m_seams.shell.setCaption(Logon::notConnectedCaption());
     shared.appStartTime = m_seams.ticks.now();
-    m_seams.shell.setChatFontSize(fontSizePoints(settings.fontSize));
+    m_seams.shell.setChatFontSize(settings.fontSize.value_or(StartFontSizePoints));
     options = m_optionsFile.loadKestrel();
     m_chatSender.setPacing(options.sendPacing);
     m_chatLog.setChoices(m_optionsFile.loadLog());
@@ -137,7 +137,7 @@ void Client::connectByUser() {
 }
 
 void Client::connectAtStart() {
-    if (isYes(settings.autoBnet))
+    if (settings.autoBnet)
         connectByUser();
 }
 

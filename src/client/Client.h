@@ -77,7 +77,7 @@ public:
     bool saveSettings();
     QString settingsPath() const { return m_settingsFile.path(); }
 
-    // The user's own connect (the menu, or at start-up when AutoBnet is exactly "yes"): it also starts
+    // The user's own connect (the menu, or at start-up when autoBnet is on): it also starts
     // the automatic reconnects afresh.
     void connectByUser();
     void connectAtStart();

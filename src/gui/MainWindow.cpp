@@ -196,7 +196,7 @@ void MainWindow::createMenus() {
         // The chosen size is kept in the settings, which are saved when the program closes.
         connect(size, &QAction::triggered, this, [this, points] {
             m_chatView->setChatFontSize(points);
-            m_client->settings.fontSize = QString::number(points);
+            m_client->settings.fontSize = points;
         });
     }
 

@@ -197,7 +197,7 @@ void RealmSession::onCharacterList(const QByteArray& message) {
 
     // A realm server ends the session on a logon for a character the account does not have, so the
     // automatic logon waits for a list that holds the chosen character.
-    if (!isYes(m_settings.autoChar))
+    if (!m_settings.autoChar)
         return;
     for (const QString& name : names) {
         if (name.compare(m_settings.charName, Qt::CaseInsensitive) == 0) {

@@ -390,7 +390,7 @@ private slots:
 
         // Font size: the setting changes and the view is cleared on the way.
         window.action("fontSize10Action")->trigger();
-        QCOMPARE(window.client().settings.fontSize, QStringLiteral("10"));
+        QCOMPARE(window.client().settings.fontSize, std::optional<double>(10));
 
         // Disconnect: the caption and a red line, also when nothing is open any more.
         for (int i = 0; i < 2; ++i) {

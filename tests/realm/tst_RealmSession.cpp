@@ -243,22 +243,16 @@ private slots:
     }
 
     void automaticCharacterLogon_data() {
-        QTest::addColumn<QString>("autoChar");
+        QTest::addColumn<bool>("autoChar");
         QTest::addColumn<QString>("charName");
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("on, on the list in other case") << "yes"
-                                                       << "sorca" << Hex("0900 07") + text("Sorca");
-        QTest::newRow("on, not on the list") << "yes"
-                                             << "none" << QByteArray();
-        QTest::newRow("on, empty name") << "yes"
-                                        << "" << QByteArray();
-        QTest::newRow("Yes is not yes") << "Yes"
-                                        << "Sorca" << QByteArray();
-        QTest::newRow("off") << "no"
-                             << "Sorca" << QByteArray();
+        QTest::newRow("on, on the list in other case") << true << "sorca" << Hex("0900 07") + text("Sorca");
+        QTest::newRow("on, not on the list") << true << "none" << QByteArray();
+        QTest::newRow("on, empty name") << true << "" << QByteArray();
+        QTest::newRow("off") << false << "Sorca" << QByteArray();
     }
     void automaticCharacterLogon() {
-        QFETCH(QString, autoChar);
+        QFETCH(bool, autoChar);
         QFETCH(QString, charName);
         QFETCH(QByteArray, sent);
         Session parts;
