@@ -69,16 +69,8 @@ quint32 RealmSession::classCode(const QString& className) {
     return code < 0 ? 0 : quint32(code);
 }
 
-quint16 RealmSession::createFlags(const QString& expansion, const QString& hardcore) {
-    const QString one = QStringLiteral("1");
-    const QString zero = QStringLiteral("0");
-    if (expansion == one && hardcore == zero)
-        return 0x20;
-    if (expansion == zero && hardcore == one)
-        return 0x04;
-    if (expansion == zero && hardcore == zero)
-        return 0x00;
-    return 0x24;
+quint16 RealmSession::createFlags(bool expansion, bool hardcore) {
+    return quint16((expansion ? 0x20 : 0x00) | (hardcore ? 0x04 : 0x00));
 }
 
 void RealmSession::send(RealmMessageId id) {
@@ -96,8 +88,8 @@ void RealmSession::logOnCharacter(const QString& name) {
     send(RealmMessageId::CharLogon);
 }
 
-void RealmSession::createCharacter(const QString& className, const QString& expansion,
-                                   const QString& hardcore, const QString& name) {
+void RealmSession::createCharacter(const QString& className, bool expansion, bool hardcore,
+                                   const QString& name) {
     m_builder.insertDword(classCode(className));
     m_builder.insertWord(createFlags(expansion, hardcore));
     m_builder.insertString(textToWire(name));
