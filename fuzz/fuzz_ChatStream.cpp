@@ -42,8 +42,8 @@ struct Harness {
     Harness() {
         client.settings.username = QStringLiteral("alice");
         client.settings.home = QStringLiteral("Test");
-        client.settings.talksMessage = QStringLiteral("yes");
-        client.settings.autoClear = QStringLiteral("yes");
+        client.settings.talksMessage = true;
+        client.settings.autoClear = true;
         QFile filters(folder.filePath(QStringLiteral("Filters.txt")));
         if (filters.open(QIODevice::WriteOnly))
             filters.write("spam:K\r\nb?b*:A\r\n[x]:A\r\n");

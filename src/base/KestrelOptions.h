@@ -7,4 +7,7 @@ struct KestrelOptions {
     bool reconnect = false;
     // "SendPacing": chat lines go through the send queue, which keeps within the server's flood limit.
     bool sendPacing = true;
+    // "Notify": a desktop notification for a whisper, or a line naming the user, while the window is
+    // not active.
+    bool notify = true;
 };

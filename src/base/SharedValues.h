@@ -10,5 +10,6 @@ struct SharedValues {
     qint64 lastActivityTime = 0;
     QString lastWhisperFrom;
     QString lastWhisperTo;
-    quint16 joinLeaveNotices = 1;
+    // Whether joins and leaves are shown ("/jln on" or "/jln off").
+    bool joinLeaveNotices = true;
 };

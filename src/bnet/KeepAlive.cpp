@@ -14,7 +14,7 @@ void KeepAlive::onNull(const QByteArray&) {
 }
 
 void KeepAlive::onPing(const QByteArray& message) {
-    if (isYes(m_settings.lagPlugIcon))
+    if (m_settings.lagPlugIcon)
         return;
     ChatPacketWriter answer;
     answer.insertRaw(bytesAt(message, 4, 4));

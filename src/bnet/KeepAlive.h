@@ -13,7 +13,7 @@ public:
 
     // 0x00: answered with an empty 0x00 on the shared writer.
     void onNull(const QByteArray& message);
-    // 0x25: its 4-byte value sent back, unless LagPlugIcon is "yes" (then the user shows as lagging).
+    // 0x25: its 4-byte value sent back, unless lagPlugIcon is on (then the user shows as lagging).
     void onPing(const QByteArray& message);
 
 private:

@@ -208,7 +208,7 @@ void Logon::onAuthInfo(const QByteArray& message) {
         return;
     m_logonTimer.stop();
     m_session.serverToken = serverToken;
-    if (isYes(m_settings.accountManager))
+    if (m_settings.accountManager)
         emit accountManagerWanted();
     else
         sendLogon();

@@ -1,18 +1,9 @@
 #include "chat/ChatAlerts.h"
 
 #include "platform/Notifier.h"
-#include "settings/ProfileFile.h"
 
 ChatAlerts::ChatAlerts(Notifier& notifier)
     : m_notifier(notifier) {}
-
-bool ChatAlerts::isOnFor(const QString& notifyValue) {
-    return notifyValue.compare(QLatin1String("no"), Qt::CaseInsensitive) != 0;
-}
-
-bool ChatAlerts::isOnInFile(const QString& path) {
-    return isOnFor(ProfileFile(path).read(QStringLiteral("Kestrel"), QStringLiteral("Notify"), QString()));
-}
 
 bool ChatAlerts::whisperReceived(const QString& account, const QString& text, bool windowActive) {
     if (!m_enabled || windowActive)

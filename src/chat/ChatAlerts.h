@@ -9,16 +9,10 @@ class Notifier;
 // one notification (the sender's account as its title, the line as its body) and tells the caller to
 // mark the window urgent. Lines hidden by the filters never reach here.
 //
-// The settings file turns it off with "Notify=no" in the section "[Kestrel]".
+// It is on unless switched off (KestrelOptions::notify, "Notify=no" in the settings file).
 class ChatAlerts {
 public:
     explicit ChatAlerts(Notifier& notifier);
-
-    // Whether the "[Kestrel]"/"Notify" value keeps the alerts on: everything but "no" (in any case) does,
-    // the missing key too.
-    static bool isOnFor(const QString& notifyValue);
-    // The same, read from the settings file at `path`.
-    static bool isOnInFile(const QString& path);
 
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }

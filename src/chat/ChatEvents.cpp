@@ -98,11 +98,11 @@ void ChatEvents::handle(const QByteArray& message) {
         onShowUser(event, account);
         break;
     case ChatEventId::Join:
-        if (m_shared.joinLeaveNotices == 1)
+        if (m_shared.joinLeaveNotices)
             onJoin(event, account);
         break;
     case ChatEventId::Leave:
-        if (m_shared.joinLeaveNotices == 1)
+        if (m_shared.joinLeaveNotices)
             onLeave(account);
         break;
     case ChatEventId::Whisper:
@@ -289,6 +289,6 @@ void ChatEvents::onEmote(const ChatEvent& event, const QString& account) {
 }
 
 void ChatEvents::clearIfFull() {
-    if (isYes(m_settings.autoClear))
+    if (m_settings.autoClear)
         checkAutoClear(m_chat);
 }

@@ -54,9 +54,9 @@ Client::Client(const Seams& seams, const QString& folder)
     connect(&m_realmSession, &RealmSession::charactersChanged, this, &Client::charactersChanged);
     connect(&m_logon, &Logon::chatEntered, this, [this] {
         m_reconnector.loggedOn();
-        if (isYes(settings.autoChar))
+        if (settings.autoChar)
             m_realmLogon.requestRealmLogon(settings.realm);
-        else if (isYes(settings.autoRealm))
+        else if (settings.autoRealm)
             emit realmWindowWanted();
     });
 }
@@ -84,14 +84,14 @@ void Client::registerHandlers() {
 void Client::loadSettings() {
     m_settingsFile.loadSettings(settings);
     session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
-    m_idleAway.setIdleTimerRunning(idleUseIsOn(settings.idleUse));
+    m_idleAway.setIdleTimerRunning(settings.idleUse);
     emit captionChanged(Logon::notConnectedCaption());
     shared.appStartTime = m_seams.ticks.now();
-    emit chatFontSizeChanged(fontSizePoints(settings.fontSize));
+    emit chatFontSizeChanged(settings.fontSize.value_or(StartFontSizePoints));
     options = m_optionsFile.loadKestrel();
     m_chatSender.setPacing(options.sendPacing);
     m_chatLog.setChoices(m_optionsFile.loadLog());
-    m_alerts.setEnabled(ChatAlerts::isOnInFile(m_settingsFile.path()));
+    m_alerts.setEnabled(options.notify);
 }
 
 bool Client::saveSettings() {
@@ -139,7 +139,7 @@ void Client::connectByUser() {
 }
 
 void Client::connectAtStart() {
-    if (isYes(settings.autoBnet))
+    if (settings.autoBnet)
         connectByUser();
 }
 
@@ -149,7 +149,7 @@ void Client::disconnectByUser() {
 }
 
 void Client::startUp() {
-    shared.joinLeaveNotices = 1;
+    shared.joinLeaveNotices = true;
     loadSettings();
     m_filters.loadFilters();
     m_idleAway.start();

@@ -86,7 +86,7 @@ public:
     // The end of the run: the timers stop, both connections end and nothing reconnects.
     void closeDown();
 
-    // The user's own connect (the menu, or at start-up when AutoBnet is exactly "yes"): it also starts
+    // The user's own connect (the menu, or at start-up when autoBnet is on): it also starts
     // the automatic reconnects afresh.
     void connectByUser();
     void connectAtStart();

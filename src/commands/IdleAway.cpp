@@ -62,21 +62,25 @@ void IdleAway::onIdleTick() {
     }
 
     const qint64 now = m_ticks.now();
-    const QString& type = m_settings.idleType;
-    if (type == QLatin1String("custom")) {
+    switch (m_settings.idleType) {
+    case IdleType::Custom:
         m_chat.sendChat(m_settings.idleMessage);
-    } else if (type == QLatin1String("time")) {
+        break;
+    case IdleType::Time:
         m_chat.sendChat(QStringLiteral("Executed ") + since(now - m_shared.appStartTime) +
                         QStringLiteral(" ago; online for ") + since(now - m_shared.connectedSince) +
                         QStringLiteral(" on a system with a ") + since(now) + QStringLiteral(" uptime."));
-    } else if (type == QLatin1String("away")) {
+        break;
+    case IdleType::Away:
         m_chat.sendChat(QStringLiteral("/away system running for ") + since(now) +
                         QStringLiteral(" (kestrel ") + QString::number(KESTREL_VERSION_MAJOR) +
                         QLatin1Char('.') + QString::number(KESTREL_VERSION_MINOR) +
                         QStringLiteral(" (build ") + QString::number(KESTREL_VERSION_BUILD) +
                         QStringLiteral("))"));
-    } else {
+        break;
+    case IdleType::Other:
         m_chat.sendChat(QStringLiteral("/users"));
+        break;
     }
     // Restarts whether or not the line could go out.
     m_idleTicks = 0;
@@ -100,5 +104,5 @@ void IdleAway::countTalk() {
 }
 
 bool IdleAway::talksMessageOn() const {
-    return isYes(m_settings.talksMessage);
+    return m_settings.talksMessage;
 }

@@ -212,10 +212,10 @@ void InputCommands::lookUpHost(const QString& line) {
 
 void InputCommands::joinLeaveNotices(const QString& line) {
     if (word(line, 1) == QLatin1String("off")) {
-        m_shared.joinLeaveNotices = 0;
+        m_shared.joinLeaveNotices = false;
         notice(QStringLiteral("Join leave notifications disabled."));
     } else {
-        m_shared.joinLeaveNotices = 1;
+        m_shared.joinLeaveNotices = true;
         notice(QStringLiteral("Join leave notifications enabled. ['off' for off, 'on' for on]"));
     }
 }

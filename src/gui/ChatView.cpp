@@ -1,6 +1,5 @@
 #include "gui/ChatView.h"
 
-#include "base/Settings.h"
 #include "gui/WindowStyle.h"
 
 #include <QDesktopServices>
@@ -109,12 +108,11 @@ void ChatView::setFontPointSize(double points) {
     setFont(sized);
 }
 
-void ChatView::setChatFontSize(int points, Settings& settings) {
+void ChatView::setChatFontSize(int points) {
     closeLine();
     // The plain text separates lines with "\n"; kept with "\r\n", as everything else is printed.
     const QString kept = toPlainText().replace(QLatin1Char('\n'), LineEnd);
     setFontPointSize(points);
-    settings.fontSize = QString::number(points);
     clearBuffers();
     emptyView();
     print(QString(), kept, NormalColour, QString(), 0);

@@ -9,8 +9,6 @@
 #include <QTextCursor>
 #include <QTimer>
 
-struct Settings;
-
 // Every piece the chat view appends, at debug level (off unless switched on, for instance with
 // QT_LOGGING_RULES="kestrel.chatview.debug=true"; Qt's default message pattern puts "kestrel.chatview: "
 // before each message). Each message is one line in one of two forms:
@@ -46,9 +44,9 @@ public:
 
     // Sets the font size only (at start, from the settings).
     void setFontPointSize(double points);
-    // The "Font Size" menu items: the kept text is shown again in the new size, all in NormalColour;
-    // the size is stored in settings.fontSize and every buffer is cleared on the way.
-    void setChatFontSize(int points, Settings& settings);
+    // The "Font Size" menu items: the kept text is shown again in the new size, all in NormalColour,
+    // and every buffer is cleared on the way.
+    void setChatFontSize(int points);
 
 signals:
     // Asked by clearBuffers: the input line's text and its list of sent lines are to be emptied.

@@ -25,14 +25,6 @@ namespace {
 const QString TextBoxStyle =
     QStringLiteral("background-color: black; color: palette(button); lineedit-password-character: 42;");
 
-bool isChecked(const QString& yesNo) {
-    return isYes(yesNo);
-}
-
-QString yesNo(const QCheckBox* box) {
-    return box->isChecked() ? QStringLiteral("yes") : QStringLiteral("no");
-}
-
 template <typename Control> Control* named(Control* control, const char* name) {
     control->setObjectName(QLatin1String(name));
     return control;
@@ -156,14 +148,6 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
     connect(m_logOptions, &QPushButton::clicked, this, &ConfigureDialog::openLogOptions);
 }
 
-QString ConfigureDialog::set30Talks(const QString& talksMessage) {
-    return isChecked(talksMessage) ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-QString ConfigureDialog::talks() const {
-    return yesNo(m_talksMessage);
-}
-
 void ConfigureDialog::load() {
     placeOnTop(this);
     m_username->setText(m_settings.username);
@@ -171,22 +155,29 @@ void ConfigureDialog::load() {
     m_server->setText(m_settings.server);
     m_homeChannel->setText(m_settings.home);
     m_idleMessage->setText(m_settings.idleMessage);
-    m_showIdle->setChecked(idleUseIsOn(m_settings.idleUse));
-    m_lagPlug->setChecked(isChecked(m_settings.lagPlugIcon));
-    m_autoRealm->setChecked(isChecked(m_settings.autoRealm));
-    m_autoBnet->setChecked(isChecked(m_settings.autoBnet));
-    m_autoClear->setChecked(isChecked(m_settings.autoClear));
-    m_talksMessage->setChecked(set30Talks(m_settings.talksMessage) == QLatin1String("1"));
-    m_autoChar->setChecked(isChecked(m_settings.autoChar));
+    m_showIdle->setChecked(m_settings.idleUse);
+    m_lagPlug->setChecked(m_settings.lagPlugIcon);
+    m_autoRealm->setChecked(m_settings.autoRealm);
+    m_autoBnet->setChecked(m_settings.autoBnet);
+    m_autoClear->setChecked(m_settings.autoClear);
+    m_talksMessage->setChecked(m_settings.talksMessage);
+    m_autoChar->setChecked(m_settings.autoChar);
     m_realm->setCurrentText(m_settings.realm);
     m_charName->setText(m_settings.charName);
-    m_accountManager->setChecked(isChecked(m_settings.accountManager));
-    if (m_settings.idleType == QLatin1String("custom"))
+    m_accountManager->setChecked(m_settings.accountManager);
+    // The dialog offers three kinds; any other shows as Away, which Ok then keeps.
+    switch (m_settings.idleType) {
+    case IdleType::Custom:
         m_idleCustom->setChecked(true);
-    else if (m_settings.idleType == QLatin1String("time"))
+        break;
+    case IdleType::Time:
         m_idleTime->setChecked(true);
-    else
+        break;
+    case IdleType::Away:
+    case IdleType::Other:
         m_idleAway->setChecked(true);
+        break;
+    }
 }
 
 void ConfigureDialog::saveAndClose() {
@@ -195,25 +186,24 @@ void ConfigureDialog::saveAndClose() {
     m_settings.server = m_server->text();
     m_settings.home = m_homeChannel->text();
     m_settings.idleMessage = m_idleMessage->text();
-    m_settings.idleUse = m_showIdle->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+    m_settings.idleUse = m_showIdle->isChecked();
     if (m_idleTimer)
-        m_idleTimer(m_showIdle->isChecked());
+        m_idleTimer(m_settings.idleUse);
     if (m_idleCustom->isChecked())
-        m_settings.idleType = QStringLiteral("custom");
+        m_settings.idleType = IdleType::Custom;
     else if (m_idleTime->isChecked())
-        m_settings.idleType = QStringLiteral("time");
+        m_settings.idleType = IdleType::Time;
     else
-        m_settings.idleType = QStringLiteral("away");
-    m_settings.lagPlugIcon = yesNo(m_lagPlug);
-    m_settings.autoRealm = yesNo(m_autoRealm);
-    m_settings.autoBnet = yesNo(m_autoBnet);
-    m_settings.autoClear = yesNo(m_autoClear);
-    m_settings.talksMessage = talks();
-    m_settings.autoChar = yesNo(m_autoChar);
-    const bool autoChar = isYes(m_settings.autoChar);
-    m_settings.realm = autoChar ? m_realm->currentText() : QStringLiteral("USEast");
-    m_settings.charName = autoChar ? m_charName->text() : QStringLiteral("none");
-    m_settings.accountManager = yesNo(m_accountManager);
+        m_settings.idleType = IdleType::Away;
+    m_settings.lagPlugIcon = m_lagPlug->isChecked();
+    m_settings.autoRealm = m_autoRealm->isChecked();
+    m_settings.autoBnet = m_autoBnet->isChecked();
+    m_settings.autoClear = m_autoClear->isChecked();
+    m_settings.talksMessage = m_talksMessage->isChecked();
+    m_settings.autoChar = m_autoChar->isChecked();
+    m_settings.realm = m_settings.autoChar ? m_realm->currentText() : QStringLiteral("USEast");
+    m_settings.charName = m_settings.autoChar ? m_charName->text() : QStringLiteral("none");
+    m_settings.accountManager = m_accountManager->isChecked();
     if (!m_file.saveSettings(m_settings)) {
         m_messages.inform(
             QStringLiteral("The settings could not be saved to ") + QDir::toNativeSeparators(m_file.path()) +

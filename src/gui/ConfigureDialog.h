@@ -32,11 +32,6 @@ public:
     ConfigureDialog(Settings& settings, SettingsFile& file, IdleTimerSwitch idleTimer, MessageBox& messages,
                     OptionsFile& options, ChatLog& chatLog, QWidget* parent = nullptr);
 
-    // The "30 talks msg" box for a TalksMessage setting: "1" (checked) for exactly "yes", else "0".
-    static QString set30Talks(const QString& talksMessage);
-    // The TalksMessage setting for the box: "yes" when checked, else "no".
-    QString talks() const;
-
     // Ok: copies the controls into the settings, switches the idle timer, writes the file and closes.
     // When the file cannot be written the dialog stays open with what the user entered, and says so.
     void saveAndClose();

@@ -205,8 +205,11 @@ void MainWindow::createMenus() {
     for (const int points : {8, 10, 12}) {
         QAction* size = fontSize->addAction(QString::number(points));
         size->setObjectName(QStringLiteral("fontSize%1Action").arg(points));
-        connect(size, &QAction::triggered, this,
-                [this, points] { m_chatView->setChatFontSize(points, m_client->settings); });
+        // The chosen size is kept in the settings, which are saved when the program closes.
+        connect(size, &QAction::triggered, this, [this, points] {
+            m_chatView->setChatFontSize(points);
+            m_client->settings.fontSize = points;
+        });
     }
 
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));

@@ -156,8 +156,6 @@ void RealmWindow::onDelete() {
 
 void RealmWindow::onCreate() {
     const QTreeWidgetItem* characterClass = selectedItem(m_classes);
-    emit createRequested(characterClass ? characterClass->text(0) : QString(),
-                         m_expansion->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-                         m_hardcore->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-                         m_newCharacterName->text());
+    emit createRequested(characterClass ? characterClass->text(0) : QString(), m_expansion->isChecked(),
+                         m_hardcore->isChecked(), m_newCharacterName->text());
 }

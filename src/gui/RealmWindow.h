@@ -30,9 +30,9 @@ signals:
     void disconnectRequested();
     void logOnRequested(const QString& character);
     void deleteRequested(const QString& character);
-    // The class name ("" when none is selected), the Expansion and Hardcore boxes as "1" or "0", the name.
-    void createRequested(const QString& className, const QString& expansion, const QString& hardcore,
-                         const QString& name);
+    // The class name ("" when none is selected), whether the Expansion and Hardcore boxes are checked,
+    // the name.
+    void createRequested(const QString& className, bool expansion, bool hardcore, const QString& name);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

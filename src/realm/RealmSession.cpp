@@ -64,16 +64,8 @@ quint32 RealmSession::classCode(const QString& className) {
     return code < 0 ? 0 : quint32(code);
 }
 
-quint16 RealmSession::createFlags(const QString& expansion, const QString& hardcore) {
-    const QString one = QStringLiteral("1");
-    const QString zero = QStringLiteral("0");
-    if (expansion == one && hardcore == zero)
-        return 0x20;
-    if (expansion == zero && hardcore == one)
-        return 0x04;
-    if (expansion == zero && hardcore == zero)
-        return 0x00;
-    return 0x24;
+quint16 RealmSession::createFlags(bool expansion, bool hardcore) {
+    return quint16((expansion ? 0x20 : 0x00) | (hardcore ? 0x04 : 0x00));
 }
 
 void RealmSession::send(RealmMessageId id) {
@@ -91,8 +83,8 @@ void RealmSession::logOnCharacter(const QString& name) {
     send(RealmMessageId::CharLogon);
 }
 
-void RealmSession::createCharacter(const QString& className, const QString& expansion,
-                                   const QString& hardcore, const QString& name) {
+void RealmSession::createCharacter(const QString& className, bool expansion, bool hardcore,
+                                   const QString& name) {
     m_builder.insertDword(classCode(className));
     m_builder.insertWord(createFlags(expansion, hardcore));
     m_builder.insertString(textToWire(name));
@@ -192,7 +184,7 @@ void RealmSession::onCharacterList(const QByteArray& message) {
 
     // A realm server ends the session on a logon for a character the account does not have, so the
     // automatic logon waits for a list that holds the chosen character.
-    if (!isYes(m_settings.autoChar))
+    if (!m_settings.autoChar)
         return;
     for (const QString& name : names) {
         if (name.compare(m_settings.charName, Qt::CaseInsensitive) == 0) {

@@ -27,13 +27,12 @@ public:
     static QString realmCaption(const QString& server, const QString& realmAddress, const QString& account);
     // The class number of a class name: "Amazon" 0 to "Assassin" 6; any other text 0.
     static quint32 classCode(const QString& className);
-    // The creation flags of the Expansion and Hardcore box texts ("1" checked, "0" clear): 0x20 marks an
-    // expansion character, 0x04 a hardcore one; any other pair gives 0x24.
-    static quint16 createFlags(const QString& expansion, const QString& hardcore);
+    // The creation flags of the Expansion and Hardcore boxes: 0x20 marks an expansion character, 0x04 a
+    // hardcore one.
+    static quint16 createFlags(bool expansion, bool hardcore);
 
     void logOnCharacter(const QString& name);
-    void createCharacter(const QString& className, const QString& expansion, const QString& hardcore,
-                         const QString& name);
+    void createCharacter(const QString& className, bool expansion, bool hardcore, const QString& name);
     void deleteCharacter(const QString& name);
     // Closes the realm connection and says so in red.
     void disconnectFromRealm();

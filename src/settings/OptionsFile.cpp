@@ -1,7 +1,7 @@
 #include "settings/OptionsFile.h"
 
-#include "base/Settings.h"
 #include "settings/ConfigFolder.h"
+#include "settings/SettingsFile.h"
 
 #include <QFileInfo>
 
@@ -27,7 +27,7 @@ const LogSwitch LogSwitches[] = {
 
 bool readYes(const ProfileFile::Snapshot& file, const QString& section, const QString& key, bool missing) {
     // A missing key reads as the default, which is "yes" for a switch that is on unless turned off.
-    return isYes(file.read(section, key, missing ? QStringLiteral("yes") : QString(), ReadBufferSize));
+    return isYesText(file.read(section, key, missing ? yesNoText(true) : QString(), ReadBufferSize));
 }
 
 } // namespace
@@ -41,7 +41,7 @@ bool OptionsFile::write(const QString& section, const QString& key, const QStrin
 }
 
 bool OptionsFile::writeYes(const QString& section, const QString& key, bool on) {
-    return write(section, key, on ? QStringLiteral("yes") : QStringLiteral("no"));
+    return write(section, key, yesNoText(on));
 }
 
 KestrelOptions OptionsFile::loadKestrel() const {
@@ -49,12 +49,15 @@ KestrelOptions OptionsFile::loadKestrel() const {
     KestrelOptions options;
     options.reconnect = readYes(file, KestrelSection, QStringLiteral("Reconnect"), false);
     options.sendPacing = readYes(file, KestrelSection, QStringLiteral("SendPacing"), true);
+    options.notify = file.read(KestrelSection, QStringLiteral("Notify"), QString(), ReadBufferSize)
+                         .compare(yesNoText(false), Qt::CaseInsensitive) != 0;
     return options;
 }
 
 bool OptionsFile::saveKestrel(const KestrelOptions& options) {
     bool ok = writeYes(KestrelSection, QStringLiteral("Reconnect"), options.reconnect);
     ok = writeYes(KestrelSection, QStringLiteral("SendPacing"), options.sendPacing) && ok;
+    ok = writeYes(KestrelSection, QStringLiteral("Notify"), options.notify) && ok;
     return ok;
 }
 

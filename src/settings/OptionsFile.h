@@ -9,10 +9,12 @@
 // The [Kestrel] and [Log] sections of the settings file, read and written key by key beside the keys
 // of `Settings`, which they leave as they are.
 //
-// [Kestrel]  Reconnect=yes|no (missing: no), SendPacing=yes|no (missing: yes)
+// [Kestrel]  Reconnect=yes|no (missing: no), SendPacing=yes|no (missing: yes), Notify=yes|no
 // [Log]      Enabled, Talk, Emote, Whispers, JoinLeave, Info, Pagers = yes|no (missing: no);
 //            Pager1, Pager2 = text
-// As everywhere in the file, a yes/no key is on only when it holds exactly "yes".
+// As everywhere in the file, a yes/no key is on only when it holds exactly "yes", and is written as
+// "yes" or "no". Notify alone is a switch that only "no" turns off, in any case: a missing or empty
+// value, or any other text, leaves the notifications on.
 class OptionsFile {
 public:
     explicit OptionsFile(const QString& path);

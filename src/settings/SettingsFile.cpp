@@ -9,51 +9,134 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
+#include <QLocale>
 
 #include <climits>
 #include <cmath>
 #include <exception>
 #include <iterator>
+#include <utility>
 
 namespace {
 
+const QLatin1String Yes("yes");
+const QLatin1String No("no");
+
+constexpr double MinFontSizePoints = 4;
+constexpr double MaxFontSizePoints = 72;
+
+// One key of the file: its place, how its text becomes the setting and back, and whether the text read
+// goes back as it was while the setting still holds what it gave.
 struct Key {
     QLatin1String section;
     QLatin1String key;
-    QString Settings::*field;
+    void (*load)(Settings& settings, const QString& text);
+    QString (*save)(const Settings& settings);
+    bool keepsReadText;
 };
+
+template <QString Settings::*field> void loadText(Settings& settings, const QString& text) {
+    settings.*field = text;
+}
+template <QString Settings::*field> QString saveText(const Settings& settings) {
+    return settings.*field;
+}
+template <QString Settings::*field> Key textKey(const char* section, const char* key) {
+    return {QLatin1String(section), QLatin1String(key), loadText<field>, saveText<field>, true};
+}
+
+template <bool Settings::*field> void loadYesNo(Settings& settings, const QString& text) {
+    settings.*field = isYesText(text);
+}
+template <bool Settings::*field> QString saveYesNo(const Settings& settings) {
+    return yesNoText(settings.*field);
+}
+template <bool Settings::*field> Key yesNoKey(const char* section, const char* key) {
+    return {QLatin1String(section), QLatin1String(key), loadYesNo<field>, saveYesNo<field>, false};
+}
+
+void loadIdleUse(Settings& settings, const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        settings.idleUse = true;
+    } else if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        settings.idleUse = false;
+    } else {
+        bool isNumber = false;
+        const double number = trimmed.toDouble(&isNumber);
+        settings.idleUse = isNumber && std::isfinite(number) && number != 0;
+    }
+}
+QString saveIdleUse(const Settings& settings) {
+    return settings.idleUse ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+const std::pair<IdleType, QLatin1String> IdleTypeNames[] = {
+    {IdleType::Custom, QLatin1String("custom")},
+    {IdleType::Time, QLatin1String("time")},
+    {IdleType::Away, QLatin1String("away")},
+};
+void loadIdleType(Settings& settings, const QString& text) {
+    settings.idleType = IdleType::Other;
+    for (const auto& [type, name] : IdleTypeNames) {
+        if (text == name)
+            settings.idleType = type;
+    }
+}
+QString saveIdleType(const Settings& settings) {
+    for (const auto& [type, name] : IdleTypeNames) {
+        if (settings.idleType == type)
+            return name;
+    }
+    // Other: the empty text of a new file, unless the file had another (kept as read).
+    return QString();
+}
+
+void loadFontSize(Settings& settings, const QString& text) {
+    bool isNumber = false;
+    const double points = text.trimmed().toDouble(&isNumber);
+    if (isNumber && std::isfinite(points) && points >= MinFontSizePoints && points <= MaxFontSizePoints)
+        settings.fontSize = points;
+    else
+        settings.fontSize.reset();
+}
+QString saveFontSize(const Settings& settings) {
+    return settings.fontSize ? QString::number(*settings.fontSize, 'g', QLocale::FloatingPointShortest)
+                             : QString();
+}
 
 // Every key, in the order in which they are read and written.
 const Key Keys[] = {
-    {QLatin1String("Main"), QLatin1String("Username"), &Settings::username},
-    {QLatin1String("Main"), QLatin1String("Password"), &Settings::password},
-    {QLatin1String("Main"), QLatin1String("Server"), &Settings::server},
-    {QLatin1String("Main"), QLatin1String("Home"), &Settings::home},
-    {QLatin1String("Idle"), QLatin1String("Use"), &Settings::idleUse},
-    {QLatin1String("Idle"), QLatin1String("Type"), &Settings::idleType},
-    {QLatin1String("Idle"), QLatin1String("Message"), &Settings::idleMessage},
-    {QLatin1String("Other"), QLatin1String("LagPlugIcon"), &Settings::lagPlugIcon},
-    {QLatin1String("Other"), QLatin1String("AutoRealm"), &Settings::autoRealm},
-    {QLatin1String("Other"), QLatin1String("AutoBnet"), &Settings::autoBnet},
-    {QLatin1String("Other"), QLatin1String("AutoClear"), &Settings::autoClear},
-    {QLatin1String("Other"), QLatin1String("TalksMessage"), &Settings::talksMessage},
-    {QLatin1String("Other"), QLatin1String("FontSize"), &Settings::fontSize},
-    {QLatin1String("Other"), QLatin1String("AccountManager"), &Settings::accountManager},
-    {QLatin1String("AutoChar"), QLatin1String("AutoChar"), &Settings::autoChar},
-    {QLatin1String("AutoChar"), QLatin1String("Realm"), &Settings::realm},
-    {QLatin1String("AutoChar"), QLatin1String("CharName"), &Settings::charName},
+    textKey<&Settings::username>("Main", "Username"),
+    textKey<&Settings::password>("Main", "Password"),
+    textKey<&Settings::server>("Main", "Server"),
+    textKey<&Settings::home>("Main", "Home"),
+    {QLatin1String("Idle"), QLatin1String("Use"), loadIdleUse, saveIdleUse, false},
+    {QLatin1String("Idle"), QLatin1String("Type"), loadIdleType, saveIdleType, true},
+    textKey<&Settings::idleMessage>("Idle", "Message"),
+    yesNoKey<&Settings::lagPlugIcon>("Other", "LagPlugIcon"),
+    yesNoKey<&Settings::autoRealm>("Other", "AutoRealm"),
+    yesNoKey<&Settings::autoBnet>("Other", "AutoBnet"),
+    yesNoKey<&Settings::autoClear>("Other", "AutoClear"),
+    yesNoKey<&Settings::talksMessage>("Other", "TalksMessage"),
+    {QLatin1String("Other"), QLatin1String("FontSize"), loadFontSize, saveFontSize, false},
+    yesNoKey<&Settings::accountManager>("Other", "AccountManager"),
+    yesNoKey<&Settings::autoChar>("AutoChar", "AutoChar"),
+    textKey<&Settings::realm>("AutoChar", "Realm"),
+    textKey<&Settings::charName>("AutoChar", "CharName"),
 };
 
 const QLatin1String MainSection("Main");
 const QLatin1String PasswordKey("Password");
 
+bool isPassword(const Key& key) {
+    return key.section == MainSection && key.key == PasswordKey;
+}
+
 // Every other value is read into a buffer of 128 characters. The protected password is longer than
 // the password itself and is read whole, since a cut one could not be opened.
 constexpr int ReadBufferSize = 128;
 constexpr int ProtectedPasswordBufferSize = 8192;
-
-constexpr double MinFontSizePoints = 4;
-constexpr double MaxFontSizePoints = 72;
 
 } // namespace
 
@@ -88,29 +171,34 @@ bool SettingsFile::writeEntries(const QList<ProfileFile::Entry>& entries) {
     return false;
 }
 
-QString SettingsFile::readRemembered(const ProfileFile::Snapshot& file, int index, const QString& section,
-                                     const QString& key) {
-    const QString cut = file.read(section, key, QString(), ReadBufferSize);
-    const QString whole = file.read(section, key, QString(), INT_MAX);
-    if (whole != cut)
-        m_longValues.insert(index, {cut, whole});
-    return cut;
+QString SettingsFile::readCut(const ProfileFile::Snapshot& file, const QString& section, const QString& key) {
+    return file.read(section, key, QString(), ReadBufferSize);
 }
 
-QString SettingsFile::toWrite(int index, const QString& value) const {
-    const auto found = m_longValues.constFind(index);
-    return found != m_longValues.cend() && found->cut == value ? found->whole : value;
+void SettingsFile::remember(const ProfileFile::Snapshot& file, int index, const QString& held) {
+    const Key& key = Keys[index];
+    const QString whole = file.read(key.section, key.key, QString(), INT_MAX);
+    if (whole != held)
+        m_readTexts.insert(index, {held, whole});
+}
+
+QString SettingsFile::toWrite(int index, const QString& text) const {
+    const auto found = m_readTexts.constFind(index);
+    return found != m_readTexts.cend() && found->held == text ? found->whole : text;
 }
 
 void SettingsFile::loadSettings(Settings& settings) {
-    m_longValues.clear();
+    m_readTexts.clear();
     const ProfileFile::Snapshot file = m_profile.snapshot();
     for (int i = 0; i < int(std::size(Keys)); ++i) {
         const Key& key = Keys[i];
-        if (key.field == &Settings::password)
+        if (isPassword(key)) {
             settings.password = loadPassword(file, i);
-        else
-            settings.*key.field = readRemembered(file, i, key.section, key.key);
+            continue;
+        }
+        key.load(settings, readCut(file, key.section, key.key));
+        if (key.keepsReadText)
+            remember(file, i, key.save(settings));
     }
     tellKeyMadePrivate();
 }
@@ -122,8 +210,11 @@ QString SettingsFile::loadPassword(const ProfileFile::Snapshot& file, int index)
     const QString stored = file.read(MainSection, PasswordKey, QString(), ProtectedPasswordBufferSize);
     // A clear value (written by hand or by an earlier version) is the password; it is protected at the
     // next save.
-    if (!PasswordProtector::isProtected(stored))
-        return readRemembered(file, index, MainSection, PasswordKey);
+    if (!PasswordProtector::isProtected(stored)) {
+        const QString cut = readCut(file, MainSection, PasswordKey);
+        remember(file, index, cut);
+        return cut;
+    }
     m_storedPassword = stored;
     if (const std::optional<QString> clear = m_protector.open(stored)) {
         m_storedClear = *clear;
@@ -166,8 +257,8 @@ bool SettingsFile::saveSettings(const Settings& settings) {
     std::optional<QString> storedPassword;
     for (int i = 0; i < int(std::size(Keys)); ++i) {
         const Key& key = Keys[i];
-        if (key.field != &Settings::password) {
-            entries.append({key.section, key.key, toWrite(i, settings.*key.field)});
+        if (!isPassword(key)) {
+            entries.append({key.section, key.key, toWrite(i, key.save(settings))});
             continue;
         }
         // A password that cannot be protected is left out; the file keeps the one it has.
@@ -202,21 +293,10 @@ bool SettingsFile::saveSettings(const Settings& settings) {
     return written && !passwordUnprotected;
 }
 
-bool idleUseIsOn(const QString& value) {
-    const QString text = value.trimmed();
-    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool isNumber = false;
-    const double number = text.toDouble(&isNumber);
-    return isNumber && std::isfinite(number) && number != 0;
+bool isYesText(const QString& text) {
+    return text == Yes;
 }
 
-double fontSizePoints(const QString& value) {
-    bool isNumber = false;
-    const double points = value.trimmed().toDouble(&isNumber);
-    if (!isNumber || !std::isfinite(points) || points < MinFontSizePoints || points > MaxFontSizePoints)
-        return StartFontSizePoints;
-    return points;
+QString yesNoText(bool on) {
+    return on ? QString(Yes) : QString(No);
 }

@@ -12,8 +12,24 @@ class ChatSink;
 class MessageBox;
 class PasswordProtector;
 
-// The settings file: every key of `Settings` in its section. A save writes the whole file once, so it
-// is saved whole or not at all. The password is only ever written in its protected form.
+// The settings file: every key of `Settings` in its section, and the one place where the file's texts
+// become typed values and back. A save writes the whole file once, so it is saved whole or not at all.
+// The password is only ever written in its protected form.
+//
+// The texts of the typed keys, as read and as written:
+// - The yes/no keys (LagPlugIcon, AutoRealm, AutoBnet, AutoClear, TalksMessage, AccountManager,
+//   AutoChar): on only when the text is exactly "yes"; any other text, a missing key too, is off.
+//   Written "yes" or "no".
+// - Idle/Use: "True" or "False" in any case, or a number, which is on when it is not zero; any other
+//   text, a missing key too, is off. Written "True" or "False".
+// - Idle/Type: exactly "custom", "time" or "away"; any other text, a missing key too, is
+//   IdleType::Other (the idle message is then "/users"). Other is written as the text it was read from,
+//   so that the file keeps its meaning and the text its writer chose; an Other that was never read is
+//   written as the empty text of a new file.
+// - Other/FontSize: a number of points from 4 to 72; any other text, a missing key too, is no size
+//   chosen. Written as the shortest text of the number, or empty for no size chosen.
+// A text key is taken as it is, cut to 127 characters; while the program leaves it cut, its whole text
+// goes back.
 class SettingsFile {
 public:
     SettingsFile(const QString& path, PasswordProtector& protector, MessageBox& messageBox, ChatSink& chat);
@@ -31,18 +47,19 @@ public:
     // Reads every key, in table order, into `settings`. A protected password that cannot be opened
     // gives the empty password and a red line in the chat.
     void loadSettings(Settings& settings);
-    // Writes every key, in table order, in one write of the file. A value that was read longer than
-    // it is held, and is still held as read, goes back whole. A failed write, or a password that could
-    // not be protected, is told once per save as a red line in the chat. False when the file could not
-    // be written (it is then left as it was) or the password was left out.
+    // Writes every key, in table order, in one write of the file. A text that was read cut, or an idle
+    // type read as Other, goes back as the file had it while the setting still holds what it gave. A
+    // failed write, or a password that could not be protected, is told once per save as a red line in
+    // the chat. False when the file could not be written (it is then left as it was) or the password was
+    // left out.
     bool saveSettings(const Settings& settings);
     // The saved password could not be opened at the last load, and no other has been saved since.
     bool passwordUnreadable() const { return m_passwordUnreadable; }
 
 private:
-    // A value held cut, and the whole of it as the file had it.
-    struct LongValue {
-        QString cut;
+    // The text of the setting a key gave, and the key's whole text as the file had it.
+    struct ReadText {
+        QString held;
         QString whole;
     };
 
@@ -52,11 +69,12 @@ private:
     // The password key, at `index` in the key table.
     QString loadPassword(const ProfileFile::Snapshot& file, int index);
     std::optional<QString> passwordToStore(const QString& password);
-    // Reads a key cut to the read buffer, remembering the whole value when it was longer.
-    QString readRemembered(const ProfileFile::Snapshot& file, int index, const QString& section,
-                           const QString& key);
-    // `value`, or the whole value read for the key while `value` is still its cut.
-    QString toWrite(int index, const QString& value) const;
+    // Reads a key cut to the read buffer.
+    static QString readCut(const ProfileFile::Snapshot& file, const QString& section, const QString& key);
+    // Remembers the key's whole text when the setting's text, `held`, is not that text.
+    void remember(const ProfileFile::Snapshot& file, int index, const QString& held);
+    // `text`, or the whole text read for the key while `text` is still what it gave.
+    QString toWrite(int index, const QString& text) const;
     // One grey line when the protector had to make its key private.
     void tellKeyMadePrivate();
 
@@ -69,15 +87,11 @@ private:
     QString m_storedPassword;
     QString m_storedClear;
     bool m_passwordUnreadable = false;
-    // By index in the key table.
-    QHash<int, LongValue> m_longValues;
+    // By index in the key table: the keys whose text goes back as the file had it.
+    QHash<int, ReadText> m_readTexts;
 };
 
-// The font size of the chat view before any is set, and for a "FontSize" that is not a sane size.
-inline constexpr double StartFontSizePoints = 8.25;
-
-// "Idle"/"Use": "True" and "False" in any case; a number is true when it is not zero. Anything else
-// (the empty value of a new file among them) is false: the idle timer stays off.
-bool idleUseIsOn(const QString& value);
-// "Other"/"FontSize" in points: a number from 4 to 72; anything else gives StartFontSizePoints.
-double fontSizePoints(const QString& value);
+// The one yes/no rule of the settings file, also for the sections of OptionsFile: on only for exactly
+// "yes"; written as "yes" or "no".
+bool isYesText(const QString& text);
+QString yesNoText(bool on);

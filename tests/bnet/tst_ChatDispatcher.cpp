@@ -55,19 +55,17 @@ private slots:
     }
 
     void pingIsAnsweredUnlessLagPlugIcon_data() {
-        QTest::addColumn<QString>("lagPlugIcon");
+        QTest::addColumn<bool>("lagPlugIcon");
         QTest::addColumn<QByteArray>("ping");
         QTest::addColumn<QByteArray>("answer");
         const QByteArray ping = QByteArray::fromHex("FF25080001020304");
-        QTest::newRow("empty") << QString() << ping << ping;
-        QTest::newRow("no") << QStringLiteral("no") << ping << ping;
-        QTest::newRow("Yes is not yes") << QStringLiteral("Yes") << ping << ping;
-        QTest::newRow("yes") << QStringLiteral("yes") << ping << QByteArray();
-        QTest::newRow("short ping") << QString() << QByteArray::fromHex("FF2506000102")
+        QTest::newRow("off") << false << ping << ping;
+        QTest::newRow("on") << true << ping << QByteArray();
+        QTest::newRow("short ping") << false << QByteArray::fromHex("FF2506000102")
                                     << QByteArray::fromHex("FF2506000102");
     }
     void pingIsAnsweredUnlessLagPlugIcon() {
-        QFETCH(QString, lagPlugIcon);
+        QFETCH(bool, lagPlugIcon);
         QFETCH(QByteArray, ping);
         QFETCH(QByteArray, answer);
         Program program;
@@ -155,16 +153,16 @@ private slots:
     }
 
     void enterChatAfterAcceptedLogonFollowsAutoCharThenAutoRealm_data() {
-        QTest::addColumn<QString>("autoChar");
-        QTest::addColumn<QString>("autoRealm");
+        QTest::addColumn<bool>("autoChar");
+        QTest::addColumn<bool>("autoRealm");
         QTest::addColumn<int>("realmWindowShown");
-        QTest::newRow("both") << QStringLiteral("yes") << QStringLiteral("yes") << 0;
-        QTest::newRow("realm window") << QStringLiteral("no") << QStringLiteral("yes") << 1;
-        QTest::newRow("neither") << QString() << QStringLiteral("Yes") << 0;
+        QTest::newRow("both") << true << true << 0;
+        QTest::newRow("realm window") << false << true << 1;
+        QTest::newRow("neither") << false << false << 0;
     }
     void enterChatAfterAcceptedLogonFollowsAutoCharThenAutoRealm() {
-        QFETCH(QString, autoChar);
-        QFETCH(QString, autoRealm);
+        QFETCH(bool, autoChar);
+        QFETCH(bool, autoRealm);
         QFETCH(int, realmWindowShown);
         Program program;
         program.client.settings.autoChar = autoChar;
@@ -189,7 +187,7 @@ private slots:
 
     void authInfoOpensTheAccountManagerInstead() {
         Program program;
-        program.client.settings.accountManager = QStringLiteral("yes");
+        program.client.settings.accountManager = true;
         program.receive(frame(0x50, QByteArray(8, '\0')) + QByteArray::fromHex("FF"));
         QCOMPARE(program.shell.accountManagerShown, 1);
         QVERIFY(program.chatSocket.sent.isEmpty());

@@ -82,7 +82,7 @@ class TestLogon : public QObject {
             client.settings.username = QStringLiteral("alice");
             client.settings.password = QStringLiteral("Secret1");
             client.settings.home = QStringLiteral("Test");
-            client.settings.autoBnet = QStringLiteral("yes");
+            client.settings.autoBnet = true;
         }
     };
 
@@ -156,16 +156,9 @@ private slots:
         QCOMPARE(program.chat.runs.last().colour, Colour::Cyan);
     }
 
-    void autoConnectNeedsExactlyYes_data() {
-        QTest::addColumn<QString>("autoBnet");
-        QTest::newRow("capital") << QStringLiteral("Yes");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("no") << QStringLiteral("no");
-    }
-    void autoConnectNeedsExactlyYes() {
-        QFETCH(QString, autoBnet);
+    void noAutoConnectWithoutAutoBnet() {
         Program program(QStringLiteral("127.0.0.21"));
-        program.client.settings.autoBnet = autoBnet;
+        program.client.settings.autoBnet = false;
         program.client.connectAtStart();
         QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
         QVERIFY(program.chat.runs.isEmpty());

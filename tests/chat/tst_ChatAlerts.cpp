@@ -1,6 +1,5 @@
 #include "chat/ChatAlerts.h"
 #include "platform/Notifier.h"
-#include "support/TestFiles.h"
 
 #include <QtTest>
 
@@ -72,28 +71,6 @@ private slots:
         QVERIFY(!alerts.talkReceived(QStringLiteral("bob"), QStringLiteral("alice"), QStringLiteral("alice"),
                                      false));
         QVERIFY(notifier.sent.isEmpty());
-    }
-
-    void readsTheSwitchFromTheSettingsFile_data() {
-        QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<bool>("on");
-        QTest::newRow("no file") << QByteArray() << true;
-        QTest::newRow("no key") << QByteArray("[Main]\r\nUsername=alice\r\n") << true;
-        QTest::newRow("no") << QByteArray("[Main]\r\nUsername=alice\r\n[Kestrel]\r\nNotify=no\r\n") << false;
-        QTest::newRow("No, LF lines") << QByteArray("[kestrel]\nnotify = No\n") << false;
-        QTest::newRow("yes") << QByteArray("[Kestrel]\r\nNotify=yes\r\n") << true;
-        QTest::newRow("empty") << QByteArray("[Kestrel]\r\nNotify=\r\n") << true;
-        QTest::newRow("in another section") << QByteArray("[Other]\r\nNotify=no\r\n") << true;
-    }
-
-    void readsTheSwitchFromTheSettingsFile() {
-        QFETCH(QByteArray, file);
-        QFETCH(bool, on);
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("kestrel.ini"));
-        if (!file.isNull())
-            QVERIFY(writeFile(path, file));
-        QCOMPARE(ChatAlerts::isOnInFile(path), on);
     }
 };
 

@@ -377,8 +377,8 @@ private slots:
     // statstrings cut anywhere; the address sanitizer sees any read past a message.
     void anyBytesAreSafe() {
         Program program;
-        program.client.settings.autoClear = QStringLiteral("yes");
-        program.client.settings.talksMessage = QStringLiteral("yes");
+        program.client.settings.autoClear = true;
+        program.client.settings.talksMessage = true;
         const quint8 ids[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x07, 0x09, 0x0A, 0x12, 0x13, 0x17};
         const QByteArray statstrings[] = {Sorca, OpenCharacter, QByteArray("VD2Dx,y,"),
                                           QByteArray("RATS 1 2")};
@@ -444,38 +444,35 @@ private slots:
     void clearCheck_data() {
         QTest::addColumn<QByteArray>("setup");
         QTest::addColumn<QByteArray>("frame");
-        QTest::addColumn<QString>("autoClear");
+        QTest::addColumn<bool>("autoClear");
         QTest::addColumn<bool>("cleared");
         QTest::addColumn<QString>("line");
 
         const QByteArray test = channel("Test");
         const QByteArray bobHere = test + chatEvent(ShowUser, "bob", OpenCharacter);
-        const QString yes = QStringLiteral("yes");
-        QTest::newRow("whisper") << test << chatEvent(Whisper, "bob", "hi") << yes << true << "<from bob> hi";
-        QTest::newRow("talk") << test << chatEvent(Talk, "bob", "hi") << yes << true << "<bob> hi";
-        QTest::newRow("emote") << test << chatEvent(Emote, "bob", "waves") << yes << true << "*bob waves*";
+        const bool on = true;
+        QTest::newRow("whisper") << test << chatEvent(Whisper, "bob", "hi") << on << true << "<from bob> hi";
+        QTest::newRow("talk") << test << chatEvent(Talk, "bob", "hi") << on << true << "<bob> hi";
+        QTest::newRow("emote") << test << chatEvent(Emote, "bob", "waves") << on << true << "*bob waves*";
         QTest::newRow("whisper sent")
-            << test << chatEvent(onWhisperSent, "bob", "hi") << yes << true << "<to bob> hi";
-        QTest::newRow("information") << test << chatEvent(Info, "", "note") << yes << true << "note";
-        QTest::newRow("join") << test << chatEvent(Join, "bob", OpenCharacter) << yes << true
+            << test << chatEvent(onWhisperSent, "bob", "hi") << on << true << "<to bob> hi";
+        QTest::newRow("information") << test << chatEvent(Info, "", "note") << on << true << "note";
+        QTest::newRow("join") << test << chatEvent(Join, "bob", OpenCharacter) << on << true
                               << "bob joined the channel using " + OpenCharacterText;
-        QTest::newRow("leave") << bobHere << chatEvent(Leave, "bob") << yes << true
-                               << "bob left the channel.";
-        QTest::newRow("error") << test << chatEvent(Error, "", "oops") << yes << false << "oops";
-        QTest::newRow("channel") << test << channel("Other") << yes << false
+        QTest::newRow("leave") << bobHere << chatEvent(Leave, "bob") << on << true << "bob left the channel.";
+        QTest::newRow("error") << test << chatEvent(Error, "", "oops") << on << false << "oops";
+        QTest::newRow("channel") << test << channel("Other") << on << false
                                  << "Joining private channel Other";
-        QTest::newRow("user shown") << test << chatEvent(ShowUser, "bob", OpenCharacter) << yes << false
+        QTest::newRow("user shown") << test << chatEvent(ShowUser, "bob", OpenCharacter) << on << false
                                     << "bob is in the channel using " + OpenCharacterText;
-        QTest::newRow("stats update") << bobHere << chatEvent(ShowUser, "bob", OpenCharacter) << yes << false
+        QTest::newRow("stats update") << bobHere << chatEvent(ShowUser, "bob", OpenCharacter) << on << false
                                       << "Stats Update: bob is here using " + OpenCharacterText;
-        QTest::newRow("talk, Yes is not yes")
-            << test << chatEvent(Talk, "bob", "hi") << "Yes" << false << "<bob> hi";
-        QTest::newRow("talk, off") << test << chatEvent(Talk, "bob", "hi") << "" << false << "<bob> hi";
+        QTest::newRow("talk, off") << test << chatEvent(Talk, "bob", "hi") << false << false << "<bob> hi";
     }
     void clearCheck() {
         QFETCH(QByteArray, setup);
         QFETCH(QByteArray, frame);
-        QFETCH(QString, autoClear);
+        QFETCH(bool, autoClear);
         QFETCH(bool, cleared);
         QFETCH(QString, line);
         Program program;
@@ -645,16 +642,10 @@ private slots:
         QCOMPARE(program.list().channelBox(), QStringLiteral("Void [0]"));
     }
 
-    void joinsAndLeavesOnlyWhileNoticesAreOne_data() {
-        QTest::addColumn<int>("notices");
-        QTest::newRow("0") << 0;
-        QTest::newRow("2") << 2;
-    }
-    void joinsAndLeavesOnlyWhileNoticesAreOne() {
-        QFETCH(int, notices);
+    void joinsAndLeavesOnlyWhileNoticesAreOn() {
         Program program;
         program.feed(channel("Test") + chatEvent(ShowUser, "carol", OpenCharacter));
-        program.client.shared.joinLeaveNotices = quint16(notices);
+        program.client.shared.joinLeaveNotices = false;
         program.chat.reset();
         program.feed(chatEvent(Join, "bob", OpenCharacter) + chatEvent(Leave, "bob") +
                      chatEvent(Leave, "carol"));
@@ -662,7 +653,7 @@ private slots:
         QCOMPARE(listOf(program.list()), QStringList("carol|3|l|00FF00|bold|FFFFFF"));
         QCOMPARE(program.list().channelBox(), QStringLiteral("Test [1]"));
 
-        program.client.shared.joinLeaveNotices = 1;
+        program.client.shared.joinLeaveNotices = true;
         program.feed(chatEvent(Leave, "bob"));
         QVERIFY(program.chat.runs.isEmpty());
     }
@@ -730,17 +721,14 @@ private slots:
     }
 
     void everyThirtiethCountedTalkSendsTheIdleMessage_data() {
-        QTest::addColumn<QString>("talksMessage");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("yes") << "yes" << true;
-        QTest::newRow("Yes") << "Yes" << false;
-        QTest::newRow("off") << "" << false;
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
     }
     void everyThirtiethCountedTalkSendsTheIdleMessage() {
-        QFETCH(QString, talksMessage);
         QFETCH(bool, sent);
         Program program;
-        program.client.settings.talksMessage = talksMessage;
+        program.client.settings.talksMessage = sent;
         program.client.settings.idleMessage = QStringLiteral("back soon");
         program.client.filters().filterList = QStringList(QStringLiteral("spam:K"));
         QByteArray talks;

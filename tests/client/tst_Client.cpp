@@ -67,6 +67,28 @@ private slots:
         QVERIFY(program.notifier.notices.isEmpty());
     }
 
+    // The loaded font size is the chat view's; without one the view has the start size.
+    void loadingSetsTheChatFontSize_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<double>("points");
+        QTest::newRow("chosen") << QByteArray("[Other]\r\nFontSize=12\r\n") << 12.0;
+        QTest::newRow("none chosen") << QByteArray("[Other]\r\nFontSize=\r\n") << StartFontSizePoints;
+        QTest::newRow("not a size") << QByteArray("[Other]\r\nFontSize=big\r\n") << StartFontSizePoints;
+        QTest::newRow("no file") << QByteArray() << StartFontSizePoints;
+    }
+    void loadingSetsTheChatFontSize() {
+        QFETCH(QByteArray, file);
+        QFETCH(double, points);
+        Program program;
+        if (!file.isNull()) {
+            QFile ini(program.folder.filePath(QStringLiteral("kestrel.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(file);
+        }
+        program.client.loadSettings();
+        QCOMPARE(program.shell.fontSize, points);
+    }
+
     // The chosen events go to the day's log of the server and channel, as they were printed.
     void theChatLogKeepsTheChosenEvents() {
         Program program;

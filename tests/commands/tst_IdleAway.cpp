@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(IdleType)
+
 namespace {
 
 constexpr qint64 Second = 1000;
@@ -37,7 +39,7 @@ struct Rig {
 
     Rig() {
         settings.username = QStringLiteral("alice");
-        settings.idleType = QStringLiteral("custom");
+        settings.idleType = IdleType::Custom;
         settings.idleMessage = QStringLiteral("still here");
         socket.setState(Socket::Connected);
         session.chatEntered = true;
@@ -70,23 +72,21 @@ private slots:
     }
 
     void idleTypes_data() {
-        QTest::addColumn<QString>("type");
+        QTest::addColumn<IdleType>("type");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("custom") << "custom" << QByteArray("still here");
-        QTest::newRow("time") << "time"
+        QTest::newRow("custom") << IdleType::Custom << QByteArray("still here");
+        QTest::newRow("time") << IdleType::Time
                               << QByteArray(
                                      "Executed 2 hours, 0 minutes, 5 seconds ago; online for 3 minutes, "
                                      "1 seconds on a system with a 1 day, 2 hours, 3 minutes, 4 seconds "
                                      "uptime.");
-        QTest::newRow("away") << "away"
+        QTest::newRow("away") << IdleType::Away
                               << QByteArray("/away system running for 1 day, 2 hours, 3 minutes, 4 seconds "
                                             "(kestrel 2.0 (build 239))");
-        QTest::newRow("empty") << "" << QByteArray("/users");
-        QTest::newRow("other case") << "Custom" << QByteArray("/users");
-        QTest::newRow("unknown") << "silent" << QByteArray("/users");
+        QTest::newRow("other") << IdleType::Other << QByteArray("/users");
     }
     void idleTypes() {
-        QFETCH(QString, type);
+        QFETCH(IdleType, type);
         QFETCH(QByteArray, text);
         Rig rig;
         rig.settings.idleType = type;
@@ -212,25 +212,21 @@ private slots:
     }
 
     void talksMessageSwitch_data() {
-        QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("on");
-        QTest::newRow("yes") << "yes" << true;
-        QTest::newRow("Yes") << "Yes" << false;
-        QTest::newRow("no") << "no" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
     }
     void talksMessageSwitch() {
-        QFETCH(QString, value);
         QFETCH(bool, on);
         Rig rig;
-        rig.settings.talksMessage = value;
+        rig.settings.talksMessage = on;
         QCOMPARE(rig.idle.talksMessageOn(), on);
     }
 
     // Past 2^31 ms of uptime the durations keep counting up instead of wrapping negative.
     void durationsAfterTwentyFiveDays() {
         Rig rig;
-        rig.settings.idleType = QStringLiteral("time");
+        rig.settings.idleType = IdleType::Time;
         rig.idleTicks(299);
         const qint64 now = 25 * Day + 3 * Hour;
         rig.clock.set(now);

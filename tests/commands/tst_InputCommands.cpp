@@ -255,27 +255,27 @@ private slots:
 
     void joinLeaveNotices_data() {
         QTest::addColumn<QString>("line");
-        QTest::addColumn<int>("notices");
+        QTest::addColumn<bool>("notices");
         QTest::addColumn<QString>("printed");
         const QString on = QStringLiteral("Join leave notifications enabled. ['off' for off, 'on' for on]");
         const QString off = QStringLiteral("Join leave notifications disabled.");
-        QTest::newRow("off") << "/jln off" << 0 << off;
-        QTest::newRow("off and more") << "/jln off now" << 0 << off;
-        QTest::newRow("on") << "/jln on" << 1 << on;
-        QTest::newRow("OFF in capitals") << "/jln OFF" << 1 << on;
-        QTest::newRow("empty word") << "/jln " << 1 << on;
-        QTest::newRow("two spaces") << "/jln  off" << 1 << on;
-        QTest::newRow("anything") << "/jln maybe" << 1 << on;
+        QTest::newRow("off") << "/jln off" << false << off;
+        QTest::newRow("off and more") << "/jln off now" << false << off;
+        QTest::newRow("on") << "/jln on" << true << on;
+        QTest::newRow("OFF in capitals") << "/jln OFF" << true << on;
+        QTest::newRow("empty word") << "/jln " << true << on;
+        QTest::newRow("two spaces") << "/jln  off" << true << on;
+        QTest::newRow("anything") << "/jln maybe" << true << on;
     }
     void joinLeaveNotices() {
         QFETCH(QString, line);
-        QFETCH(int, notices);
+        QFETCH(bool, notices);
         QFETCH(QString, printed);
-        for (const quint16 before : {quint16(0), quint16(1)}) {
+        for (const bool before : {false, true}) {
             Line input;
             input.shared.joinLeaveNotices = before;
             input.commands.enter(line);
-            QCOMPARE(int(input.shared.joinLeaveNotices), notices);
+            QCOMPARE(input.shared.joinLeaveNotices, notices);
             QCOMPARE(input.chat.lines(), QStringList{printed});
         }
     }

@@ -215,7 +215,7 @@ private slots:
             .loadSettings(saved);
         QCOMPARE(saved.username, QStringLiteral("erin"));
         QCOMPARE(saved.password, QStringLiteral("new pass"));
-        QCOMPARE(saved.accountManager, QStringLiteral("yes"));
+        QVERIFY(saved.accountManager);
     }
 
     void closeForgetsWhatWasTyped() {

@@ -1,5 +1,4 @@
 #include "base/Colours.h"
-#include "base/Settings.h"
 #include "chat/AutoClear.h"
 #include "gui/ChatView.h"
 
@@ -282,13 +281,9 @@ private slots:
         const QString before = view.toPlainText();
         const qsizetype lengthBefore = view.length();
         QSignalSpy inputLine(&view, &ChatView::inputLineClearRequested);
-        Settings settings;
-        settings.fontSize = QStringLiteral("8");
-
-        view.setChatFontSize(points, settings);
+        view.setChatFontSize(points);
 
         QCOMPARE(view.font().pointSizeF(), double(points));
-        QCOMPARE(settings.fontSize, QString::number(points));
         QCOMPARE(inputLine.count(), 1);
         QCOMPARE(view.toPlainText(), before);
         QCOMPARE(view.length(), lengthBefore);
@@ -475,9 +470,8 @@ private slots:
     void logsClearsAndRestoredText() {
         ChatView view;
         view.addChatText(QStringLiteral("old\r\n"), Colour::Red);
-        Settings settings;
         LogCapture log(true);
-        view.setChatFontSize(10, settings);
+        view.setChatFontSize(10);
         QCOMPARE(log.messages.size(), 5);
         QCOMPARE(log.messages[0], QStringLiteral("cleared"));
         QCOMPARE(log.messages[2], QStringLiteral("80000000 Every buffer cleared.\\r\\n"));

@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+Q_DECLARE_METATYPE(IdleType)
+
 namespace {
 
 // A file as a user might have it: every key set, in sections and lines of its own choosing, with a
@@ -172,8 +174,6 @@ private slots:
         open();
         for (const char* name : YesNoBoxes)
             QVERIFY2(check(name)->isChecked() == checked, name);
-        QCOMPARE(ConfigureDialog::set30Talks(value), checked ? QStringLiteral("1") : QStringLiteral("0"));
-        QCOMPARE(m_dialog->talks(), checked ? QStringLiteral("yes") : QStringLiteral("no"));
 
         // Ok writes each as "yes" or "no", whatever it was.
         click("ok");
@@ -202,7 +202,7 @@ private slots:
         open();
         QCOMPARE(check("showIdle")->isChecked(), checked);
         click("ok");
-        QCOMPARE(m_settings.idleUse, checked ? QStringLiteral("True") : QStringLiteral("False"));
+        QCOMPARE(m_settings.idleUse, checked);
         QVERIFY(readFile(path()).contains(checked ? "\r\nUse=True\r\n" : "\r\nUse=False\r\n"));
         QCOMPARE(m_idleTimer, QList<bool>{checked});
     }
@@ -210,23 +210,26 @@ private slots:
     void theIdleKindIsChosenByExactName_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("selected");
-        QTest::addColumn<QString>("saved");
+        QTest::addColumn<IdleType>("saved");
+        QTest::addColumn<QByteArray>("written");
         QTest::newRow("custom") << QStringLiteral("custom") << QStringLiteral("idleCustom")
-                                << QStringLiteral("custom");
-        QTest::newRow("time") << QStringLiteral("time") << QStringLiteral("idleTime")
-                              << QStringLiteral("time");
-        QTest::newRow("away") << QStringLiteral("away") << QStringLiteral("idleAway")
-                              << QStringLiteral("away");
-        QTest::newRow("empty") << QString() << QStringLiteral("idleAway") << QStringLiteral("away");
-        QTest::newRow("Custom") << QStringLiteral("Custom") << QStringLiteral("idleAway")
-                                << QStringLiteral("away");
-        QTest::newRow("other") << QStringLiteral("quote") << QStringLiteral("idleAway")
-                               << QStringLiteral("away");
+                                << IdleType::Custom << QByteArray("custom");
+        QTest::newRow("time") << QStringLiteral("time") << QStringLiteral("idleTime") << IdleType::Time
+                              << QByteArray("time");
+        QTest::newRow("away") << QStringLiteral("away") << QStringLiteral("idleAway") << IdleType::Away
+                              << QByteArray("away");
+        QTest::newRow("empty") << QString() << QStringLiteral("idleAway") << IdleType::Away
+                               << QByteArray("away");
+        QTest::newRow("Custom") << QStringLiteral("Custom") << QStringLiteral("idleAway") << IdleType::Away
+                                << QByteArray("away");
+        QTest::newRow("other") << QStringLiteral("quote") << QStringLiteral("idleAway") << IdleType::Away
+                               << QByteArray("away");
     }
     void theIdleKindIsChosenByExactName() {
         QFETCH(QString, value);
         QFETCH(QString, selected);
-        QFETCH(QString, saved);
+        QFETCH(IdleType, saved);
+        QFETCH(QByteArray, written);
         put("[Idle]\r\nType=" + value.toUtf8() + "\r\n");
         open();
         for (const char* name : {"idleCustom", "idleTime", "idleAway"})
@@ -234,6 +237,7 @@ private slots:
         click("ok");
         QCOMPARE(m_settings.idleType, saved);
         QCOMPARE(reloaded().idleType, saved);
+        QVERIFY2(readFile(path()).contains("\r\nType=" + written + "\r\n"), readFile(path()).constData());
     }
 
     void okSavesEveryControl() {
@@ -248,18 +252,18 @@ private slots:
         QCOMPARE(saved.password, QStringLiteral("other"));
         QCOMPARE(saved.server, QStringLiteral("elsewhere"));
         QCOMPARE(saved.home, QStringLiteral("Lobby"));
-        QCOMPARE(saved.idleUse, QStringLiteral("False"));
-        QCOMPARE(saved.idleType, QStringLiteral("time"));
+        QCOMPARE(saved.idleUse, false);
+        QCOMPARE(saved.idleType, IdleType::Time);
         QCOMPARE(saved.idleMessage, QStringLiteral("gone"));
-        QCOMPARE(saved.lagPlugIcon, QStringLiteral("yes"));
-        QCOMPARE(saved.autoRealm, QStringLiteral("no"));
-        QCOMPARE(saved.autoBnet, QStringLiteral("yes"));
-        QCOMPARE(saved.autoClear, QStringLiteral("no"));
-        QCOMPARE(saved.talksMessage, QStringLiteral("yes"));
-        QCOMPARE(saved.fontSize, QStringLiteral("10"));
-        QCOMPARE(saved.accountManager, QStringLiteral("yes"));
+        QCOMPARE(saved.lagPlugIcon, true);
+        QCOMPARE(saved.autoRealm, false);
+        QCOMPARE(saved.autoBnet, true);
+        QCOMPARE(saved.autoClear, false);
+        QCOMPARE(saved.talksMessage, true);
+        QCOMPARE(saved.fontSize, std::optional<double>(10));
+        QCOMPARE(saved.accountManager, true);
         // "Auto Realm Char" was on and is now clear.
-        QCOMPARE(saved.autoChar, QStringLiteral("no"));
+        QCOMPARE(saved.autoChar, false);
         QCOMPARE(saved.realm, QStringLiteral("USEast"));
         QCOMPARE(saved.charName, QStringLiteral("none"));
 
@@ -268,6 +272,11 @@ private slots:
         QVERIFY(!written.contains("other"));
         QVERIFY(written.contains("\r\nPassword=kp1:"));
         QVERIFY(written.startsWith("; kept by hand\r\n[Main]\r\nUsername=bob\r\n"));
+        QVERIFY(written.contains("\r\n[Idle]\r\nUse=False\r\nType=time\r\nMessage=gone\r\n"));
+        QVERIFY(
+            written.contains("\r\n[Other]\r\nLagPlugIcon=yes\r\nAutoRealm=no\r\nAutoBnet=yes\r\n"
+                             "AutoClear=no\r\nTalksMessage=yes\r\nFontSize=10\r\nAccountManager=yes\r\n"));
+        QVERIFY(written.contains("\r\n[AutoChar]\r\nAutoChar=no\r\nRealm=USEast\r\nCharName=none\r\n"));
         QVERIFY(written.contains("\r\nExtra=kept\r\n"));
     }
 

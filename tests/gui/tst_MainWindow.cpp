@@ -134,12 +134,12 @@ private slots:
         writeSettings(autoBnet);
 
         ProbeWindow window(dir->path());
-        window.client().shared.joinLeaveNotices = 0;
+        window.client().shared.joinLeaveNotices = false;
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestrel"));
         QVERIFY(!window.windowIcon().isNull());
         window.show();
 
-        QCOMPARE(window.client().shared.joinLeaveNotices, quint16(1));
+        QVERIFY(window.client().shared.joinLeaveNotices);
         QVERIFY(window.steps.size() >= 1);
         QCOMPARE(window.steps.at(0).caption, NotConnected);
         QCOMPARE(window.steps.at(0).server, serverText);
@@ -384,7 +384,7 @@ private slots:
 
         // Font size: the setting changes and the view is cleared on the way.
         window.action("fontSize10Action")->trigger();
-        QCOMPARE(window.client().settings.fontSize, QStringLiteral("10"));
+        QCOMPARE(window.client().settings.fontSize, std::optional<double>(10));
 
         // Disconnect: the caption and a red line, also when nothing is open any more.
         for (int i = 0; i < 2; ++i) {
@@ -484,6 +484,33 @@ private slots:
         QVERIFY(window.close());
         QVERIFY(readFile(iniPath()).contains("Home=Elsewhere"));
         QCOMPARE(window.chat()->toPlainText().count(SavingLine), 1);
+    }
+
+    // A size of the Font Size menu sizes the view and clears it; it is saved at exit and is the view's size
+    // at the next start.
+    void theFontSizeMenuSizeIsKept_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("8") << 8;
+        QTest::newRow("10") << 10;
+        QTest::newRow("12") << 12;
+    }
+    void theFontSizeMenuSizeIsKept() {
+        QFETCH(int, points);
+        writeSettings(QStringLiteral("no"));
+        {
+            ProbeWindow window(dir->path());
+            window.show();
+            window.input()->setEditText(QStringLiteral("typed"));
+            window.action(QStringLiteral("fontSize%1Action").arg(points).toLatin1().constData())->trigger();
+            QCOMPARE(window.chat()->font().pointSizeF(), double(points));
+            QVERIFY(window.input()->currentText().isEmpty());
+            QVERIFY(window.close());
+        }
+        QVERIFY2(readFile(iniPath()).contains("\r\nFontSize=" + QByteArray::number(points) + "\r\n"),
+                 readFile(iniPath()).constData());
+        ProbeWindow next(dir->path());
+        next.show();
+        QCOMPARE(next.chat()->font().pointSizeF(), double(points));
     }
 
     // A save that fails at exit is shown in a message box that names the file, before the program ends.

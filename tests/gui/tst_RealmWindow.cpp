@@ -344,8 +344,8 @@ private slots:
         QVERIFY2(chatServer.isListening() && realmServer.isListening(), qPrintable(chatServer.failure()));
         Program<TcpSocket> program;
         program.client.settings.server = chatServer.serverText();
-        program.client.settings.autoChar = QStringLiteral("yes");
-        program.client.settings.autoRealm = QStringLiteral("yes");
+        program.client.settings.autoChar = true;
+        program.client.settings.autoRealm = true;
         program.client.settings.realm = QStringLiteral("Europe");
         program.client.settings.charName = QStringLiteral("sorca");
 

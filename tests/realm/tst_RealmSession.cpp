@@ -96,25 +96,17 @@ private slots:
     }
 
     void createFlags_data() {
-        QTest::addColumn<QString>("expansion");
-        QTest::addColumn<QString>("hardcore");
+        QTest::addColumn<bool>("expansion");
+        QTest::addColumn<bool>("hardcore");
         QTest::addColumn<quint16>("flags");
-        QTest::newRow("both") << "1"
-                              << "1" << quint16(0x24);
-        QTest::newRow("expansion") << "1"
-                                   << "0" << quint16(0x20);
-        QTest::newRow("hardcore") << "0"
-                                  << "1" << quint16(0x04);
-        QTest::newRow("neither") << "0"
-                                 << "0" << quint16(0x00);
-        QTest::newRow("other pair") << ""
-                                    << "0" << quint16(0x24);
-        QTest::newRow("words") << "yes"
-                               << "no" << quint16(0x24);
+        QTest::newRow("both") << true << true << quint16(0x24);
+        QTest::newRow("expansion") << true << false << quint16(0x20);
+        QTest::newRow("hardcore") << false << true << quint16(0x04);
+        QTest::newRow("neither") << false << false << quint16(0x00);
     }
     void createFlags() {
-        QFETCH(QString, expansion);
-        QFETCH(QString, hardcore);
+        QFETCH(bool, expansion);
+        QFETCH(bool, hardcore);
         QFETCH(quint16, flags);
         QCOMPARE(RealmSession::createFlags(expansion, hardcore), flags);
     }
@@ -147,7 +139,7 @@ private slots:
         if (request == 0)
             parts.session.logOnCharacter(name);
         else if (request == 1)
-            parts.session.createCharacter(QStringLiteral("Sorceress"), "1", "0", name);
+            parts.session.createCharacter(QStringLiteral("Sorceress"), true, false, name);
         else if (request == 2)
             parts.session.deleteCharacter(name);
         else
@@ -237,22 +229,16 @@ private slots:
     }
 
     void automaticCharacterLogon_data() {
-        QTest::addColumn<QString>("autoChar");
+        QTest::addColumn<bool>("autoChar");
         QTest::addColumn<QString>("charName");
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("on, on the list in other case") << "yes"
-                                                       << "sorca" << Hex("0900 07") + text("Sorca");
-        QTest::newRow("on, not on the list") << "yes"
-                                             << "none" << QByteArray();
-        QTest::newRow("on, empty name") << "yes"
-                                        << "" << QByteArray();
-        QTest::newRow("Yes is not yes") << "Yes"
-                                        << "Sorca" << QByteArray();
-        QTest::newRow("off") << "no"
-                             << "Sorca" << QByteArray();
+        QTest::newRow("on, on the list in other case") << true << "sorca" << Hex("0900 07") + text("Sorca");
+        QTest::newRow("on, not on the list") << true << "none" << QByteArray();
+        QTest::newRow("on, empty name") << true << "" << QByteArray();
+        QTest::newRow("off") << false << "Sorca" << QByteArray();
     }
     void automaticCharacterLogon() {
-        QFETCH(QString, autoChar);
+        QFETCH(bool, autoChar);
         QFETCH(QString, charName);
         QFETCH(QByteArray, sent);
         Session parts;
@@ -288,7 +274,7 @@ private slots:
         Session parts;
         parts.socket.setState(Socket::Closed);
         parts.session.logOnCharacter(QStringLiteral("Sorca"));
-        parts.session.createCharacter(QStringLiteral("Druid"), "1", "1", QStringLiteral("x"));
+        parts.session.createCharacter(QStringLiteral("Druid"), true, true, QStringLiteral("x"));
         QVERIFY(parts.socket.sent.isEmpty());
         QVERIFY(parts.builder.payload().isEmpty());
         parts.socket.emitConnected();
@@ -298,7 +284,8 @@ private slots:
     void nameTooLongForItsFrameIsDropped() {
         Session parts;
         startSession(parts);
-        parts.session.createCharacter(QStringLiteral("Druid"), "0", "0", QString(40000, QLatin1Char('n')));
+        parts.session.createCharacter(QStringLiteral("Druid"), false, false,
+                                      QString(40000, QLatin1Char('n')));
         QVERIFY(parts.socket.sent.isEmpty());
         parts.session.logOnCharacter(QStringLiteral("a"));
         QCOMPARE(parts.socket.sent, QList<QByteArray>{Hex("0500 07 6100")});

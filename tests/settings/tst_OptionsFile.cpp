@@ -36,11 +36,31 @@ private slots:
         QCOMPARE(options.loadKestrel().sendPacing, sendPacing);
     }
 
+    void readsTheNotifySwitch_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("no key") << QByteArray("[Main]\r\nUsername=alice\r\n") << true;
+        QTest::newRow("no") << QByteArray("[Main]\r\nUsername=alice\r\n[Kestrel]\r\nNotify=no\r\n") << false;
+        QTest::newRow("No, LF lines") << QByteArray("[kestrel]\nnotify = No\n") << false;
+        QTest::newRow("NO") << QByteArray("[Kestrel]\r\nNotify=NO\r\n") << false;
+        QTest::newRow("yes") << QByteArray("[Kestrel]\r\nNotify=yes\r\n") << true;
+        QTest::newRow("empty") << QByteArray("[Kestrel]\r\nNotify=\r\n") << true;
+        QTest::newRow("other text") << QByteArray("[Kestrel]\r\nNotify=off\r\n") << true;
+        QTest::newRow("in another section") << QByteArray("[Other]\r\nNotify=no\r\n") << true;
+    }
+    void readsTheNotifySwitch() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, on);
+        QTemporaryDir folder;
+        QCOMPARE(OptionsFile(write(folder, file)).loadKestrel().notify, on);
+    }
+
     void aMissingFileGivesTheDefaults() {
         QTemporaryDir folder;
         const OptionsFile options(folder.filePath(QStringLiteral("none/kestrel.ini")));
         QCOMPARE(options.loadKestrel().reconnect, false);
         QCOMPARE(options.loadKestrel().sendPacing, true);
+        QCOMPARE(options.loadKestrel().notify, true);
         QVERIFY(options.loadLog() == LogChoices());
     }
 
@@ -58,16 +78,18 @@ private slots:
         KestrelOptions kestrel;
         kestrel.reconnect = true;
         kestrel.sendPacing = false;
+        kestrel.notify = false;
         QVERIFY(options.saveKestrel(kestrel));
 
         const OptionsFile again(options.path());
         QVERIFY(again.loadLog() == log);
         QCOMPARE(again.loadKestrel().reconnect, true);
         QCOMPARE(again.loadKestrel().sendPacing, false);
+        QCOMPARE(again.loadKestrel().notify, false);
         QCOMPARE(readFile(options.path()),
                  before + "[Log]\r\nEnabled=yes\r\nTalk=no\r\nEmote=no\r\nWhispers=yes\r\nJoinLeave=no\r\n"
                           "Info=no\r\nPagers=yes\r\nPager1=alice\r\nPager2=two words\r\n"
-                          "[Kestrel]\r\nReconnect=yes\r\nSendPacing=no\r\n");
+                          "[Kestrel]\r\nReconnect=yes\r\nSendPacing=no\r\nNotify=no\r\n");
     }
 
     void makesTheFolderOnFirstSave() {
@@ -75,6 +97,7 @@ private slots:
         OptionsFile options(folder.filePath(QStringLiteral("new/kestrel.ini")));
         QVERIFY(options.saveKestrel(KestrelOptions()));
         QCOMPARE(OptionsFile(options.path()).loadKestrel().sendPacing, true);
+        QCOMPARE(OptionsFile(options.path()).loadKestrel().notify, true);
     }
 };
 

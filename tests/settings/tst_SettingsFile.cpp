@@ -33,29 +33,84 @@ Settings filled() {
     s.password = QStringLiteral("hunter2");
     s.server = QStringLiteral("chat.example.net");
     s.home = QStringLiteral("Op Kestrel");
-    s.idleUse = QStringLiteral("True");
-    s.idleType = QStringLiteral("custom");
+    s.idleUse = true;
+    s.idleType = IdleType::Custom;
     s.idleMessage = QStringLiteral("back soon");
-    s.lagPlugIcon = QStringLiteral("no");
-    s.autoRealm = QStringLiteral("yes");
-    s.autoBnet = QStringLiteral("no");
-    s.autoClear = QStringLiteral("yes");
-    s.talksMessage = QStringLiteral("no");
-    s.fontSize = QStringLiteral("10");
-    s.accountManager = QStringLiteral("no");
-    s.autoChar = QStringLiteral("yes");
+    s.lagPlugIcon = false;
+    s.autoRealm = true;
+    s.autoBnet = false;
+    s.autoClear = true;
+    s.talksMessage = false;
+    s.fontSize = 10;
+    s.accountManager = false;
+    s.autoChar = true;
     s.realm = QStringLiteral("Europe");
     s.charName = QStringLiteral("Zarra");
     return s;
 }
 
+QString shown(bool on) {
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+// Every field as a text, for comparisons that name the field that differs.
 QStringList fields(const Settings& s) {
-    return {s.username,    s.password,       s.server,    s.home,     s.idleUse,   s.idleType,
-            s.idleMessage, s.lagPlugIcon,    s.autoRealm, s.autoBnet, s.autoClear, s.talksMessage,
-            s.fontSize,    s.accountManager, s.autoChar,  s.realm,    s.charName};
+    const QString type = QString::number(int(s.idleType));
+    const QString points = s.fontSize ? QString::number(*s.fontSize) : QStringLiteral("none");
+    return {s.username,
+            s.password,
+            s.server,
+            s.home,
+            shown(s.idleUse),
+            type,
+            s.idleMessage,
+            shown(s.lagPlugIcon),
+            shown(s.autoRealm),
+            shown(s.autoBnet),
+            shown(s.autoClear),
+            shown(s.talksMessage),
+            points,
+            shown(s.accountManager),
+            shown(s.autoChar),
+            s.realm,
+            s.charName};
+}
+
+struct YesNoKey {
+    const char* section;
+    const char* key;
+    bool Settings::*field;
+};
+const YesNoKey YesNoKeys[] = {
+    {"Other", "LagPlugIcon", &Settings::lagPlugIcon},
+    {"Other", "AutoRealm", &Settings::autoRealm},
+    {"Other", "AutoBnet", &Settings::autoBnet},
+    {"Other", "AutoClear", &Settings::autoClear},
+    {"Other", "TalksMessage", &Settings::talksMessage},
+    {"Other", "AccountManager", &Settings::accountManager},
+    {"AutoChar", "AutoChar", &Settings::autoChar},
+};
+
+// Stands for a key the file does not have.
+const QByteArray Missing = "<missing>";
+
+// Every key of a file as the program writes it, the password empty.
+const QByteArray WholeFile = "[Main]\r\nUsername=alice\r\nPassword=\r\nServer=chat.example.net\r\n"
+                             "Home=Op Kestrel\r\n"
+                             "[Idle]\r\nUse=%1\r\nType=%2\r\nMessage=back soon\r\n"
+                             "[Other]\r\nLagPlugIcon=%3\r\nAutoRealm=%3\r\nAutoBnet=%3\r\nAutoClear=%3\r\n"
+                             "TalksMessage=%3\r\nFontSize=%4\r\nAccountManager=%3\r\n"
+                             "[AutoChar]\r\nAutoChar=%3\r\nRealm=Europe\r\nCharName=Zarra\r\n";
+
+QByteArray wholeFile(const char* use, const char* type, const char* yesNo, const char* fontSize) {
+    return QString::fromLatin1(WholeFile)
+        .arg(QLatin1String(use), QLatin1String(type), QLatin1String(yesNo), QLatin1String(fontSize))
+        .toUtf8();
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(IdleType)
 
 class TestSettingsFile : public QObject {
     Q_OBJECT
@@ -75,6 +130,32 @@ class TestSettingsFile : public QObject {
                 return line.chopped(1); // without the CR
         }
         return QByteArray();
+    }
+    // The file holds `value` for the key (nothing for Missing); loaded, it gives `settings`.
+    void loadKey(const char* section, const char* key, const QByteArray& value, Settings& settings) {
+        put(value == Missing ? QByteArray("[Main]\r\nUsername=alice\r\n")
+                             : "[" + QByteArray(section) + "]\r\n" + key + "=" + value + "\r\n");
+        PasswordProtector protector(m_keys);
+        SettingsFile(m_path, protector, m_box, m_chat).loadSettings(settings);
+    }
+    // Loads the file, saves what it gave and loads the saved file again, which must give the same.
+    // Returns the key's line as saved.
+    QByteArray saveAndReload(const char* key, const Settings& loaded) {
+        PasswordProtector protector(m_keys);
+        SettingsFile file(m_path, protector, m_box, m_chat);
+        Settings first;
+        file.loadSettings(first);
+        if (!file.saveSettings(loaded))
+            return QByteArray("<not saved>");
+        Settings again;
+        SettingsFile(m_path, protector, m_box, m_chat).loadSettings(again);
+        if (fields(again) != fields(loaded))
+            return QByteArray("<loads as something else>");
+        for (const QByteArray& line : contents().split('\n')) {
+            if (line.startsWith(QByteArray(key) + '='))
+                return line.chopped(1);
+        }
+        return QByteArray("<no line>");
     }
     QList<RecordingChatSink::Run> redRuns() const {
         QList<RecordingChatSink::Run> red;
@@ -139,12 +220,12 @@ private slots:
         QCOMPARE(s.server, QStringLiteral("host.example"));
         QCOMPARE(s.password, QString());
         QCOMPARE(s.idleMessage, QString(127, QLatin1Char('m')));
-        QCOMPARE(s.fontSize, QStringLiteral("12"));
-        QCOMPARE(s.autoBnet, QStringLiteral("Yes"));
-        QVERIFY2(!isYes(s.autoBnet), "only the lower-case yes is on");
-        // Keys the file does not have are empty, whatever the struct held before.
+        QCOMPARE(s.fontSize, std::optional<double>(12));
+        QVERIFY2(!s.autoBnet, "only the lower-case yes is on");
+        // Keys the file does not have are empty or off, whatever the struct held before.
         QCOMPARE(s.home, QString());
-        QCOMPARE(s.idleUse, QString());
+        QCOMPARE(s.idleUse, false);
+        QCOMPARE(s.idleType, IdleType::Other);
         QVERIFY(m_chat.runs.isEmpty());
     }
 
@@ -153,10 +234,9 @@ private slots:
         PasswordProtector protector(m_keys);
         Settings s = filled();
         SettingsFile(m_path, protector, m_box, m_chat).loadSettings(s);
-        QCOMPARE(s.autoChar, QString());
+        QVERIFY(!s.autoChar);
         QCOMPARE(s.realm, QString());
         QCOMPARE(s.charName, QString());
-        QVERIFY(!isYes(s.autoChar));
     }
 
     void aMissingFileLoadsEmpty() {
@@ -164,27 +244,177 @@ private slots:
         Settings s = filled();
         SettingsFile(m_dir.filePath(QStringLiteral("nowhere/kestrel.ini")), protector, m_box, m_chat)
             .loadSettings(s);
-        QCOMPARE(fields(s), QStringList(17, QString()));
+        QCOMPARE(fields(s), fields(Settings()));
         QVERIFY(m_chat.runs.isEmpty());
     }
 
-    void yesNoValues_data() {
-        QTest::addColumn<QString>("value");
+    // Each yes/no key: the value its text gives, and the text a save writes back.
+    void yesNoKeys_data() {
+        QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("on");
-        QTest::newRow("yes") << "yes" << true;
-        QTest::newRow("Yes") << "Yes" << false;
-        QTest::newRow("YES") << "YES" << false;
-        QTest::newRow("no") << "no" << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("True") << "True" << false;
-        QTest::newRow("1") << "1" << false;
-        QTest::newRow("yes with a blank") << "yes " << false;
-        QTest::newRow("yesno") << "yesno" << false;
+        QTest::newRow("yes") << QByteArray("yes") << true;
+        QTest::newRow("blanks around yes") << QByteArray("  yes ") << true;
+        QTest::newRow("Yes") << QByteArray("Yes") << false;
+        QTest::newRow("YES") << QByteArray("YES") << false;
+        QTest::newRow("no") << QByteArray("no") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("missing") << Missing << false;
+        QTest::newRow("True") << QByteArray("True") << false;
+        QTest::newRow("1") << QByteArray("1") << false;
+        QTest::newRow("yesno") << QByteArray("yesno") << false;
     }
-    void yesNoValues() {
-        QFETCH(QString, value);
+    void yesNoKeys() {
+        QFETCH(QByteArray, value);
         QFETCH(bool, on);
-        QCOMPARE(::isYes(value), on);
+        for (const YesNoKey& key : YesNoKeys) {
+            Settings s = filled();
+            s.*key.field = !on;
+            loadKey(key.section, key.key, value, s);
+            QVERIFY2(s.*key.field == on, key.key);
+            QCOMPARE(saveAndReload(key.key, s), QByteArray(key.key) + (on ? "=yes" : "=no"));
+        }
+    }
+
+    void idleUse_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("True") << QByteArray("True") << true;
+        QTest::newRow("False") << QByteArray("False") << false;
+        QTest::newRow("true") << QByteArray("true") << true;
+        QTest::newRow("false") << QByteArray("false") << false;
+        QTest::newRow("FALSE") << QByteArray("FALSE") << false;
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("-1") << QByteArray("-1") << true;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("2.5") << QByteArray("2.5") << true;
+        QTest::newRow("0.0") << QByteArray("0.0") << false;
+        QTest::newRow("blanks") << QByteArray(" True ") << true;
+        QTest::newRow("empty, as in a new file") << QByteArray("") << false;
+        QTest::newRow("missing") << Missing << false;
+        QTest::newRow("yes") << QByteArray("yes") << false;
+        QTest::newRow("text") << QByteArray("on") << false;
+        QTest::newRow("junk") << QByteArray("junk") << false;
+        QTest::newRow("nan") << QByteArray("nan") << false;
+        QTest::newRow("inf") << QByteArray("inf") << false;
+    }
+    void idleUse() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, on);
+        Settings s = filled();
+        s.idleUse = !on;
+        loadKey("Idle", "Use", value, s);
+        QCOMPARE(s.idleUse, on);
+        QCOMPARE(saveAndReload("Use", s), QByteArray(on ? "Use=True" : "Use=False"));
+    }
+
+    // A type the program does not name is Other ("/users"), and a save writes its text back as it was,
+    // so that it still means the same.
+    void idleType_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<IdleType>("type");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("custom") << QByteArray("custom") << IdleType::Custom << QByteArray("custom");
+        QTest::newRow("time") << QByteArray("time") << IdleType::Time << QByteArray("time");
+        QTest::newRow("away") << QByteArray("away") << IdleType::Away << QByteArray("away");
+        QTest::newRow("blanks around") << QByteArray(" away  ") << IdleType::Away << QByteArray("away");
+        QTest::newRow("empty, as in a new file") << QByteArray("") << IdleType::Other << QByteArray("");
+        QTest::newRow("missing") << Missing << IdleType::Other << QByteArray("");
+        QTest::newRow("other case") << QByteArray("Custom") << IdleType::Other << QByteArray("Custom");
+        QTest::newRow("unknown") << QByteArray("silent") << IdleType::Other << QByteArray("silent");
+        QTest::newRow("longer than is read")
+            << QByteArray(200, 'q') << IdleType::Other << QByteArray(200, 'q');
+    }
+    void idleType() {
+        QFETCH(QByteArray, value);
+        QFETCH(IdleType, type);
+        QFETCH(QByteArray, written);
+        Settings s = filled();
+        loadKey("Idle", "Type", value, s);
+        QCOMPARE(s.idleType, type);
+        QCOMPARE(saveAndReload("Type", s), "Type=" + written);
+    }
+
+    // Other with no text read (set by the program, or read by another file) is written as a new file has it.
+    void anIdleTypeOtherNeverReadIsWrittenEmpty() {
+        PasswordProtector protector(m_keys);
+        Settings s = filled();
+        s.idleType = IdleType::Other;
+        QVERIFY(SettingsFile(m_path, protector, m_box, m_chat).saveSettings(s));
+        QVERIFY2(contents().contains("\r\nType=\r\n"), contents().constData());
+        Settings loaded;
+        SettingsFile(m_path, protector, m_box, m_chat).loadSettings(loaded);
+        QCOMPARE(loaded.idleType, IdleType::Other);
+    }
+
+    // A chosen font size from 4 to 72 points; any other text is no size chosen, written back empty.
+    void fontSize_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<double>("points"); // 0: none chosen
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("8") << QByteArray("8") << 8.0 << QByteArray("8");
+        QTest::newRow("10") << QByteArray("10") << 10.0 << QByteArray("10");
+        QTest::newRow("12") << QByteArray("12") << 12.0 << QByteArray("12");
+        QTest::newRow("fraction") << QByteArray("8.25") << 8.25 << QByteArray("8.25");
+        QTest::newRow("decimal fraction") << QByteArray("9.1") << 9.1 << QByteArray("9.1");
+        QTest::newRow("10.0") << QByteArray("10.0") << 10.0 << QByteArray("10");
+        QTest::newRow("blanks") << QByteArray(" 10 ") << 10.0 << QByteArray("10");
+        QTest::newRow("smallest") << QByteArray("4") << 4.0 << QByteArray("4");
+        QTest::newRow("largest") << QByteArray("72") << 72.0 << QByteArray("72");
+        QTest::newRow("empty") << QByteArray("") << 0.0 << QByteArray("");
+        QTest::newRow("missing") << Missing << 0.0 << QByteArray("");
+        QTest::newRow("text") << QByteArray("big") << 0.0 << QByteArray("");
+        QTest::newRow("abc") << QByteArray("abc") << 0.0 << QByteArray("");
+        QTest::newRow("comma") << QByteArray("10,5") << 0.0 << QByteArray("");
+        QTest::newRow("zero") << QByteArray("0") << 0.0 << QByteArray("");
+        QTest::newRow("negative") << QByteArray("-10") << 0.0 << QByteArray("");
+        QTest::newRow("too small") << QByteArray("3.9") << 0.0 << QByteArray("");
+        QTest::newRow("too large") << QByteArray("1000") << 0.0 << QByteArray("");
+        QTest::newRow("nan") << QByteArray("nan") << 0.0 << QByteArray("");
+        QTest::newRow("inf") << QByteArray("inf") << 0.0 << QByteArray("");
+    }
+    void fontSize() {
+        QFETCH(QByteArray, value);
+        QFETCH(double, points);
+        QFETCH(QByteArray, written);
+        Settings s = filled();
+        loadKey("Other", "FontSize", value, s);
+        QCOMPARE(s.fontSize, points == 0 ? std::nullopt : std::optional<double>(points));
+        QCOMPARE(saveAndReload("FontSize", s), "FontSize=" + written);
+    }
+
+    // A file as the program writes it loads and saves back byte for byte.
+    void loadThenSaveLeavesTheFileAsItWas_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("all on") << wholeFile("True", "custom", "yes", "10");
+        QTest::newRow("all off") << wholeFile("False", "away", "no", "12");
+        QTest::newRow("idle time, fractional size") << wholeFile("True", "time", "no", "8.25");
+        QTest::newRow("an idle type of its own, no size chosen") << wholeFile("False", "Quote", "yes", "");
+        QTest::newRow("a new file's idle type") << wholeFile("False", "", "no", "8");
+    }
+    void loadThenSaveLeavesTheFileAsItWas() {
+        QFETCH(QByteArray, file);
+        put(file);
+        PasswordProtector protector(m_keys);
+        SettingsFile settingsFile(m_path, protector, m_box, m_chat);
+        Settings s;
+        settingsFile.loadSettings(s);
+        QVERIFY(settingsFile.saveSettings(s));
+        QCOMPARE(contents(), file);
+    }
+
+    // What a new file loads as is what the settings hold before any load, and saves as such.
+    void theDefaultsSaveAsTheyLoad() {
+        PasswordProtector protector(m_keys);
+        QVERIFY(SettingsFile(m_path, protector, m_box, m_chat).saveSettings(Settings()));
+        QCOMPARE(QString::fromUtf8(contents()),
+                 QStringLiteral("[Main]\r\nUsername=\r\nPassword=\r\nServer=\r\nHome=\r\n"
+                                "[Idle]\r\nUse=False\r\nType=\r\nMessage=\r\n"
+                                "[Other]\r\nLagPlugIcon=no\r\nAutoRealm=no\r\nAutoBnet=no\r\nAutoClear=no\r\n"
+                                "TalksMessage=no\r\nFontSize=\r\nAccountManager=no\r\n"
+                                "[AutoChar]\r\nAutoChar=no\r\nRealm=\r\nCharName=\r\n"));
+        Settings loaded = filled();
+        SettingsFile(m_path, protector, m_box, m_chat).loadSettings(loaded);
+        QCOMPARE(fields(loaded), fields(Settings()));
     }
 
     void savingKeepsForeignLinesAndAddsMissingSections() {
@@ -489,57 +719,6 @@ private slots:
 
     void theDefaultPathIsInTheConfigFolder() {
         QCOMPARE(SettingsFile::defaultPath(), ConfigFolder::filePath(QStringLiteral("kestrel.ini")));
-    }
-
-    void idleUse_data() {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("on");
-        QTest::newRow("True") << "True" << true;
-        QTest::newRow("False") << "False" << false;
-        QTest::newRow("true") << "true" << true;
-        QTest::newRow("FALSE") << "FALSE" << false;
-        QTest::newRow("1") << "1" << true;
-        QTest::newRow("-1") << "-1" << true;
-        QTest::newRow("0") << "0" << false;
-        QTest::newRow("2.5") << "2.5" << true;
-        QTest::newRow("0.0") << "0.0" << false;
-        QTest::newRow("blanks") << " True " << true;
-        QTest::newRow("empty, as in a new file") << "" << false;
-        QTest::newRow("yes") << "yes" << false;
-        QTest::newRow("text") << "on" << false;
-        QTest::newRow("nan") << "nan" << false;
-        QTest::newRow("inf") << "inf" << false;
-    }
-    void idleUse() {
-        QFETCH(QString, value);
-        QFETCH(bool, on);
-        QCOMPARE(idleUseIsOn(value), on);
-    }
-
-    void fontSize_data() {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<double>("points");
-        QTest::newRow("8") << "8" << 8.0;
-        QTest::newRow("10") << "10" << 10.0;
-        QTest::newRow("12") << "12" << 12.0;
-        QTest::newRow("fraction") << "8.25" << 8.25;
-        QTest::newRow("blanks") << " 10 " << 10.0;
-        QTest::newRow("smallest") << "4" << 4.0;
-        QTest::newRow("largest") << "72" << 72.0;
-        QTest::newRow("empty") << "" << 8.25;
-        QTest::newRow("text") << "big" << 8.25;
-        QTest::newRow("comma") << "10,5" << 8.25;
-        QTest::newRow("zero") << "0" << 8.25;
-        QTest::newRow("negative") << "-10" << 8.25;
-        QTest::newRow("too small") << "3.9" << 8.25;
-        QTest::newRow("too large") << "1000" << 8.25;
-        QTest::newRow("nan") << "nan" << 8.25;
-        QTest::newRow("inf") << "inf" << 8.25;
-    }
-    void fontSize() {
-        QFETCH(QString, value);
-        QFETCH(double, points);
-        QCOMPARE(fontSizePoints(value), points);
     }
 };
 
