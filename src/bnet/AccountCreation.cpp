@@ -5,6 +5,7 @@
 #include "base/Settings.h"
 #include "bnet/LogonHashes.h"
 #include "net/ChatPacketWriter.h"
+#include "net/MessageReader.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
 
@@ -62,9 +63,11 @@ QString AccountCreation::createReplyText(quint8 status) {
 }
 
 void AccountCreation::onCreateAccountReply(const QByteArray& message) {
-    if (message.size() <= StatusOffset)
+    // The low byte of the status is all that is told apart.
+    MessageReader reader(message, StatusOffset);
+    const quint8 status = reader.u8();
+    if (!reader.ok())
         return;
-    const quint8 status = quint8(message.at(StatusOffset));
     if (status == 0) {
         m_seams.chat.addChatText(createReplyText(status) + LineEnd, Colour::Green);
         if (m_seams.sendLogon)

@@ -10,13 +10,19 @@
 #include "bnet/ChatReceiver.h"
 #include "bnet/LogonHashes.h"
 #include "net/ChatPacketWriter.h"
-#include "net/FieldReaders.h"
+#include "net/MessageReader.h"
 #include "net/ServerAddress.h"
 #include "net/WireText.h"
+#include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/TickSource.h"
 
 namespace {
+
+// Where the fields of a received message start, header included.
+constexpr qsizetype PayloadAt = 4;
+// The 0x50 reply's server token, behind the logon type.
+constexpr qsizetype TokenAt = 8;
 
 // Why the Server text names no server to connect to, for the user.
 QString addressProblemText(const QString& server, ServerAddress::Problem problem) {
@@ -203,10 +209,12 @@ void Logon::onClosedByPeer() {
 
 void Logon::onAuthInfo(const QByteArray& message) {
     // Without its token the reply is left: a logon with any other token could only be refused.
-    const QByteArray token = bytesAt(message, 8, 4);
-    const quint32 serverToken = quint32(readInt32(token, m_seams.messageBox));
-    if (token.size() < 4)
+    MessageReader reader(message, TokenAt);
+    const quint32 serverToken = reader.u32();
+    if (!reader.ok()) {
+        m_seams.messageBox.inform(QStringLiteral("CVL(): String too short"));
         return;
+    }
     m_logonTimer.stop();
     m_session.serverToken = serverToken;
     if (isYes(m_settings.accountManager))
@@ -216,21 +224,26 @@ void Logon::onAuthInfo(const QByteArray& message) {
 }
 
 void Logon::onLogonReply(const QByteArray& message) {
-    if (message.size() < 5)
-        throw FieldReadError(9, QStringLiteral("dispatch"), QStringLiteral("Logon reply without a status"));
-    if (message.at(4) == 0) {
+    MessageReader reader(message, PayloadAt);
+    const quint8 status = reader.u8();
+    if (!reader.ok())
+        return;
+    if (status == 0) {
         // The chat is entered once per connection, however often the server says yes.
         if (m_session.chatEntered)
             return;
         m_seams.chat.addChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
         enterChat();
     } else {
-        emit logonRefused(quint8(message.at(4)));
+        emit logonRefused(status);
     }
 }
 
 void Logon::onEnterChatReply(const QByteArray& message) {
-    m_seams.chat.addChatText(QStringLiteral("Logged on as ") + plainLine(textFromWire(stringAt(message, 4))) +
-                                 LineEnd,
+    MessageReader reader(message, PayloadAt);
+    const QByteArray uniqueName = reader.string();
+    if (!reader.ok())
+        return;
+    m_seams.chat.addChatText(QStringLiteral("Logged on as ") + plainLine(textFromWire(uniqueName)) + LineEnd,
                              Colour::Grey);
 }

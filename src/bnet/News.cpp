@@ -4,10 +4,17 @@
 #include "base/Colours.h"
 #include "base/PlainLine.h"
 #include "net/ChatPacketWriter.h"
-#include "net/FieldReaders.h"
+#include "net/MessageReader.h"
 #include "net/WireText.h"
 
 #include <QList>
+
+namespace {
+
+// The text of the newest entry: after the header, the entry count, three timestamps and its own.
+constexpr qsizetype TextAt = 21;
+
+} // namespace
 
 News::News(ChatSink& chat, Socket& socket, ChatPacketWriter& sharedWriter)
     : m_chat(chat)
@@ -20,7 +27,7 @@ void News::requestNews() {
 }
 
 void News::onNewsInfo(const QByteArray& message) {
-    const QList<QByteArray> pieces = bytesAt(message, 21, -1).split('\n');
+    const QList<QByteArray> pieces = MessageReader(message, TextAt).rest().split('\n');
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
         // A CR before the LF is part of the line's end.
         QByteArray line = pieces.at(i);

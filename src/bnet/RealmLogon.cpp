@@ -6,24 +6,22 @@
 #include "base/SessionState.h"
 #include "bnet/LogonHashes.h"
 #include "net/ChatPacketWriter.h"
+#include "net/MessageReader.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
 
 #include <QStringList>
-#include <QtEndian>
 
 namespace {
 
-// Where the fields of the reply start, header included.
+// Where the fields of the reply start, header included: the cookie block (whose second dword is the
+// status), the realm server's address, its port in network byte order (first byte high) and two unused
+// bytes, the ticket block, then the unique name.
 constexpr qsizetype CookieAt = 4;
 constexpr qsizetype CookieBlockSize = 16;
-constexpr qsizetype StatusAt = 8;
-constexpr qsizetype AddressAt = 20;
-// The realm server's port, in network byte order (first byte high); the two bytes behind it are unused.
-constexpr qsizetype PortAt = 24;
-constexpr qsizetype TicketAt = 28;
+constexpr qsizetype StatusInCookie = 4;
+constexpr qsizetype UnusedAfterPort = 2;
 constexpr qsizetype TicketBlockSize = 48;
-constexpr qsizetype NameAt = 76;
 
 QString dottedAddress(const QByteArray& bytes) {
     QStringList parts;
@@ -61,21 +59,22 @@ void RealmLogon::requestRealmLogon(const QString& realm) {
 }
 
 std::optional<RealmTicket> RealmLogon::grantedTicket(const QByteArray& message) {
-    if (message.size() < NameAt)
+    MessageReader reader(message, CookieAt);
+    RealmTicket ticket;
+    ticket.cookieBlock = reader.bytes(CookieBlockSize);
+    const QByteArray address = reader.bytes(4);
+    const quint16 port = reader.u16BigEndian();
+    reader.skip(UnusedAfterPort);
+    ticket.ticketBlock = reader.bytes(TicketBlockSize);
+    if (!reader.ok())
         return std::nullopt;
-    if (message.mid(StatusAt, 4) != QByteArray(4, '\0'))
+    if (MessageReader(ticket.cookieBlock, StatusInCookie).u32() != 0)
         return std::nullopt;
-    const QByteArray address = message.mid(AddressAt, 4);
     if (address == QByteArray(4, '\0'))
         return std::nullopt;
-    RealmTicket ticket;
-    ticket.cookieBlock = message.mid(CookieAt, CookieBlockSize);
-    ticket.ticketBlock = message.mid(TicketAt, TicketBlockSize);
     // The name ends at its 0 byte; what may follow it (a closing field on some servers) is not read.
-    const qsizetype end = message.indexOf('\0', NameAt);
-    ticket.uniqueName = message.mid(NameAt, (end < 0 ? message.size() : end) - NameAt);
+    ticket.uniqueName = reader.readUntilZero();
     ticket.address = dottedAddress(address);
-    const quint16 port = qFromBigEndian<quint16>(message.constData() + PortAt);
     ticket.port = port == 0 ? DefaultRealmPort : port;
     return ticket;
 }

@@ -1,9 +1,6 @@
 #include "net/ChatPacketWriter.h"
 
-#include "net/FieldReaders.h"
 #include "net/Socket.h"
-
-#include <QtEndian>
 
 namespace {
 
@@ -12,13 +9,6 @@ constexpr char ChatFrameStart = '\xFF';
 constexpr char BotnetFrameStart = '\x01';
 
 } // namespace
-
-quint32 ChatPacketWriter::readDword(const QByteArray& data) {
-    if (data.size() < 4)
-        throw FieldReadError(FieldReadError::SubscriptOutOfRange, QStringLiteral("readDword"),
-                             QStringLiteral("Subscript out of range"));
-    return qFromLittleEndian<quint32>(data.constData());
-}
 
 void ChatPacketWriter::send(Socket& socket, quint8 id) {
     // A message refused for a socket that is not connected is dropped: left in a shared writer it would

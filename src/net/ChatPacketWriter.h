@@ -6,9 +6,6 @@
 // Builds chat-server messages: frame FF, id, 16-bit total length, payload.
 class ChatPacketWriter : public PacketWriter {
 public:
-    // The first 4 bytes, little-endian; throws FieldReadError with fewer than 4.
-    static quint32 readDword(const QByteArray& data);
-
     // Sends the frame when the socket is connected (state 7); clears either way.
     void send(Socket& socket, quint8 id);
     void send(Socket& socket, ChatMessageId id) { send(socket, static_cast<quint8>(id)); }

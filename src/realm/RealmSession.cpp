@@ -5,7 +5,7 @@
 #include "base/ProgramVersion.h"
 #include "base/RealmTicket.h"
 #include "base/Settings.h"
-#include "net/FieldReaders.h"
+#include "net/MessageReader.h"
 #include "net/RealmPacketWriter.h"
 #include "net/WireText.h"
 #include "platform/Shell.h"
@@ -14,15 +14,19 @@
 namespace {
 
 // Where the fields of a received message start: length (2), id (1), payload.
+constexpr qsizetype IdAt = 2;
 constexpr qsizetype ResultAt = 3;
 constexpr qsizetype MotdTextAt = 4;
 constexpr qsizetype CharacterCountAt = 5;
-constexpr qsizetype CharacterEntriesAt = 11;
+// Between the count's low byte and the entries: its upper bytes and the number of entries, neither read.
+constexpr qsizetype UnreadBeforeEntries = 5;
 constexpr quint32 CharactersAskedFor = 8;
 
 // A result field of 0: the request succeeded. A message too short for it succeeded at nothing.
 bool succeeded(const QByteArray& message) {
-    return message.size() >= ResultAt + 4 && readInt32Raw(message.mid(ResultAt, 4)) == 0;
+    MessageReader reader(message, ResultAt);
+    const quint32 result = reader.u32();
+    return reader.ok() && result == 0;
 }
 
 // Server text as one line of the chat view: a line break inside it would start a line of its own.
@@ -142,9 +146,11 @@ void RealmSession::onData() {
 }
 
 void RealmSession::handleMessage(const QByteArray& message) {
-    if (message.size() < 3)
+    MessageReader reader(message, IdAt);
+    const quint8 id = reader.u8();
+    if (!reader.ok())
         return;
-    switch (static_cast<RealmMessageId>(static_cast<quint8>(message.at(2)))) {
+    switch (static_cast<RealmMessageId>(id)) {
     case RealmMessageId::Startup:
         m_builder.insertDword(CharactersAskedFor);
         send(RealmMessageId::CharList);
@@ -156,11 +162,7 @@ void RealmSession::handleMessage(const QByteArray& message) {
         }
         break;
     case RealmMessageId::Motd:
-        // The text runs up to the message's last byte, its 0 byte.
-        if (message.size() > MotdTextAt)
-            m_chat.addChatText(
-                oneLine(textFromWire(message.mid(MotdTextAt, message.size() - MotdTextAt - 1))) + LineEnd,
-                Colour::Yellow);
+        onMessageOfTheDay(message);
         break;
     case RealmMessageId::CharList:
         onCharacterList(message);
@@ -176,21 +178,29 @@ void RealmSession::handleMessage(const QByteArray& message) {
     }
 }
 
-void RealmSession::onCharacterList(const QByteArray& message) {
-    if (message.size() <= CharacterCountAt)
+void RealmSession::onMessageOfTheDay(const QByteArray& message) {
+    // The text runs up to the message's last byte, its 0 byte.
+    MessageReader reader(message, MotdTextAt);
+    if (!reader.ok() || reader.atEnd())
         return;
+    const QByteArray text = reader.bytes(reader.remaining() - 1);
+    m_chat.addChatText(oneLine(textFromWire(text)) + LineEnd, Colour::Yellow);
+}
+
+void RealmSession::onCharacterList(const QByteArray& message) {
+    MessageReader reader(message, CharacterCountAt);
     // The low byte of the number of characters on the account. An account with more characters than were
     // asked for has fewer entries in the message than that: only the whole entries present are listed.
-    const int count = static_cast<quint8>(message.at(CharacterCountAt));
+    const int count = reader.u8();
+    if (!reader.ok())
+        return;
+    reader.skip(UnreadBeforeEntries);
     QStringList names;
-    qsizetype at = CharacterEntriesAt;
-    while (names.size() < count && at < message.size()) {
-        const qsizetype nameEnd = message.indexOf('\0', at);
-        const qsizetype statstringEnd = nameEnd < 0 ? -1 : message.indexOf('\0', nameEnd + 1);
-        if (statstringEnd < 0)
-            break;
-        names.append(textFromWire(message.mid(at, nameEnd - at)));
-        at = statstringEnd + 1;
+    while (names.size() < count && reader.ok() && !reader.atEnd()) {
+        const QByteArray name = reader.string();
+        reader.string(); // the statstring
+        if (reader.ok())
+            names.append(textFromWire(name));
     }
     m_characters = names;
     m_window.setCharacters(names);

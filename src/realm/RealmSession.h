@@ -55,6 +55,7 @@ private:
     // Ends the connection because of a fault, telling the user why in red.
     void dropConnection(const QString& reason);
     void send(RealmMessageId id);
+    void onMessageOfTheDay(const QByteArray& message);
     void onCharacterList(const QByteArray& message);
 
     Socket& m_socket;

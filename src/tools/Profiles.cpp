@@ -4,6 +4,7 @@
 #include "base/Colours.h"
 #include "base/Settings.h"
 #include "net/ChatPacketWriter.h"
+#include "net/MessageReader.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
 #include "platform/TickSource.h"
@@ -59,10 +60,14 @@ void Profiles::requestProfile(const QString& account) {
 }
 
 void Profiles::showProfile(const QByteArray& message) {
-    const QByteArray rest = message.mid(ReplyValuesOffset);
-    if (rest.isEmpty())
+    MessageReader reader(message, ReplyValuesOffset);
+    if (!reader.ok() || reader.atEnd())
         return;
-    const QList<QByteArray> values = rest.split('\0');
+    // The values are separated by 0 bytes; the last one present may end at the message's end instead.
+    QList<QByteArray> values;
+    bool foundZero = true;
+    while (foundZero && values.size() < qsizetype(KeyCount))
+        values.append(reader.readUntilZero(&foundZero));
     auto value = [&values](qsizetype index) {
         return textFromWire(values.at(index));
     };
@@ -72,7 +77,7 @@ void Profiles::showProfile(const QByteArray& message) {
         display.load(m_profileTarget, isOwnAccount(m_profileTarget));
     display.setCaption(m_profileTarget + QStringLiteral("'s profile..."));
     display.setName(m_profileTarget);
-    // split() always gives at least one value; the others may be missing.
+    // There is always a first value; the others may be missing.
     display.setSex(value(0));
     if (values.size() > 1)
         display.setAge(value(1));

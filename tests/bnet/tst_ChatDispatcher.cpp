@@ -1,5 +1,4 @@
 #include "base/Colours.h"
-#include "net/FieldReaders.h"
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
 #include "support/RecordedStreams.h"

@@ -1,6 +1,7 @@
 #include "bnet/BrokenSha1.h"
 #include "bnet/LogonHashes.h"
 #include "net/ChatPacketWriter.h"
+#include "net/MessageReader.h"
 #include "support/FakeSocket.h"
 
 #include <QtTest>
@@ -111,7 +112,7 @@ private slots:
         QByteArray area(28, '\0');
         LogonHashes::logonHash(area, serverToken, "PassWord");
         QCOMPARE(area.size(), 28);
-        const quint32 clientToken = ChatPacketWriter::readDword(area);
+        const quint32 clientToken = MessageReader(area).u32();
         QCOMPARE(area.mid(4, 4), Hex("efbeadde"));
         QCOMPARE(area.mid(8), brokenSha1(area.left(8) + PasswordWire));
         QCOMPARE(area, LogonHashes::logonArea(clientToken, serverToken, "password"));

@@ -1,5 +1,4 @@
 #include "net/ChatStreamCutter.h"
-#include "net/FieldReaders.h"
 
 #include <QtTest>
 
@@ -175,12 +174,12 @@ private slots:
     }
 
     void errorEndsThatMessageOnly_data() {
-        QTest::addColumn<bool>("readError");
-        QTest::newRow("field read error") << true;
+        QTest::addColumn<bool>("outOfRange");
+        QTest::newRow("std::out_of_range") << true;
         QTest::newRow("other std::exception") << false;
     }
     void errorEndsThatMessageOnly() {
-        QFETCH(bool, readError);
+        QFETCH(bool, outOfRange);
         const QByteArray a = Message(0x0F, 2);
         const QByteArray b = Message(0x0F, 3);
         const QByteArray c = Message(0x0F, 4);
@@ -188,9 +187,8 @@ private slots:
         QList<QByteArray> handled;
         const auto deliver = [&](const QByteArray& message) {
             if (message == b) {
-                if (readError)
-                    throw FieldReadError(9, QStringLiteral("readInt16"),
-                                         QStringLiteral("Subscript out of range"));
+                if (outOfRange)
+                    throw std::out_of_range("field missing");
                 throw std::runtime_error("conversion failed");
             }
             handled.append(message);

@@ -1,5 +1,4 @@
 #include "net/ChatPacketWriter.h"
-#include "net/FieldReaders.h"
 #include "net/RealmPacketWriter.h"
 #include "support/FakeSocket.h"
 
@@ -124,18 +123,6 @@ private slots:
         QCOMPARE(chat.payload(), Hex("01"));
         chat.clear();
         QVERIFY(chat.payload().isEmpty());
-    }
-
-    void getDword() {
-        QCOMPARE(ChatPacketWriter::readDword(Hex("01020304")), 0x04030201u);
-        QCOMPARE(ChatPacketWriter::readDword(Hex("FFFFFFFF 55")), 0xFFFFFFFFu);
-        try {
-            ChatPacketWriter::readDword(Hex("010203"));
-            QFAIL("three bytes were read as a DWORD");
-        } catch (const FieldReadError& error) {
-            QCOMPARE(error.number(), FieldReadError::SubscriptOutOfRange);
-            QCOMPARE(error.source(), QStringLiteral("readDword"));
-        }
     }
 
     void frames_data() {
