@@ -1,7 +1,7 @@
 #pragma once
 
+#include "net/FrameCutter.h"
 #include "net/MessageIds.h"
-#include "net/RealmStreamCutter.h"
 #include "net/Socket.h"
 
 #include <QByteArray>
@@ -65,7 +65,7 @@ private:
     const Settings& m_settings;
     const RealmTicket& m_ticket;
     RealmWindowSink& m_window;
-    RealmStreamCutter m_cutter;
+    FrameCutter m_cutter{FrameHeader::realm()};
     QStringList m_characters;
     bool m_wasConnected = false;
 };

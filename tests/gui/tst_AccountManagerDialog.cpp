@@ -4,7 +4,7 @@
 #include "base/Settings.h"
 #include "bnet/AccountCreation.h"
 #include "net/ChatPacketWriter.h"
-#include "net/ChatStreamCutter.h"
+#include "net/FrameCutter.h"
 #include "net/TcpSocket.h"
 #include "net/WireText.h"
 #include "settings/PasswordProtector.h"
@@ -51,7 +51,7 @@ class TestAccountManagerDialog : public QObject {
         SettingsFile file{dir.filePath(QStringLiteral("kestrel.ini")), protector, messages, chat};
         Settings settings;
         TcpSocket socket;
-        ChatStreamCutter cutter;
+        FrameCutter cutter{FrameHeader::chat()};
         // The logon as the session sends it, cut down to what these tests look at: the account name.
         std::function<void()> sendLogon = [this] {
             fileAtLogon = readAll(file.path());

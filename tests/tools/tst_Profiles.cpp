@@ -2,7 +2,7 @@
 
 #include "base/Colours.h"
 #include "base/Settings.h"
-#include "net/ChatStreamCutter.h"
+#include "net/FrameCutter.h"
 #include "net/TcpSocket.h"
 #include "support/FakeClock.h"
 #include "support/FakeSocket.h"
@@ -355,7 +355,7 @@ private slots:
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         TcpSocket tcp;
         Profiles live({tcp, clock, settings, *display, chat});
-        ChatStreamCutter cutter;
+        FrameCutter cutter{FrameHeader::chat()};
         connect(&tcp, &Socket::dataArrived, this, [&] {
             cutter.append(tcp.readAll(), [&](const QByteArray& message) {
                 if (message.size() > 1 && quint8(message.at(1)) == 0x26)
