@@ -14,7 +14,7 @@ public:
         m_state = Connecting;
     }
     int state() const override { return m_state; }
-    void send(const QByteArray&) override {}
+    bool send(const QByteArray&) override { return m_state == Connected; }
     QByteArray readAll() override {
         QByteArray bytes;
         bytes.swap(m_incoming);

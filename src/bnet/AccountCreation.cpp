@@ -4,8 +4,9 @@
 #include "base/Colours.h"
 #include "base/Settings.h"
 #include "bnet/LogonHashes.h"
-#include "net/ChatPacketWriter.h"
+#include "net/Frame.h"
 #include "net/MessageReader.h"
+#include "net/Payload.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
 
@@ -33,13 +34,9 @@ void AccountCreation::createAccount(const QString& account, const QString& passw
         m_seams.chatSocket.close();
         return;
     }
-    ChatPacketWriter packet;
-    packet.insertRaw(hash);
-    packet.insertString(textToWire(account));
-    try {
-        packet.send(m_seams.chatSocket, ChatMessageId::CreateAccount2);
-    } catch (const FrameTooLong&) {
-        // Only a name of tens of thousands of characters gets here; refuse it rather than end the program.
+    const QByteArray payload = Payload().raw(hash).string(textToWire(account)).toByteArray();
+    if (Frame::send(m_seams.chatSocket, ChatMessageId::CreateAccount2, payload) == Frame::Result::TooLong) {
+        // Only a name of tens of thousands of characters gets here.
         m_seams.chat.addChatText(QStringLiteral("The account name is too long to send.") + LineEnd,
                                  Colour::Red);
     }

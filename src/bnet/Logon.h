@@ -8,7 +8,6 @@
 
 #include <functional>
 
-class ChatPacketWriter;
 class ChatReceiver;
 class ChatSink;
 class MessageBox;
@@ -30,7 +29,6 @@ public:
         ChatReceiver& receiver;
         // Says a chat line as the user's typed lines are said (the home channel's "/join").
         std::function<void(const QString& line)> sendChat;
-        ChatPacketWriter& sharedWriter;
         ChatSink& chat;
         Shell& shell;
         const TickSource& ticks;

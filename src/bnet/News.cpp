@@ -3,8 +3,9 @@
 #include "base/ChatSink.h"
 #include "base/Colours.h"
 #include "base/PlainLine.h"
-#include "net/ChatPacketWriter.h"
+#include "net/Frame.h"
 #include "net/MessageReader.h"
+#include "net/Payload.h"
 #include "net/WireText.h"
 
 #include <QList>
@@ -16,14 +17,12 @@ constexpr qsizetype TextAt = 21;
 
 } // namespace
 
-News::News(ChatSink& chat, Socket& socket, ChatPacketWriter& sharedWriter)
+News::News(ChatSink& chat, Socket& socket)
     : m_chat(chat)
-    , m_socket(socket)
-    , m_sharedWriter(sharedWriter) {}
+    , m_socket(socket) {}
 
 void News::requestNews() {
-    m_sharedWriter.insertDword(0); // the news timestamp
-    m_sharedWriter.send(m_socket, ChatMessageId::NewsInfo);
+    Frame::send(m_socket, ChatMessageId::NewsInfo, Payload().u32(0).toByteArray()); // the news timestamp
 }
 
 void News::onNewsInfo(const QByteArray& message) {

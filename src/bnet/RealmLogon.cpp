@@ -5,8 +5,9 @@
 #include "base/RealmTicket.h"
 #include "base/SessionState.h"
 #include "bnet/LogonHashes.h"
-#include "net/ChatPacketWriter.h"
+#include "net/Frame.h"
 #include "net/MessageReader.h"
+#include "net/Payload.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
 
@@ -40,22 +41,17 @@ RealmLogon::RealmLogon(Socket& chatSocket, Socket& realmSocket, ChatSink& chat, 
     , m_ticket(ticket) {}
 
 void RealmLogon::requestRealmList() {
-    ChatPacketWriter packet;
-    packet.insertDword(0);
-    packet.insertDword(0);
-    packet.insertString(QByteArray());
-    packet.send(m_chatSocket, ChatMessageId::QueryRealms);
+    Frame::send(m_chatSocket, ChatMessageId::QueryRealms,
+                Payload().u32(0).u32(0).string(QByteArray()).toByteArray());
 }
 
 void RealmLogon::requestRealmLogon(const QString& realm) {
     m_requestedRealm = realm;
     QByteArray hash(20, '\0');
     LogonHashes::realmLogonHash(hash, m_session.serverToken);
-    ChatPacketWriter packet;
-    packet.insertDword(ClientToken);
-    packet.insertRaw(hash);
-    packet.insertString(textToWire(realm));
-    packet.send(m_chatSocket, ChatMessageId::LogonRealmEx);
+    const QByteArray payload = Payload().u32(ClientToken).raw(hash).string(textToWire(realm)).toByteArray();
+    if (Frame::send(m_chatSocket, ChatMessageId::LogonRealmEx, payload) == Frame::Result::TooLong)
+        m_chat.addChatText(QStringLiteral("The realm name is too long to send.") + LineEnd, Colour::Red);
 }
 
 std::optional<RealmTicket> RealmLogon::grantedTicket(const QByteArray& message) {

@@ -20,8 +20,6 @@
 #include "commands/IdleAway.h"
 #include "commands/InputCommands.h"
 #include "commands/MediaPlayer.h"
-#include "net/ChatPacketWriter.h"
-#include "net/RealmPacketWriter.h"
 #include "platform/DesktopNotifier.h"
 #include "realm/RealmSession.h"
 #include "settings/ChatLog.h"
@@ -42,10 +40,10 @@ class Shell;
 class Socket;
 class TickSource;
 
-// The composition root: it owns the settings, the session and shared values, the two shared packet
-// writers and every part of the session, hands each part the seams it needs and registers the
-// dispatcher's handlers. The seams (chat view, windows, clock, message boxes, sockets) are handed in by
-// the main window, or by a test. No part knows this class.
+// The composition root: it owns the settings, the session and shared values and every part of the
+// session, hands each part the seams it needs and registers the dispatcher's handlers. The seams (chat
+// view, windows, clock, message boxes, sockets) are handed in by the main window, or by a test. No part
+// knows this class.
 class Client : public QObject {
     Q_OBJECT
 public:
@@ -118,9 +116,6 @@ private:
     SettingsFile m_settingsFile;
     OptionsFile m_optionsFile;
     ChatLog m_chatLog;
-    // The program-wide writers; every other message is built on a fresh writer.
-    ChatPacketWriter m_sharedChatWriter;
-    RealmPacketWriter m_sharedRealmWriter;
     ChatDispatcher m_dispatcher;
     ChatReceiver m_receiver;
     ChatSender m_chatSender;

@@ -31,8 +31,8 @@ public:
 
     virtual void connectToHost(const QString& host, quint16 port) = 0;
     virtual int state() const = 0;
-    // Writes the bytes in one send; nothing happens when the socket is not connected.
-    virtual void send(const QByteArray& bytes) = 0;
+    // Writes the bytes in one send; false, and nothing happens, when the socket is not connected.
+    virtual bool send(const QByteArray& bytes) = 0;
     virtual QByteArray readAll() = 0;
     // Closes whatever the state; our own close never reports closedByPeer.
     virtual void close() = 0;

@@ -93,9 +93,10 @@ int TcpSocket::state() const {
     return Error;
 }
 
-void TcpSocket::send(const QByteArray& bytes) {
-    if (m_socket.state() == QAbstractSocket::ConnectedState)
-        m_socket.write(bytes);
+bool TcpSocket::send(const QByteArray& bytes) {
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        return false;
+    return m_socket.write(bytes) == bytes.size();
 }
 
 QByteArray TcpSocket::readAll() {

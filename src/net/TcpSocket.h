@@ -19,7 +19,7 @@ public:
     // fails with TimedOut.
     void connectToHost(const QString& host, quint16 port) override;
     int state() const override;
-    void send(const QByteArray& bytes) override;
+    bool send(const QByteArray& bytes) override;
     QByteArray readAll() override;
     void close() override;
 

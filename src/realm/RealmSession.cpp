@@ -5,8 +5,9 @@
 #include "base/ProgramVersion.h"
 #include "base/RealmTicket.h"
 #include "base/Settings.h"
+#include "net/Frame.h"
 #include "net/MessageReader.h"
-#include "net/RealmPacketWriter.h"
+#include "net/Payload.h"
 #include "net/WireText.h"
 #include "platform/Shell.h"
 #include "realm/RealmWindowSink.h"
@@ -40,12 +41,10 @@ QString oneLine(QString text) {
 }
 } // namespace
 
-RealmSession::RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat, Shell& shell,
-                           const Settings& settings, const RealmTicket& ticket, RealmWindowSink& window,
-                           QObject* parent)
+RealmSession::RealmSession(Socket& realmSocket, ChatSink& chat, Shell& shell, const Settings& settings,
+                           const RealmTicket& ticket, RealmWindowSink& window, QObject* parent)
     : QObject(parent)
     , m_socket(realmSocket)
-    , m_builder(builder)
     , m_chat(chat)
     , m_shell(shell)
     , m_settings(settings)
@@ -85,33 +84,28 @@ quint16 RealmSession::createFlags(const QString& expansion, const QString& hardc
     return 0x24;
 }
 
-void RealmSession::send(RealmMessageId id) {
-    // A message that cannot go out is dropped with its payload, never sent later in front of another; so
-    // is one too long for its frame (a name typed that long), which would otherwise end the program.
-    try {
-        m_builder.send(m_socket, id);
-    } catch (const FrameTooLong&) {
-    }
-    m_builder.clear();
+void RealmSession::send(RealmMessageId id, const QByteArray& payload) {
+    // A message that cannot go out is dropped, never sent later. Only the character requests carry text
+    // of the user's, so only a character name can make one too long for its frame.
+    if (Frame::send(m_socket, id, payload) == Frame::Result::TooLong)
+        m_chat.addChatText(QStringLiteral("The character name is too long to send.") + LineEnd, Colour::Red);
 }
 
 void RealmSession::logOnCharacter(const QString& name) {
-    m_builder.insertString(textToWire(name));
-    send(RealmMessageId::CharLogon);
+    send(RealmMessageId::CharLogon, Payload().string(textToWire(name)).toByteArray());
 }
 
 void RealmSession::createCharacter(const QString& className, const QString& expansion,
                                    const QString& hardcore, const QString& name) {
-    m_builder.insertDword(classCode(className));
-    m_builder.insertWord(createFlags(expansion, hardcore));
-    m_builder.insertString(textToWire(name));
-    send(RealmMessageId::CharCreate);
+    send(RealmMessageId::CharCreate, Payload()
+                                         .u32(classCode(className))
+                                         .u16(createFlags(expansion, hardcore))
+                                         .string(textToWire(name))
+                                         .toByteArray());
 }
 
 void RealmSession::deleteCharacter(const QString& name) {
-    m_builder.insertWord(0);
-    m_builder.insertString(textToWire(name));
-    send(RealmMessageId::CharDelete);
+    send(RealmMessageId::CharDelete, Payload().u16(0).string(textToWire(name)).toByteArray());
 }
 
 void RealmSession::disconnectFromRealm() {
@@ -127,10 +121,11 @@ void RealmSession::onConnected() {
     m_socket.send(QByteArray(1, '\x01'));
     m_shell.setCaption(realmCaption(m_settings.server, m_ticket.address, m_settings.username));
     m_chat.addChatText(QStringLiteral("Connected to MCP server.") + LineEnd, Colour::Green);
-    m_builder.insertRaw(m_ticket.cookieBlock);
-    m_builder.insertRaw(m_ticket.ticketBlock);
-    m_builder.insertString(m_ticket.uniqueName);
-    send(RealmMessageId::Startup);
+    send(RealmMessageId::Startup, Payload()
+                                      .raw(m_ticket.cookieBlock)
+                                      .raw(m_ticket.ticketBlock)
+                                      .string(m_ticket.uniqueName)
+                                      .toByteArray());
 }
 
 void RealmSession::onData() {
@@ -152,13 +147,12 @@ void RealmSession::handleMessage(const QByteArray& message) {
         return;
     switch (static_cast<RealmMessageId>(id)) {
     case RealmMessageId::Startup:
-        m_builder.insertDword(CharactersAskedFor);
-        send(RealmMessageId::CharList);
+        send(RealmMessageId::CharList, Payload().u32(CharactersAskedFor).toByteArray());
         break;
     case RealmMessageId::CharLogon:
         if (succeeded(message)) {
             m_chat.addChatText(QStringLiteral("Logged on to realm character.") + LineEnd, Colour::Green);
-            send(RealmMessageId::Motd);
+            send(RealmMessageId::Motd, QByteArray());
         }
         break;
     case RealmMessageId::Motd:

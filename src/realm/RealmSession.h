@@ -12,7 +12,6 @@
 class ChatSink;
 class RealmWindowSink;
 class Shell;
-class RealmPacketWriter;
 struct RealmTicket;
 struct Settings;
 
@@ -22,9 +21,8 @@ struct Settings;
 class RealmSession : public QObject {
     Q_OBJECT
 public:
-    RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat, Shell& shell,
-                 const Settings& settings, const RealmTicket& ticket, RealmWindowSink& window,
-                 QObject* parent = nullptr);
+    RealmSession(Socket& realmSocket, ChatSink& chat, Shell& shell, const Settings& settings,
+                 const RealmTicket& ticket, RealmWindowSink& window, QObject* parent = nullptr);
 
     // "Kestrel - [server(realm address) as account] - version ..."
     static QString realmCaption(const QString& server, const QString& realmAddress, const QString& account);
@@ -54,12 +52,12 @@ private:
     void onClosedByPeer();
     // Ends the connection because of a fault, telling the user why in red.
     void dropConnection(const QString& reason);
-    void send(RealmMessageId id);
+    // Sends the message when connected; one too long for its frame is refused in red.
+    void send(RealmMessageId id, const QByteArray& payload);
     void onMessageOfTheDay(const QByteArray& message);
     void onCharacterList(const QByteArray& message);
 
     Socket& m_socket;
-    RealmPacketWriter& m_builder;
     ChatSink& m_chat;
     Shell& m_shell;
     const Settings& m_settings;

@@ -481,6 +481,29 @@ private slots:
         QCOMPARE(entered.size(), 2);
     }
 
+    // An account name too long for a frame (the account manager takes one that long) is refused in red;
+    // nothing goes out, and the connection stays for a logon with a shorter name.
+    void aNameTooLongForItsFrameIsRefused() {
+        Connected program;
+        program.client.settings.accountManager = QStringLiteral("yes");
+        program.receive(authInfoReply());
+        program.chatSocket.sent.clear();
+        program.chat.reset();
+        const int closes = program.chatSocket.closeCount;
+        program.client.settings.username = QString(40000, QLatin1Char('a'));
+        program.client.logon().sendLogon();
+        QVERIFY(program.chatSocket.sent.isEmpty());
+        QCOMPARE(program.chat.lines(),
+                 (QStringList{QStringLiteral("Length of password hash is 28"),
+                              QStringLiteral("The account name is too long to send.")}));
+        QCOMPARE(program.chat.runs.last().colour, Colour::Red);
+        QCOMPARE(program.chatSocket.closeCount, closes);
+
+        program.client.settings.username = QStringLiteral("alice");
+        program.client.logon().sendLogon();
+        QCOMPARE(sentWithId(program.chatSocket, 0x3A).size(), 1);
+    }
+
     void reconnectingClosesTheOldConnection() {
         ScriptedServer server;
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);

@@ -1,6 +1,6 @@
 #include "bnet/BrokenSha1.h"
 #include "bnet/LogonHashes.h"
-#include "net/ChatPacketWriter.h"
+#include "net/Frame.h"
 #include "net/MessageReader.h"
 #include "support/FakeSocket.h"
 
@@ -98,11 +98,9 @@ private slots:
     }
 
     void logonFrameForAbc() {
-        ChatPacketWriter logon;
-        logon.insertRaw(LogonHashes::logonArea(0x01020304, 0xDEADBEEF, "password"));
-        logon.insertString("abc");
         FakeSocket socket;
-        logon.send(socket, 0x3A);
+        Frame::send(socket, ChatMessageId::LogonResponse2,
+                    LogonHashes::logonArea(0x01020304, 0xDEADBEEF, "password") + QByteArray("abc", 4));
         QCOMPARE(socket.sent, QList<QByteArray>{Hex("FF3A2400 04030201 efbeadde"
                                                     "addb212fc5c6a48407c41c0f969126f44f611523 61626300")});
     }

@@ -89,6 +89,14 @@ private slots:
         QVERIFY(parts.chatSocket.sent.isEmpty());
     }
 
+    void aRealmNameTooLongForItsFrameIsRefused() {
+        Parts parts;
+        parts.logon.requestRealmLogon(QString(40000, QLatin1Char('r')));
+        QVERIFY(parts.chatSocket.sent.isEmpty());
+        QCOMPARE(parts.chat.lines(), QStringList(QStringLiteral("The realm name is too long to send.")));
+        QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
+    }
+
     void recordedAcceptedReply() {
         const QList<QByteArray> replies = recordedReplies(QStringLiteral("realm-alice-chat.bin"));
         QCOMPARE(replies.size(), 3);

@@ -1,5 +1,6 @@
 #include "commands/SendQueue.h"
-#include "net/ChatPacketWriter.h"
+#include "net/Frame.h"
+#include "net/Payload.h"
 #include "net/TcpSocket.h"
 #include "net/WireText.h"
 #include "support/ClientHarness.h"
@@ -207,9 +208,8 @@ private slots:
         QVERIFY(server.isListening());
         int written = 0;
         SendQueue queue(program.chatSocket, program.clock, [&](const QString& line) {
-            ChatPacketWriter packet;
-            packet.insertString(textToWire(line));
-            packet.send(program.chatSocket, 0x0E);
+            Frame::send(program.chatSocket, ChatMessageId::ChatCommand,
+                        Payload().string(textToWire(line)).toByteArray());
             ++written;
         });
         queue.setPacing(pacing);

@@ -3,7 +3,7 @@
 #include "base/Colours.h"
 #include "base/Settings.h"
 #include "bnet/AccountCreation.h"
-#include "net/ChatPacketWriter.h"
+#include "net/Frame.h"
 #include "net/FrameCutter.h"
 #include "net/TcpSocket.h"
 #include "net/WireText.h"
@@ -55,9 +55,7 @@ class TestAccountManagerDialog : public QObject {
         // The logon as the session sends it, cut down to what these tests look at: the account name.
         std::function<void()> sendLogon = [this] {
             fileAtLogon = readAll(file.path());
-            ChatPacketWriter packet;
-            packet.insertString(textToWire(settings.username));
-            packet.send(socket, 0x3A);
+            Frame::send(socket, ChatMessageId::LogonResponse2, textToWire(settings.username) + '\0');
         };
         AccountCreation creation{{socket, chat, settings, sendLogon, {}}};
         AccountManagerDialog dialog{settings, file, creation, sendLogon};
@@ -149,7 +147,7 @@ private slots:
             // Nothing changed and nothing went out: the first message the server sees is a marker of ours.
             QCOMPARE(program.settings.username, QStringLiteral("alice"));
             server.expectChatMessage(0x00, QByteArray());
-            ChatPacketWriter().send(program.socket, 0x00);
+            Frame::send(program.socket, ChatMessageId::Null, QByteArray());
             play(server);
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
             QTRY_VERIFY(program.matchError() == nullptr);

@@ -1,7 +1,6 @@
 #include "gui/RealmWindow.h"
 
 #include "base/Colours.h"
-#include "net/RealmPacketWriter.h"
 #include "net/TcpSocket.h"
 #include "realm/RealmSession.h"
 #include "support/ClientHarness.h"

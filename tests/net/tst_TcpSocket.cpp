@@ -124,9 +124,9 @@ private slots:
     }
 
     void sendWhileClosedSendsNothing() {
-        m_client->send("lost");
+        QVERIFY(!m_client->send("lost"));
         QVERIFY(connectClient());
-        m_client->send("kept");
+        QVERIFY(m_client->send("kept"));
         QByteArray atPeer;
         QTRY_VERIFY((atPeer += m_peer->readAll()).size() >= 4);
         QCOMPARE(atPeer, QByteArray("kept"));

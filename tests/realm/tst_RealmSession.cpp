@@ -3,7 +3,6 @@
 #include "base/Colours.h"
 #include "base/RealmTicket.h"
 #include "base/Settings.h"
-#include "net/RealmPacketWriter.h"
 #include "net/TcpSocket.h"
 #include "realm/RealmWindowSink.h"
 #include "support/FakeShell.h"
@@ -58,13 +57,12 @@ class TestRealmSession : public QObject {
 
     template <typename SocketType> struct Parts {
         SocketType socket;
-        RealmPacketWriter builder;
         RecordingChatSink chat;
         FakeShell shell;
         Settings settings;
         RealmTicket ticket;
         RecordingRealmWindow window;
-        RealmSession session{socket, builder, chat, shell, settings, ticket, window};
+        RealmSession session{socket, chat, shell, settings, ticket, window};
         Parts() {
             settings.server = QStringLiteral("bnet.example");
             settings.username = QStringLiteral("alice");
@@ -296,7 +294,6 @@ private slots:
         parts.session.logOnCharacter(QStringLiteral("Sorca"));
         parts.session.createCharacter(QStringLiteral("Druid"), "1", "1", QStringLiteral("x"));
         QVERIFY(parts.socket.sent.isEmpty());
-        QVERIFY(parts.builder.payload().isEmpty());
         parts.socket.emitConnected();
         QCOMPARE(parts.socket.sent.at(1), Hex("4900 01") + CookieBlock + QByteArray(48, 'T') + text("alice"));
     }
@@ -306,6 +303,8 @@ private slots:
         startSession(parts);
         parts.session.createCharacter(QStringLiteral("Druid"), "0", "0", QString(40000, QLatin1Char('n')));
         QVERIFY(parts.socket.sent.isEmpty());
+        QCOMPARE(parts.chat.lines(), QStringList(QStringLiteral("The character name is too long to send.")));
+        QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
         parts.session.logOnCharacter(QStringLiteral("a"));
         QCOMPARE(parts.socket.sent, QList<QByteArray>{Hex("0500 07 6100")});
     }

@@ -14,7 +14,11 @@ public:
     // Records the host and port and goes to the connecting state.
     void connectToHost(const QString& host, quint16 port) override;
     int state() const override { return m_state; }
-    void send(const QByteArray& bytes) override { sent.append(bytes); }
+    // Keeps the bytes; true when connected, as a real socket would say.
+    bool send(const QByteArray& bytes) override {
+        sent.append(bytes);
+        return m_state == Connected;
+    }
     QByteArray readAll() override;
     // Goes to the closed state and counts the close; never emits closedByPeer.
     void close() override;
