@@ -29,7 +29,7 @@ void ChatReceiver::deliverWaiting() {
     slice.start();
     const auto deliver = [this](const QByteArray& message) {
         // A connection that has ended (a handler may have closed it) drops what it still had waiting.
-        if (m_socket.state() == Socket::Connected)
+        if (m_socket.isConnected())
             m_dispatcher.dispatch(message);
         else
             m_cutter.clear();

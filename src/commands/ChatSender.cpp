@@ -30,14 +30,14 @@ QString withoutControlCharacters(QString text) {
 } // namespace
 
 void ChatSender::sendChat(const QString& typed) {
-    if (m_socket.state() != Socket::Connected)
+    if (!m_socket.isConnected())
         return;
     for (const QString& piece : LineSplitter::split(withoutControlCharacters(typed)))
         m_queue.enqueue(piece);
 }
 
 void ChatSender::sendNow(const QString& text) {
-    if (m_socket.state() != Socket::Connected)
+    if (!m_socket.isConnected())
         return;
     const Frame::Result sent =
         Frame::send(m_socket, ChatMessageId::ChatCommand, Payload().string(textToWire(text)).toByteArray());

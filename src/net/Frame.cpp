@@ -19,7 +19,7 @@ QByteArray lengthField(qsizetype length) {
 // A socket that is not connected is asked first: a message it would drop is never built.
 template <typename Id>
 Frame::Result sendFrame(Socket& socket, const char* server, Id id, const QByteArray& payload) {
-    if (socket.state() != Socket::Connected) {
+    if (!socket.isConnected()) {
         qCDebug(lcNet, "%s: message 0x%02X not sent: not connected", server, unsigned(id));
         return Frame::Result::NotConnected;
     }

@@ -131,7 +131,7 @@ void RealmSession::onConnected() {
 void RealmSession::onData() {
     const bool lengthsGood = m_cutter.append(m_socket.readAll(), [this](const QByteArray& message) {
         // A handler may have closed the connection; what the old connection still had is not read.
-        if (m_socket.state() == Socket::Connected)
+        if (m_socket.isConnected())
             handleMessage(message);
     });
     if (!lengthsGood)

@@ -167,7 +167,7 @@ private slots:
         Program program(QStringLiteral("127.0.0.21"));
         program.client.settings.autoBnet = autoBnet;
         program.client.connectAtStart();
-        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
+        QVERIFY(!program.chatSocket.isConnected());
         QVERIFY(program.chat.runs.isEmpty());
         QVERIFY(program.shell.captions.isEmpty());
     }
@@ -232,13 +232,13 @@ private slots:
                  QStringLiteral("The Battle.net server %1 closed the connection.").arg(server.serverText()));
         QCOMPARE(program.shell.caption(),
                  QStringLiteral("Kestrel - [not connected] - version 2.0 (build 239)"));
-        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
+        QVERIFY(!program.chatSocket.isConnected());
     }
 
     void emptyServerNameConnectsNowhere() {
         Program program(QStringLiteral(" "));
         program.client.logon().connectToServer(program.client.settings.server);
-        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
+        QVERIFY(!program.chatSocket.isConnected());
         QCOMPARE(program.chat.lines(),
                  QStringList(QStringLiteral(
                      "No Battle.net server is set: enter one in the settings, then connect again.")));
@@ -417,7 +417,7 @@ private slots:
                      .arg(server.serverText()));
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
         QCOMPARE(program.shell.caption(), NotConnected);
-        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
+        QVERIFY(!program.chatSocket.isConnected());
     }
 
     void theTimeLimitEndsWithTheServersReply() {
@@ -426,7 +426,7 @@ private slots:
         program.chatSocket.emitConnected();
         program.receive(authInfoReply());
         program.clock.advance(Logon::LogonTimeLimitMs);
-        QCOMPARE(program.chatSocket.state(), int(Socket::Connected));
+        QVERIFY(program.chatSocket.isConnected());
         QVERIFY(!program.chat.text().contains(QStringLiteral("did not answer")));
         // Nor does a connection that ended before it run out later.
         program.client.logon().connectToServer(program.client.settings.server);

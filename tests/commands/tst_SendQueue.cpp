@@ -214,7 +214,7 @@ private slots:
         });
         queue.setPacing(pacing);
         program.client.logon().connectToServer(server.serverText());
-        QTRY_COMPARE(program.chatSocket.state(), int(Socket::Connected));
+        QTRY_VERIFY(program.chatSocket.isConnected());
 
         const qint64 start = program.clock.now();
         for (int i = 1; i <= 10; ++i)

@@ -194,7 +194,7 @@ private slots:
 
         QCOMPARE(program.chat.lines(), QStringList{text});
         QCOMPARE(program.chat.runs.last().colour, status == 0 ? Colour::Green : Colour::Red);
-        QCOMPARE(program.socket.state(), status == 0 ? int(Socket::Connected) : int(Socket::Closed));
+        QCOMPARE(program.socket.isConnected(), status == 0);
         QCOMPARE(readAll(program.file.path()), StartFile);
         QVERIFY(program.dialog.isVisible());
     }

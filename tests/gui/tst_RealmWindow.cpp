@@ -316,7 +316,7 @@ private slots:
         QTRY_VERIFY2(realmServer.isDone(), qPrintable(realmServer.failure()));
 
         click(window, "disconnect");
-        QCOMPARE(program.realmSocket.state(), int(Socket::Closed));
+        QVERIFY(!program.realmSocket.isConnected());
         QVERIFY2(chatServer.isDone(), qPrintable(chatServer.failure()));
         QCOMPARE(program.chat.lines(),
                  (QStringList{

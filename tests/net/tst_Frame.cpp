@@ -29,7 +29,7 @@ private slots:
         QTest::addColumn<Server>("server");
         QTest::addColumn<int>("id");
         QTest::addColumn<QByteArray>("payload");
-        QTest::addColumn<int>("state");
+        QTest::addColumn<FakeSocket::State>("state");
         QTest::addColumn<int>("result");
         QTest::addColumn<QList<QByteArray>>("sent");
 
@@ -38,29 +38,30 @@ private slots:
         const int sent = int(Frame::Result::Sent);
         const int notConnected = int(Frame::Result::NotConnected);
 
-        QTest::newRow("channel join")
-            << Server::Chat << 0x0C << join << int(Socket::Connected) << sent << QList<QByteArray>{joinFrame};
-        QTest::newRow("empty payload") << Server::Chat << 0x00 << QByteArray() << int(Socket::Connected)
+        QTest::newRow("channel join") << Server::Chat << 0x0C << join << FakeSocket::State::Connected << sent
+                                      << QList<QByteArray>{joinFrame};
+        QTest::newRow("empty payload") << Server::Chat << 0x00 << QByteArray() << FakeSocket::State::Connected
                                        << sent << QList<QByteArray>{Hex("FF000400")};
-        QTest::newRow("closed: nothing sent")
-            << Server::Chat << 0x0C << join << int(Socket::Closed) << notConnected << QList<QByteArray>{};
+        QTest::newRow("closed: nothing sent") << Server::Chat << 0x0C << join << FakeSocket::State::Closed
+                                              << notConnected << QList<QByteArray>{};
         QTest::newRow("connecting: nothing sent")
-            << Server::Chat << 0x0C << join << int(Socket::Connecting) << notConnected << QList<QByteArray>{};
+            << Server::Chat << 0x0C << join << FakeSocket::State::Connecting << notConnected
+            << QList<QByteArray>{};
         QTest::newRow("realm frame") << Server::Realm << 0x07 << Payload().string("ab").toByteArray()
-                                     << int(Socket::Connected) << sent
+                                     << FakeSocket::State::Connected << sent
                                      << QList<QByteArray>{Hex("0600 07 616200")};
         QTest::newRow("realm frame, empty payload")
-            << Server::Realm << 0x19 << QByteArray() << int(Socket::Connected) << sent
+            << Server::Realm << 0x19 << QByteArray() << FakeSocket::State::Connected << sent
             << QList<QByteArray>{Hex("0300 19")};
         QTest::newRow("realm closed: nothing sent")
-            << Server::Realm << 0x07 << Payload().string("ab").toByteArray() << int(Socket::Closed)
+            << Server::Realm << 0x07 << Payload().string("ab").toByteArray() << FakeSocket::State::Closed
             << notConnected << QList<QByteArray>{};
     }
     void frames() {
         QFETCH(Server, server);
         QFETCH(int, id);
         QFETCH(QByteArray, payload);
-        QFETCH(int, state);
+        QFETCH(FakeSocket::State, state);
         QFETCH(int, result);
         QFETCH(QList<QByteArray>, sent);
 
@@ -80,11 +81,11 @@ private slots:
     // A message that is not sent is gone: nothing of it goes out in front of the next one.
     void refusedSendLeavesNothingBehind() {
         FakeSocket socket;
-        socket.setState(Socket::Closed);
+        socket.setState(FakeSocket::State::Closed);
         Frame::send(socket, ChatMessageId::EnterChat, Payload().u32(0).toByteArray());
         QVERIFY(socket.sent.isEmpty());
 
-        socket.setState(Socket::Connected);
+        socket.setState(FakeSocket::State::Connected);
         Frame::send(socket, ChatMessageId::GetChannelList, Payload().string("x").toByteArray());
         QCOMPARE(socket.sent, QList<QByteArray>{Hex("FF0B0600 7800")});
     }
@@ -115,7 +116,7 @@ private slots:
 
     void overlongPayloadOnClosedSocketIsNotConnected() {
         FakeSocket socket;
-        socket.setState(Socket::Closed);
+        socket.setState(FakeSocket::State::Closed);
         QCOMPARE(Frame::send(socket, ChatMessageId::ChatCommand, QByteArray(40000, 'x')),
                  Frame::Result::NotConnected);
         QVERIFY(socket.sent.isEmpty());

@@ -290,7 +290,7 @@ private slots:
 
     void messageBuiltWhileClosedIsDropped() {
         Session parts;
-        parts.socket.setState(Socket::Closed);
+        parts.socket.setState(FakeSocket::State::Closed);
         parts.session.logOnCharacter(QStringLiteral("Sorca"));
         parts.session.createCharacter(QStringLiteral("Druid"), "1", "1", QStringLiteral("x"));
         QVERIFY(parts.socket.sent.isEmpty());
@@ -319,7 +319,7 @@ private slots:
                          QStringLiteral("The MCP server sent a message with the impossible length 2; the "
                                         "connection was closed.")}));
         QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
-        QCOMPARE(parts.socket.state(), int(Socket::Closed));
+        QCOMPARE(parts.socket.state(), FakeSocket::State::Closed);
         QVERIFY(parts.socket.sent.isEmpty());
     }
 
@@ -338,7 +338,7 @@ private slots:
         QFETCH(int, end);
         QFETCH(QString, line);
         Session parts;
-        parts.socket.setState(Socket::Connecting);
+        parts.socket.setState(FakeSocket::State::Connecting);
         if (end == 0) {
             parts.socket.emitFailed(Socket::Failure::Refused);
         } else {
@@ -352,7 +352,7 @@ private slots:
         }
         QCOMPARE(parts.chat.lines(), QStringList(line));
         QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
-        QCOMPARE(parts.socket.state(), int(Socket::Closed));
+        QCOMPARE(parts.socket.state(), FakeSocket::State::Closed);
     }
 
     void refusedRealmConnectionOverTcp() {
