@@ -54,6 +54,7 @@ RealmSession::RealmSession(Socket& realmSocket, ChatSink& chat, Shell& shell, co
     connect(&m_socket, &Socket::dataArrived, this, &RealmSession::onData);
     connect(&m_socket, &Socket::failed, this, &RealmSession::onFailed);
     connect(&m_socket, &Socket::closedByPeer, this, &RealmSession::onClosedByPeer);
+    registerHandlers();
 }
 
 QString RealmSession::realmCaption(const QString& server, const QString& realmAddress,
@@ -140,36 +141,47 @@ void RealmSession::onData() {
                            .arg(m_cutter.badLength()));
 }
 
+void RealmSession::registerHandlers() {
+    const auto set = [this](RealmMessageId id, Handler handler) {
+        m_handlers[static_cast<quint8>(id)] = handler;
+    };
+    set(RealmMessageId::Startup, &RealmSession::onStartup);
+    set(RealmMessageId::CharCreate, &RealmSession::onCharacterCreated);
+    set(RealmMessageId::CharLogon, &RealmSession::onCharacterLogon);
+    set(RealmMessageId::CharDelete, &RealmSession::onCharacterDeleted);
+    set(RealmMessageId::Motd, &RealmSession::onMessageOfTheDay);
+    set(RealmMessageId::CharList, &RealmSession::onCharacterList);
+}
+
 void RealmSession::handleMessage(const QByteArray& message) {
     MessageReader reader(message, IdAt);
     const quint8 id = reader.u8();
     if (!reader.ok())
         return;
-    switch (static_cast<RealmMessageId>(id)) {
-    case RealmMessageId::Startup:
-        send(RealmMessageId::CharList, Payload().u32(CharactersAskedFor).toByteArray());
-        break;
-    case RealmMessageId::CharLogon:
-        if (succeeded(message)) {
-            m_chat.addChatText(QStringLiteral("Logged on to realm character.") + LineEnd, Colour::Green);
-            send(RealmMessageId::Motd, QByteArray());
-        }
-        break;
-    case RealmMessageId::Motd:
-        onMessageOfTheDay(message);
-        break;
-    case RealmMessageId::CharList:
-        onCharacterList(message);
-        break;
-    case RealmMessageId::CharDelete:
-        if (succeeded(message))
-            m_chat.addChatText(QStringLiteral("Character deleted from MCP server.") + LineEnd, Colour::Grey);
-        break;
-    case RealmMessageId::CharCreate:
-        if (succeeded(message))
-            m_chat.addChatText(QStringLiteral("Character created on MCP server.") + LineEnd, Colour::Grey);
-        break;
-    }
+    if (const Handler handler = m_handlers[id])
+        (this->*handler)(message);
+}
+
+void RealmSession::onStartup(const QByteArray&) {
+    // The start-up's result is not looked at: the character list is asked for either way.
+    send(RealmMessageId::CharList, Payload().u32(CharactersAskedFor).toByteArray());
+}
+
+void RealmSession::onCharacterCreated(const QByteArray& message) {
+    if (succeeded(message))
+        m_chat.addChatText(QStringLiteral("Character created on MCP server.") + LineEnd, Colour::Grey);
+}
+
+void RealmSession::onCharacterLogon(const QByteArray& message) {
+    if (!succeeded(message))
+        return;
+    m_chat.addChatText(QStringLiteral("Logged on to realm character.") + LineEnd, Colour::Green);
+    send(RealmMessageId::Motd, QByteArray());
+}
+
+void RealmSession::onCharacterDeleted(const QByteArray& message) {
+    if (succeeded(message))
+        m_chat.addChatText(QStringLiteral("Character deleted from MCP server.") + LineEnd, Colour::Grey);
 }
 
 void RealmSession::onMessageOfTheDay(const QByteArray& message) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 class ChatSink;
 class RealmWindowSink;
 class Shell;
@@ -39,7 +41,8 @@ public:
     // Closes the realm connection and says so in red.
     void disconnectFromRealm();
 
-    // One whole realm message, length field included: the id at offset 2, the payload from offset 3.
+    // One whole realm message, length field included: the id at offset 2, the payload from offset 3. It
+    // goes to the handler of its id; a message whose id has none is left.
     void handleMessage(const QByteArray& message);
 
     // The names of the last character list, in the order received.
@@ -54,6 +57,14 @@ private:
     void dropConnection(const QString& reason);
     // Sends the message when connected; one too long for its frame is refused in red.
     void send(RealmMessageId id, const QByteArray& payload);
+
+    // The table of the realm server's messages: id -> handler, each given the whole message.
+    using Handler = void (RealmSession::*)(const QByteArray& message);
+    void registerHandlers();
+    void onStartup(const QByteArray& message);
+    void onCharacterCreated(const QByteArray& message);
+    void onCharacterLogon(const QByteArray& message);
+    void onCharacterDeleted(const QByteArray& message);
     void onMessageOfTheDay(const QByteArray& message);
     void onCharacterList(const QByteArray& message);
 
@@ -63,6 +74,7 @@ private:
     const Settings& m_settings;
     const RealmTicket& m_ticket;
     RealmWindowSink& m_window;
+    std::array<Handler, 256> m_handlers{};
     FrameCutter m_cutter{FrameHeader::realm()};
     QStringList m_characters;
     bool m_wasConnected = false;
