@@ -3,6 +3,7 @@
 #include "base/ChatSink.h"
 #include "base/Colours.h"
 #include "base/Settings.h"
+#include "bnet/BnetLogging.h"
 #include "bnet/LogonHashes.h"
 #include "net/Frame.h"
 #include "net/MessageReader.h"
@@ -63,8 +64,10 @@ void AccountCreation::onCreateAccountReply(const QByteArray& message) {
     // The low byte of the status is all that is told apart.
     MessageReader reader(message, StatusOffset);
     const quint8 status = reader.u8();
-    if (!reader.ok())
+    if (!reader.ok()) {
+        qCDebug(lcBnet, "0x3D reply without a status: left");
         return;
+    }
     if (status == 0) {
         m_seams.chat.addChatText(createReplyText(status) + LineEnd, Colour::Green);
         if (m_seams.sendLogon)

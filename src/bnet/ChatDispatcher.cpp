@@ -2,6 +2,7 @@
 
 #include "base/ChatSink.h"
 #include "base/Colours.h"
+#include "bnet/BnetLogging.h"
 #include "net/HexText.h"
 #include "net/MessageReader.h"
 
@@ -20,8 +21,11 @@ void ChatDispatcher::dispatch(const QByteArray& message) const {
     MessageReader reader(message);
     const quint8 start = reader.u8();
     const quint8 id = reader.u8();
-    if (!reader.ok() || start != 0xFF)
+    if (!reader.ok() || start != 0xFF) {
+        qCDebug(lcBnet, "a message of %lld bytes without FF and an id was left",
+                static_cast<long long>(message.size()));
         return;
+    }
     const Handler& handler = m_handlers[id];
     if (handler)
         handler(message);

@@ -1,5 +1,6 @@
 #include "bnet/ChatReceiver.h"
 
+#include "bnet/BnetLogging.h"
 #include "bnet/ChatDispatcher.h"
 #include "net/Socket.h"
 
@@ -29,10 +30,13 @@ void ChatReceiver::deliverWaiting() {
     slice.start();
     const auto deliver = [this](const QByteArray& message) {
         // A connection that has ended (a handler may have closed it) drops what it still had waiting.
-        if (m_socket.isConnected())
+        if (m_socket.isConnected()) {
             m_dispatcher.dispatch(message);
-        else
+        } else {
+            qCDebug(lcBnet, "the connection ended: %lld received bytes dropped",
+                    static_cast<long long>(message.size() + m_cutter.buffered()));
             m_cutter.clear();
+        }
     };
     // Only a running event loop comes back for the rest; called outside one (straight from code that
     // feeds bytes in, or from a bare processEvents), the loop hands on everything it has.

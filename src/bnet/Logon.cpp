@@ -7,6 +7,7 @@
 #include "base/SessionState.h"
 #include "base/Settings.h"
 #include "base/SharedValues.h"
+#include "bnet/BnetLogging.h"
 #include "bnet/ChatReceiver.h"
 #include "bnet/LogonHashes.h"
 #include "net/Frame.h"
@@ -212,6 +213,8 @@ void Logon::onAuthInfo(const QByteArray& message) {
     MessageReader reader(message, TokenAt);
     const quint32 serverToken = reader.u32();
     if (!reader.ok()) {
+        qCDebug(lcBnet, "0x50 reply of %lld bytes without the server token: left",
+                static_cast<long long>(message.size()));
         m_seams.messageBox.inform(QStringLiteral("CVL(): String too short"));
         return;
     }
@@ -226,8 +229,10 @@ void Logon::onAuthInfo(const QByteArray& message) {
 void Logon::onLogonReply(const QByteArray& message) {
     MessageReader reader(message, PayloadAt);
     const quint8 status = reader.u8();
-    if (!reader.ok())
+    if (!reader.ok()) {
+        qCDebug(lcBnet, "0x3A reply without a status: left");
         return;
+    }
     if (status == 0) {
         // The chat is entered once per connection, however often the server says yes.
         if (m_session.chatEntered)
@@ -242,8 +247,10 @@ void Logon::onLogonReply(const QByteArray& message) {
 void Logon::onEnterChatReply(const QByteArray& message) {
     MessageReader reader(message, PayloadAt);
     const QByteArray uniqueName = reader.string();
-    if (!reader.ok())
+    if (!reader.ok()) {
+        qCDebug(lcBnet, "0x0A reply without a whole unique name: left");
         return;
+    }
     m_seams.chat.addChatText(QStringLiteral("Logged on as ") + plainLine(textFromWire(uniqueName)) + LineEnd,
                              Colour::Grey);
 }

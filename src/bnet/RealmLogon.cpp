@@ -4,6 +4,7 @@
 #include "base/Colours.h"
 #include "base/RealmTicket.h"
 #include "base/SessionState.h"
+#include "bnet/BnetLogging.h"
 #include "bnet/LogonHashes.h"
 #include "net/Frame.h"
 #include "net/MessageReader.h"
@@ -78,6 +79,8 @@ std::optional<RealmTicket> RealmLogon::grantedTicket(const QByteArray& message) 
 void RealmLogon::onRealmLogonReply(const QByteArray& message) {
     const std::optional<RealmTicket> granted = grantedTicket(message);
     if (!granted) {
+        qCDebug(lcBnet, "0x3E reply of %lld bytes grants no realm ticket",
+                static_cast<long long>(message.size()));
         m_chat.addChatText(QStringLiteral("The realm logon for ") + m_requestedRealm +
                                QStringLiteral(" was refused.") + LineEnd,
                            Colour::Red);

@@ -3,6 +3,7 @@
 #include "net/FrameHeader.h"
 #include "net/NetLogging.h"
 #include "net/Socket.h"
+#include "net/TrafficLog.h"
 
 #include <QtEndian>
 
@@ -18,21 +19,22 @@ QByteArray lengthField(qsizetype length) {
 
 // A socket that is not connected is asked first: a message it would drop is never built.
 template <typename Id>
-Frame::Result sendFrame(Socket& socket, const char* server, Id id, const QByteArray& payload) {
+Frame::Result sendFrame(Socket& socket, const FrameHeader& header, Id id, const QByteArray& payload) {
     if (!socket.isConnected()) {
-        qCDebug(lcNet, "%s: message 0x%02X not sent: not connected", server, unsigned(id));
+        qCDebug(lcNet, "%s: message 0x%02X not sent: not connected", header.name, unsigned(id));
         return Frame::Result::NotConnected;
     }
     const std::optional<QByteArray> frame = Frame::build(id, payload);
     if (!frame) {
-        qCDebug(lcNet, "%s: message 0x%02X of %lld bytes not sent: longer than a frame can be", server,
+        qCDebug(lcNet, "%s: message 0x%02X of %lld bytes not sent: longer than a frame can be", header.name,
                 unsigned(id), static_cast<long long>(payload.size()));
         return Frame::Result::TooLong;
     }
     if (!socket.send(*frame)) {
-        qCDebug(lcNet, "%s: message 0x%02X not sent: the socket refused it", server, unsigned(id));
+        qCDebug(lcNet, "%s: message 0x%02X not sent: the socket refused it", header.name, unsigned(id));
         return Frame::Result::NotConnected;
     }
+    TrafficLog::log(header, TrafficLog::Direction::Out, *frame);
     return Frame::Result::Sent;
 }
 
@@ -59,9 +61,9 @@ std::optional<QByteArray> Frame::build(RealmMessageId id, const QByteArray& payl
 }
 
 Frame::Result Frame::send(Socket& socket, ChatMessageId id, const QByteArray& payload) {
-    return sendFrame(socket, FrameHeader::chat().server, id, payload);
+    return sendFrame(socket, FrameHeader::chat(), id, payload);
 }
 
 Frame::Result Frame::send(Socket& socket, RealmMessageId id, const QByteArray& payload) {
-    return sendFrame(socket, FrameHeader::realm().server, id, payload);
+    return sendFrame(socket, FrameHeader::realm(), id, payload);
 }

@@ -1,6 +1,7 @@
 #include "net/FrameCutter.h"
 
 #include "net/NetLogging.h"
+#include "net/TrafficLog.h"
 
 #include <QtEndian>
 
@@ -30,8 +31,8 @@ FrameCutter::Step FrameCutter::deliverNext(const Deliver& deliver) {
         return Step::Waiting;
     const int length = qFromLittleEndian<quint16>(m_buffer.constData() + m_offset + m_header.lengthAt);
     if (length < m_header.size || length > m_header.longest) {
-        qCInfo(lcNet, "%s: a header carries the impossible length %d; %lld buffered bytes dropped",
-               m_header.server, length, static_cast<long long>(buffered()));
+        qCDebug(lcNet, "%s: a header carries the impossible length %d; %lld buffered bytes dropped",
+                m_header.name, length, static_cast<long long>(buffered()));
         clear();
         m_badLength = length;
         return Step::BadLength;
@@ -44,11 +45,12 @@ FrameCutter::Step FrameCutter::deliverNext(const Deliver& deliver) {
         m_buffer.clear();
         m_offset = 0;
     }
+    TrafficLog::log(m_header, TrafficLog::Direction::In, message);
     try {
         deliver(message);
     } catch (const std::exception& error) {
         // Handlers report a short message without throwing; this is a fault, kept to its message.
-        qCWarning(lcNet, "%s: handling message 0x%02X failed (%s); the message was left", m_header.server,
+        qCWarning(lcNet, "%s: handling message 0x%02X failed (%s); the message was left", m_header.name,
                   unsigned(quint8(message.at(m_header.idAt))), error.what());
     }
     return Step::Delivered;

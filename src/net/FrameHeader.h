@@ -6,8 +6,10 @@
 // length of the whole frame, header included. The chat server's header is FF, id, length; the realm
 // server's is length, id.
 struct FrameHeader {
+    enum class Server { Chat, Realm };
+    Server server;
     // "chat" or "realm", as the logs name the server.
-    const char* server;
+    const char* name;
     qsizetype idAt;
     qsizetype lengthAt;
     // The header's size; no frame is shorter.
@@ -15,6 +17,6 @@ struct FrameHeader {
     // The longest frame taken from the server.
     int longest;
 
-    static FrameHeader chat() { return {"chat", 1, 2, 4, 0x7FFF}; }
-    static FrameHeader realm() { return {"realm", 2, 0, 3, 0xFFFF}; }
+    static FrameHeader chat() { return {Server::Chat, "chat", 1, 2, 4, 0x7FFF}; }
+    static FrameHeader realm() { return {Server::Realm, "realm", 2, 0, 3, 0xFFFF}; }
 };

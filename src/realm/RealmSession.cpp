@@ -10,6 +10,7 @@
 #include "net/Payload.h"
 #include "net/WireText.h"
 #include "platform/Shell.h"
+#include "realm/RealmLogging.h"
 #include "realm/RealmWindowSink.h"
 
 namespace {
@@ -27,6 +28,8 @@ constexpr quint32 CharactersAskedFor = 8;
 bool succeeded(const QByteArray& message) {
     MessageReader reader(message, ResultAt);
     const quint32 result = reader.u32();
+    if (!reader.ok())
+        qCDebug(lcRealm, "a reply of %lld bytes without its result", static_cast<long long>(message.size()));
     return reader.ok() && result == 0;
 }
 
@@ -156,10 +159,15 @@ void RealmSession::registerHandlers() {
 void RealmSession::handleMessage(const QByteArray& message) {
     MessageReader reader(message, IdAt);
     const quint8 id = reader.u8();
-    if (!reader.ok())
+    if (!reader.ok()) {
+        qCDebug(lcRealm, "a message of %lld bytes without an id: left",
+                static_cast<long long>(message.size()));
         return;
+    }
     if (const Handler handler = m_handlers[id])
         (this->*handler)(message);
+    else
+        qCDebug(lcRealm, "message 0x%02X has no handler: left", unsigned(id));
 }
 
 void RealmSession::onStartup(const QByteArray&) {
@@ -187,8 +195,10 @@ void RealmSession::onCharacterDeleted(const QByteArray& message) {
 void RealmSession::onMessageOfTheDay(const QByteArray& message) {
     // The text runs up to the message's last byte, its 0 byte.
     MessageReader reader(message, MotdTextAt);
-    if (!reader.ok() || reader.atEnd())
+    if (!reader.ok() || reader.atEnd()) {
+        qCDebug(lcRealm, "0x12 without a text: left");
         return;
+    }
     const QByteArray text = reader.bytes(reader.remaining() - 1);
     m_chat.addChatText(oneLine(textFromWire(text)) + LineEnd, Colour::Yellow);
 }
@@ -198,8 +208,10 @@ void RealmSession::onCharacterList(const QByteArray& message) {
     // The low byte of the number of characters on the account. An account with more characters than were
     // asked for has fewer entries in the message than that: only the whole entries present are listed.
     const int count = reader.u8();
-    if (!reader.ok())
+    if (!reader.ok()) {
+        qCDebug(lcRealm, "0x17 without a count: left");
         return;
+    }
     reader.skip(UnreadBeforeEntries);
     QStringList names;
     while (names.size() < count && reader.ok() && !reader.atEnd()) {

@@ -6,6 +6,7 @@
 #include "support/FakeSocket.h"
 #include "support/ScriptedServer.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
@@ -353,7 +354,13 @@ private slots:
     void aShortAuthInfoReplyIsLeft() {
         QFETCH(QByteArray, payload);
         Connected program;
+        QLoggingCategory::setFilterRules(QStringLiteral("kestrel.bnet.debug=true"));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("0x50 reply of %1 bytes without the server "
+                                                       "token: left")
+                                            .arg(4 + payload.size())));
         program.receive(ScriptedServer::chatFrame(0x50, payload));
+        QLoggingCategory::setFilterRules(QString());
         QVERIFY(sentWithId(program.chatSocket, 0x3A).isEmpty());
         QCOMPARE(program.client.session.serverToken, quint32(0));
         QCOMPARE(program.messageBox.informed, QStringList{QStringLiteral("CVL(): String too short")});

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include <stdexcept>
@@ -213,13 +212,13 @@ private slots:
         QFETCH(int, length);
         const QByteArray good = server == Server::Chat ? Message(0x0A, 3) : RealmMessage(0x02, 4);
         Cut cut(server);
-        QLoggingCategory::setFilterRules(QStringLiteral("kestrel.net.info=true"));
-        QTest::ignoreMessage(
-            QtInfoMsg, QRegularExpression(QStringLiteral("^%1: a header carries the impossible length %2; "
-                                                         "%3 buffered bytes dropped$")
-                                              .arg(QLatin1String(HeaderOf(server).server))
-                                              .arg(length)
-                                              .arg(header.size() + 10)));
+        QLoggingCategory::setFilterRules(QStringLiteral("kestrel.net.debug=true"));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("%1: a header carries the impossible length %2; "
+                                                       "%3 buffered bytes dropped")
+                                            .arg(QLatin1String(HeaderOf(server).name))
+                                            .arg(length)
+                                            .arg(header.size() + 10)));
         QVERIFY(!cut.append(good + header + QByteArray(10, 'z')));
         QCOMPARE(cut.messages, QList<QByteArray>{good});
         QCOMPARE(cut.cutter.badLength(), length);
@@ -306,7 +305,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              qPrintable(QStringLiteral("%1: handling message 0x%2 failed (%3); "
                                                        "the message was left")
-                                            .arg(QLatin1String(HeaderOf(server).server),
+                                            .arg(QLatin1String(HeaderOf(server).name),
                                                  chat ? QStringLiteral("0F") : QStringLiteral("12"),
                                                  outOfRange ? QStringLiteral("field missing")
                                                             : QStringLiteral("conversion failed"))));

@@ -11,6 +11,7 @@
 #include "support/RecordingChatSink.h"
 #include "support/ScriptedServer.h"
 
+#include <QLoggingCategory>
 #include <QtTest>
 
 namespace {
@@ -231,6 +232,28 @@ private slots:
         QCOMPARE(parts.session.characters(), names);
         // The placeholder "none" is not on the account: no character logon.
         QVERIFY(parts.socket.sent.isEmpty());
+    }
+
+    // What is left is said in the realm log, when it is switched on.
+    void leftMessagesAreLogged_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no handler") << Hex("0700 19 00000000")
+                                    << QStringLiteral("message 0x19 has no handler: left");
+        QTest::newRow("no result") << Hex("0500 07 0000")
+                                   << QStringLiteral("a reply of 5 bytes without its result");
+        QTest::newRow("no count") << Hex("0500 17 0800") << QStringLiteral("0x17 without a count: left");
+    }
+    void leftMessagesAreLogged() {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, logged);
+        Session parts;
+        startSession(parts);
+        QLoggingCategory::setFilterRules(QStringLiteral("kestrel.realm.debug=true"));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(logged));
+        parts.socket.arrive(message);
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(parts.chat.runs.isEmpty());
     }
 
     void tooShortForACountIsIgnored() {
