@@ -11,10 +11,10 @@ public:
 
     void connectToHost(const QString&, quint16) override {
         m_incoming.clear();
-        m_state = Connecting;
+        m_connected = false;
     }
-    int state() const override { return m_state; }
-    void send(const QByteArray&) override {}
+    bool isConnected() const override { return m_connected; }
+    bool send(const QByteArray&) override { return m_connected; }
     QByteArray readAll() override {
         QByteArray bytes;
         bytes.swap(m_incoming);
@@ -22,10 +22,10 @@ public:
     }
     void close() override {
         m_incoming.clear();
-        m_state = Closed;
+        m_connected = false;
     }
 
-    void setState(int state) { m_state = state; }
+    void setConnected(bool connected) { m_connected = connected; }
     // Stores the bytes for readAll() and tells the reader they are waiting.
     void arrive(const QByteArray& bytes) {
         m_incoming.append(bytes);
@@ -33,6 +33,6 @@ public:
     }
 
 private:
-    int m_state = Connected;
+    bool m_connected = true;
     QByteArray m_incoming;
 };

@@ -53,7 +53,7 @@ struct Harness {
 
     // Each input starts from a connected socket, an empty receive buffer and an empty list.
     void reset() {
-        chatSocket.setState(Socket::Connected);
+        chatSocket.setConnected(true);
         client.receiver().clear();
         client.userList().clear();
         chat.clearBuffers();

@@ -3,8 +3,11 @@
 #include "base/ChatSink.h"
 #include "base/Colours.h"
 #include "base/Settings.h"
+#include "bnet/BnetLogging.h"
 #include "bnet/LogonHashes.h"
-#include "net/ChatPacketWriter.h"
+#include "net/Frame.h"
+#include "net/MessageReader.h"
+#include "net/Payload.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
 
@@ -32,13 +35,9 @@ void AccountCreation::createAccount(const QString& account, const QString& passw
         m_seams.chatSocket.close();
         return;
     }
-    ChatPacketWriter packet;
-    packet.insertRaw(hash);
-    packet.insertString(textToWire(account));
-    try {
-        packet.send(m_seams.chatSocket, ChatMessageId::CreateAccount2);
-    } catch (const FrameTooLong&) {
-        // Only a name of tens of thousands of characters gets here; refuse it rather than end the program.
+    const QByteArray payload = Payload().raw(hash).string(textToWire(account)).toByteArray();
+    if (Frame::send(m_seams.chatSocket, ChatMessageId::CreateAccount2, payload) == Frame::Result::TooLong) {
+        // Only a name of tens of thousands of characters gets here.
         m_seams.chat.addChatText(QStringLiteral("The account name is too long to send.") + LineEnd,
                                  Colour::Red);
     }
@@ -62,9 +61,13 @@ QString AccountCreation::createReplyText(quint8 status) {
 }
 
 void AccountCreation::onCreateAccountReply(const QByteArray& message) {
-    if (message.size() <= StatusOffset)
+    // The low byte of the status is all that is told apart.
+    MessageReader reader(message, StatusOffset);
+    const quint8 status = reader.u8();
+    if (!reader.ok()) {
+        qCDebug(lcBnet, "0x3D reply without a status: left");
         return;
-    const quint8 status = quint8(message.at(StatusOffset));
+    }
     if (status == 0) {
         m_seams.chat.addChatText(createReplyText(status) + LineEnd, Colour::Green);
         if (m_seams.sendLogon)

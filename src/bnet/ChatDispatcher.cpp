@@ -2,7 +2,9 @@
 
 #include "base/ChatSink.h"
 #include "base/Colours.h"
-#include "net/FieldReaders.h"
+#include "bnet/BnetLogging.h"
+#include "net/HexText.h"
+#include "net/MessageReader.h"
 
 ChatDispatcher::ChatDispatcher(ChatSink& chat)
     : m_chat(chat) {}
@@ -16,9 +18,15 @@ void ChatDispatcher::ignore(ChatMessageId id) {
 }
 
 void ChatDispatcher::dispatch(const QByteArray& message) const {
-    if (message.size() < 2 || quint8(message.at(0)) != 0xFF)
+    MessageReader reader(message);
+    const quint8 start = reader.u8();
+    const quint8 id = reader.u8();
+    if (!reader.ok() || start != 0xFF) {
+        qCDebug(lcBnet, "a message of %lld bytes without FF and an id was left",
+                static_cast<long long>(message.size()));
         return;
-    const Handler& handler = m_handlers[quint8(message.at(1))];
+    }
+    const Handler& handler = m_handlers[id];
     if (handler)
         handler(message);
     else

@@ -22,8 +22,8 @@ public:
     // An id whose messages are received and deliberately ignored.
     void ignore(ChatMessageId id);
 
-    // A message that does not start with 0xFF, or is too short for an id, is dropped. A field read past
-    // the end throws FieldReadError, which ends this message.
+    // A message that does not start with 0xFF, or is too short for an id, is dropped. A handler that
+    // finds a field missing ends its handling of the message and decides what the user sees of it.
     void dispatch(const QByteArray& message) const;
 
 private:

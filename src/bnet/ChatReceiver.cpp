@@ -1,5 +1,6 @@
 #include "bnet/ChatReceiver.h"
 
+#include "bnet/BnetLogging.h"
 #include "bnet/ChatDispatcher.h"
 #include "net/Socket.h"
 
@@ -29,24 +30,27 @@ void ChatReceiver::deliverWaiting() {
     slice.start();
     const auto deliver = [this](const QByteArray& message) {
         // A connection that has ended (a handler may have closed it) drops what it still had waiting.
-        if (m_socket.state() == Socket::Connected)
+        if (m_socket.isConnected()) {
             m_dispatcher.dispatch(message);
-        else
+        } else {
+            qCDebug(lcBnet, "the connection ended: %lld received bytes dropped",
+                    static_cast<long long>(message.size() + m_cutter.buffered()));
             m_cutter.clear();
+        }
     };
     // Only a running event loop comes back for the rest; called outside one (straight from code that
     // feeds bytes in, or from a bare processEvents), the loop hands on everything it has.
     const bool sliced = thread()->loopLevel() > 0;
-    ChatStreamCutter::Step step = ChatStreamCutter::Step::Delivered;
-    while (step == ChatStreamCutter::Step::Delivered && (!sliced || slice.nsecsElapsed() < TimeSliceNs))
+    FrameCutter::Step step = FrameCutter::Step::Delivered;
+    while (step == FrameCutter::Step::Delivered && (!sliced || slice.nsecsElapsed() < TimeSliceNs))
         step = m_cutter.deliverNext(deliver);
     m_delivering = false;
 
-    if (step == ChatStreamCutter::Step::BadLength) {
+    if (step == FrameCutter::Step::BadLength) {
         emit impossibleLength(m_cutter.badLength());
         return;
     }
-    if (step == ChatStreamCutter::Step::Delivered) {
+    if (step == FrameCutter::Step::Delivered) {
         // Out of time with messages perhaps still waiting: the next turn goes on with them. A connection
         // that ends meanwhile empties the queue (clear()), and then there is nothing left to do.
         m_nextTurn.start();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/ChatStreamCutter.h"
+#include "net/FrameCutter.h"
 
 #include <QObject>
 #include <QTimer>
@@ -39,7 +39,7 @@ private:
 
     Socket& m_socket;
     const ChatDispatcher& m_dispatcher;
-    ChatStreamCutter m_cutter;
+    FrameCutter m_cutter{FrameHeader::chat()};
     QTimer m_nextTurn;
     bool m_delivering = false;
 };

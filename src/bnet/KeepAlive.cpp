@@ -1,22 +1,21 @@
 #include "bnet/KeepAlive.h"
 
 #include "base/Settings.h"
-#include "net/ChatPacketWriter.h"
-#include "net/FieldReaders.h"
+#include "net/Frame.h"
+#include "net/MessageReader.h"
 
-KeepAlive::KeepAlive(Socket& socket, ChatPacketWriter& sharedWriter, const Settings& settings)
+KeepAlive::KeepAlive(Socket& socket, const Settings& settings)
     : m_socket(socket)
-    , m_sharedWriter(sharedWriter)
     , m_settings(settings) {}
 
 void KeepAlive::onNull(const QByteArray&) {
-    m_sharedWriter.send(m_socket, ChatMessageId::Null);
+    Frame::send(m_socket, ChatMessageId::Null, QByteArray());
 }
 
 void KeepAlive::onPing(const QByteArray& message) {
     if (m_settings.lagPlugIcon)
         return;
-    ChatPacketWriter answer;
-    answer.insertRaw(bytesAt(message, 4, 4));
-    answer.send(m_socket, ChatMessageId::Ping);
+    // The value is sent back as it came, also when the message holds fewer than its 4 bytes.
+    MessageReader reader(message, 4);
+    Frame::send(m_socket, ChatMessageId::Ping, reader.bytes(qMin<qsizetype>(4, reader.remaining())));
 }

@@ -7,15 +7,23 @@
 #include "base/SessionState.h"
 #include "base/Settings.h"
 #include "base/SharedValues.h"
+#include "bnet/BnetLogging.h"
 #include "bnet/ChatReceiver.h"
 #include "bnet/LogonHashes.h"
-#include "net/ChatPacketWriter.h"
-#include "net/FieldReaders.h"
+#include "net/Frame.h"
+#include "net/MessageReader.h"
+#include "net/Payload.h"
 #include "net/ServerAddress.h"
 #include "net/WireText.h"
+#include "platform/MessageBox.h"
 #include "platform/TickSource.h"
 
 namespace {
+
+// Where the fields of a received message start, header included.
+constexpr qsizetype PayloadAt = 4;
+// The 0x50 reply's server token, behind the logon type.
+constexpr qsizetype TokenAt = 8;
 
 // Why the Server text names no server to connect to, for the user.
 QString addressProblemText(const QString& server, ServerAddress::Problem problem) {
@@ -116,18 +124,19 @@ void Logon::onConnected() {
 }
 
 void Logon::sendAuthInfo() {
-    ChatPacketWriter packet;
-    packet.insertDword(0);        // protocol id
-    packet.insertRaw("68XIPX2D"); // platform IX86 and product D2XP, each written backwards
-    packet.insertDword(9);        // version byte
-    packet.insertDword(0);        // product language
-    packet.insertDword(0);        // local address
-    packet.insertDword(0x480);    // time-zone bias
-    packet.insertDword(0x1033);   // locale id
-    packet.insertDword(0x1033);   // language id
-    packet.insertString("USA");
-    packet.insertString("United States");
-    packet.send(m_seams.socket, ChatMessageId::AuthInfo);
+    const QByteArray payload = Payload()
+                                   .u32(0)          // protocol id
+                                   .raw("68XIPX2D") // platform IX86 and product D2XP, each written backwards
+                                   .u32(9)          // version byte
+                                   .u32(0)          // product language
+                                   .u32(0)          // local address
+                                   .u32(0x480)      // time-zone bias
+                                   .u32(0x1033)     // locale id
+                                   .u32(0x1033)     // language id
+                                   .string("USA")
+                                   .string("United States")
+                                   .toByteArray();
+    Frame::send(m_seams.socket, ChatMessageId::AuthInfo, payload);
 }
 
 void Logon::sendLogon() {
@@ -136,26 +145,24 @@ void Logon::sendLogon() {
     m_seams.chat.addChatText(QStringLiteral("Length of password hash is %1").arg(hash.size()) + LineEnd,
                              Colour::Notice);
     Socket& socket = m_seams.socket;
-    ChatPacketWriter packet;
-    packet.insertRaw(hash);
-    packet.insertString(textToWire(m_settings.username));
-    packet.send(socket, ChatMessageId::LogonResponse2);
-    packet.insertRaw("bnet");
-    packet.send(socket, ChatMessageId::UdpPingResponse);
-    packet.send(socket, ChatMessageId::GetIconData);
+    const QByteArray logon = Payload().raw(hash).string(textToWire(m_settings.username)).toByteArray();
+    if (Frame::send(socket, ChatMessageId::LogonResponse2, logon) == Frame::Result::TooLong) {
+        // Only a name of tens of thousands of characters gets here; the connection stays for another try.
+        m_seams.chat.addChatText(QStringLiteral("The account name is too long to send.") + LineEnd,
+                                 Colour::Red);
+        return;
+    }
+    Frame::send(socket, ChatMessageId::UdpPingResponse, "bnet");
+    Frame::send(socket, ChatMessageId::GetIconData, QByteArray());
 }
 
+// The account name was sent in the logon, which is longer: these messages always fit their frames.
 void Logon::enterChat() {
     Socket& socket = m_seams.socket;
-    ChatPacketWriter& packet = m_seams.sharedWriter;
-    packet.insertString(textToWire(m_settings.username));
-    packet.insertString(QByteArray()); // empty statstring
-    packet.send(socket, ChatMessageId::EnterChat);
-    packet.insertRaw("PX2D");
-    packet.send(socket, ChatMessageId::GetChannelList);
-    packet.insertDword(1);
-    packet.insertString("L");
-    packet.send(socket, ChatMessageId::JoinChannel);
+    Frame::send(socket, ChatMessageId::EnterChat,
+                Payload().string(textToWire(m_settings.username)).string(QByteArray()).toByteArray());
+    Frame::send(socket, ChatMessageId::GetChannelList, "PX2D");
+    Frame::send(socket, ChatMessageId::JoinChannel, Payload().u32(1).string("L").toByteArray());
     m_seams.sendChat(QStringLiteral("/join ") + m_settings.home);
     m_shared.lastActivityTime = m_seams.ticks.now();
     m_session.chatEntered = true;
@@ -202,10 +209,14 @@ void Logon::onClosedByPeer() {
 
 void Logon::onAuthInfo(const QByteArray& message) {
     // Without its token the reply is left: a logon with any other token could only be refused.
-    const QByteArray token = bytesAt(message, 8, 4);
-    const quint32 serverToken = quint32(readInt32(token, m_seams.messageBox));
-    if (token.size() < 4)
+    MessageReader reader(message, TokenAt);
+    const quint32 serverToken = reader.u32();
+    if (!reader.ok()) {
+        qCDebug(lcBnet, "0x50 reply of %lld bytes without the server token: left",
+                static_cast<long long>(message.size()));
+        m_seams.messageBox.inform(QStringLiteral("CVL(): String too short"));
         return;
+    }
     m_logonTimer.stop();
     m_session.serverToken = serverToken;
     if (m_settings.accountManager)
@@ -215,21 +226,30 @@ void Logon::onAuthInfo(const QByteArray& message) {
 }
 
 void Logon::onLogonReply(const QByteArray& message) {
-    if (message.size() < 5)
-        throw FieldReadError(9, QStringLiteral("dispatch"), QStringLiteral("Logon reply without a status"));
-    if (message.at(4) == 0) {
+    MessageReader reader(message, PayloadAt);
+    const quint8 status = reader.u8();
+    if (!reader.ok()) {
+        qCDebug(lcBnet, "0x3A reply without a status: left");
+        return;
+    }
+    if (status == 0) {
         // The chat is entered once per connection, however often the server says yes.
         if (m_session.chatEntered)
             return;
         m_seams.chat.addChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
         enterChat();
     } else {
-        emit logonRefused(quint8(message.at(4)));
+        emit logonRefused(status);
     }
 }
 
 void Logon::onEnterChatReply(const QByteArray& message) {
-    m_seams.chat.addChatText(QStringLiteral("Logged on as ") + plainLine(textFromWire(stringAt(message, 4))) +
-                                 LineEnd,
+    MessageReader reader(message, PayloadAt);
+    const QByteArray uniqueName = reader.string();
+    if (!reader.ok()) {
+        qCDebug(lcBnet, "0x0A reply without a whole unique name: left");
+        return;
+    }
+    m_seams.chat.addChatText(QStringLiteral("Logged on as ") + plainLine(textFromWire(uniqueName)) + LineEnd,
                              Colour::Grey);
 }

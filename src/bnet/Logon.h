@@ -8,7 +8,6 @@
 
 #include <functional>
 
-class ChatPacketWriter;
 class ChatReceiver;
 class ChatSink;
 class MessageBox;
@@ -29,7 +28,6 @@ public:
         ChatReceiver& receiver;
         // Says a chat line as the user's typed lines are said (the home channel's "/join").
         std::function<void(const QString& line)> sendChat;
-        ChatPacketWriter& sharedWriter;
         ChatSink& chat;
         const TickSource& ticks;
         MessageBox& messageBox;

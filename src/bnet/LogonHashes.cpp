@@ -1,7 +1,7 @@
 #include "bnet/LogonHashes.h"
 
 #include "bnet/BrokenSha1.h"
-#include "net/PacketWriter.h"
+#include "net/Payload.h"
 
 #include <QRandomGenerator>
 
@@ -28,13 +28,15 @@ QByteArray passwordHash(const QByteArray& password) {
 }
 
 QByteArray doubleHash(quint32 clientToken, quint32 serverToken, const QByteArray& passwordHash) {
-    return brokenSha1(PacketWriter::dwordBytes(clientToken) + PacketWriter::dwordBytes(serverToken) +
-                      passwordHash);
+    return brokenSha1(Payload().u32(clientToken).u32(serverToken).raw(passwordHash).toByteArray());
 }
 
 QByteArray logonArea(quint32 clientToken, quint32 serverToken, const QByteArray& password) {
-    return PacketWriter::dwordBytes(clientToken) + PacketWriter::dwordBytes(serverToken) +
-           doubleHash(clientToken, serverToken, passwordHash(password));
+    return Payload()
+        .u32(clientToken)
+        .u32(serverToken)
+        .raw(doubleHash(clientToken, serverToken, passwordHash(password)))
+        .toByteArray();
 }
 
 // Each operation replaces the whole area, so an area of the wrong size comes back at the stated size.

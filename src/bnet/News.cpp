@@ -3,24 +3,30 @@
 #include "base/ChatSink.h"
 #include "base/Colours.h"
 #include "base/PlainLine.h"
-#include "net/ChatPacketWriter.h"
-#include "net/FieldReaders.h"
+#include "net/Frame.h"
+#include "net/MessageReader.h"
+#include "net/Payload.h"
 #include "net/WireText.h"
 
 #include <QList>
 
-News::News(ChatSink& chat, Socket& socket, ChatPacketWriter& sharedWriter)
+namespace {
+
+// The text of the newest entry: after the header, the entry count, three timestamps and its own.
+constexpr qsizetype TextAt = 21;
+
+} // namespace
+
+News::News(ChatSink& chat, Socket& socket)
     : m_chat(chat)
-    , m_socket(socket)
-    , m_sharedWriter(sharedWriter) {}
+    , m_socket(socket) {}
 
 void News::requestNews() {
-    m_sharedWriter.insertDword(0); // the news timestamp
-    m_sharedWriter.send(m_socket, ChatMessageId::NewsInfo);
+    Frame::send(m_socket, ChatMessageId::NewsInfo, Payload().u32(0).toByteArray()); // the news timestamp
 }
 
 void News::onNewsInfo(const QByteArray& message) {
-    const QList<QByteArray> pieces = bytesAt(message, 21, -1).split('\n');
+    const QList<QByteArray> pieces = MessageReader(message, TextAt).rest().split('\n');
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
         // A CR before the LF is part of the line's end.
         QByteArray line = pieces.at(i);

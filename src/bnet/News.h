@@ -2,16 +2,15 @@
 
 #include <QByteArray>
 
-class ChatPacketWriter;
 class ChatSink;
 class Socket;
 
 // The server's news and message of the day (0x46), printed line by line.
 class News {
 public:
-    News(ChatSink& chat, Socket& socket, ChatPacketWriter& sharedWriter);
+    News(ChatSink& chat, Socket& socket);
 
-    // Asks for the news since time 0 (0x46), on the shared writer.
+    // Asks for the news since time 0 (0x46).
     void requestNews();
 
     // Every line of the text from offset 21 that ends in a LF (a CR before it belongs to the end), in
@@ -21,5 +20,4 @@ public:
 private:
     ChatSink& m_chat;
     Socket& m_socket;
-    ChatPacketWriter& m_sharedWriter;
 };

@@ -4,26 +4,26 @@
 #include "base/Colours.h"
 #include "base/RealmTicket.h"
 #include "base/SessionState.h"
+#include "bnet/BnetLogging.h"
 #include "bnet/LogonHashes.h"
-#include "net/ChatPacketWriter.h"
+#include "net/Frame.h"
+#include "net/MessageReader.h"
+#include "net/Payload.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
 
 #include <QStringList>
-#include <QtEndian>
 
 namespace {
 
-// Where the fields of the reply start, header included.
+// Where the fields of the reply start, header included: the cookie block (whose second dword is the
+// status), the realm server's address, its port in network byte order (first byte high) and two unused
+// bytes, the ticket block, then the unique name.
 constexpr qsizetype CookieAt = 4;
 constexpr qsizetype CookieBlockSize = 16;
-constexpr qsizetype StatusAt = 8;
-constexpr qsizetype AddressAt = 20;
-// The realm server's port, in network byte order (first byte high); the two bytes behind it are unused.
-constexpr qsizetype PortAt = 24;
-constexpr qsizetype TicketAt = 28;
+constexpr qsizetype StatusInCookie = 4;
+constexpr qsizetype UnusedAfterPort = 2;
 constexpr qsizetype TicketBlockSize = 48;
-constexpr qsizetype NameAt = 76;
 
 QString dottedAddress(const QByteArray& bytes) {
     QStringList parts;
@@ -42,40 +42,36 @@ RealmLogon::RealmLogon(Socket& chatSocket, Socket& realmSocket, ChatSink& chat, 
     , m_ticket(ticket) {}
 
 void RealmLogon::requestRealmList() {
-    ChatPacketWriter packet;
-    packet.insertDword(0);
-    packet.insertDword(0);
-    packet.insertString(QByteArray());
-    packet.send(m_chatSocket, ChatMessageId::QueryRealms);
+    Frame::send(m_chatSocket, ChatMessageId::QueryRealms,
+                Payload().u32(0).u32(0).string(QByteArray()).toByteArray());
 }
 
 void RealmLogon::requestRealmLogon(const QString& realm) {
     m_requestedRealm = realm;
     QByteArray hash(20, '\0');
     LogonHashes::realmLogonHash(hash, m_session.serverToken);
-    ChatPacketWriter packet;
-    packet.insertDword(ClientToken);
-    packet.insertRaw(hash);
-    packet.insertString(textToWire(realm));
-    packet.send(m_chatSocket, ChatMessageId::LogonRealmEx);
+    const QByteArray payload = Payload().u32(ClientToken).raw(hash).string(textToWire(realm)).toByteArray();
+    if (Frame::send(m_chatSocket, ChatMessageId::LogonRealmEx, payload) == Frame::Result::TooLong)
+        m_chat.addChatText(QStringLiteral("The realm name is too long to send.") + LineEnd, Colour::Red);
 }
 
 std::optional<RealmTicket> RealmLogon::grantedTicket(const QByteArray& message) {
-    if (message.size() < NameAt)
+    MessageReader reader(message, CookieAt);
+    RealmTicket ticket;
+    ticket.cookieBlock = reader.bytes(CookieBlockSize);
+    const QByteArray address = reader.bytes(4);
+    const quint16 port = reader.u16BigEndian();
+    reader.skip(UnusedAfterPort);
+    ticket.ticketBlock = reader.bytes(TicketBlockSize);
+    if (!reader.ok())
         return std::nullopt;
-    if (message.mid(StatusAt, 4) != QByteArray(4, '\0'))
+    if (MessageReader(ticket.cookieBlock, StatusInCookie).u32() != 0)
         return std::nullopt;
-    const QByteArray address = message.mid(AddressAt, 4);
     if (address == QByteArray(4, '\0'))
         return std::nullopt;
-    RealmTicket ticket;
-    ticket.cookieBlock = message.mid(CookieAt, CookieBlockSize);
-    ticket.ticketBlock = message.mid(TicketAt, TicketBlockSize);
     // The name ends at its 0 byte; what may follow it (a closing field on some servers) is not read.
-    const qsizetype end = message.indexOf('\0', NameAt);
-    ticket.uniqueName = message.mid(NameAt, (end < 0 ? message.size() : end) - NameAt);
+    ticket.uniqueName = reader.readUntilZero();
     ticket.address = dottedAddress(address);
-    const quint16 port = qFromBigEndian<quint16>(message.constData() + PortAt);
     ticket.port = port == 0 ? DefaultRealmPort : port;
     return ticket;
 }
@@ -83,6 +79,8 @@ std::optional<RealmTicket> RealmLogon::grantedTicket(const QByteArray& message) 
 void RealmLogon::onRealmLogonReply(const QByteArray& message) {
     const std::optional<RealmTicket> granted = grantedTicket(message);
     if (!granted) {
+        qCDebug(lcBnet, "0x3E reply of %lld bytes grants no realm ticket",
+                static_cast<long long>(message.size()));
         m_chat.addChatText(QStringLiteral("The realm logon for ") + m_requestedRealm +
                                QStringLiteral(" was refused.") + LineEnd,
                            Colour::Red);

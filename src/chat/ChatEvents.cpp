@@ -8,9 +8,10 @@
 #include "chat/AutoClear.h"
 #include "chat/ProductDescription.h"
 #include "chat/UserListModel.h"
-#include "net/FieldReaders.h"
 #include "net/MessageIds.h"
+#include "net/MessageReader.h"
 #include "net/WireText.h"
+#include "platform/MessageBox.h"
 #include "settings/Filters.h"
 
 namespace {
@@ -29,21 +30,12 @@ constexpr quint32 ChannelModerated = 0x02;
 constexpr quint32 ChannelProductSpecific = 0x04;
 constexpr quint32 ChannelChatless = 0x08;
 
-// Offsets from the start of the message, header included.
+// Where the fields start, header included.
 constexpr qsizetype IdOffset = 4;
-constexpr qsizetype FlagsOffset = 8;
-constexpr qsizetype PingOffset = 12;
-constexpr qsizetype NameOffset = 28; // after the address, account number and registration authority
+// The address, account number and registration authority between the ping and the name are not read.
+constexpr qsizetype UnreadBeforeName = 12;
 
 constexpr qsizetype HeaderSize = 4;
-
-// The bytes from `start` up to the next 0 byte or the end; empty when `start` is past the end.
-QByteArray zeroTerminated(const QByteArray& message, qsizetype start) {
-    if (start >= message.size())
-        return QByteArray();
-    const qsizetype end = message.indexOf('\0', start);
-    return message.mid(start, (end < 0 ? message.size() : end) - start);
-}
 
 QString channelKind(quint32 flags) {
     if (flags & ChannelChatless)
@@ -61,12 +53,17 @@ QString channelKind(quint32 flags) {
 
 ChatEvent parseChatEvent(const QByteArray& message, MessageBox& messageBox) {
     ChatEvent event;
-    event.id = static_cast<quint8>(readInt32Quiet(message.mid(IdOffset, 4)) & 0xFF);
-    event.flags = static_cast<quint32>(readInt32(message.mid(FlagsOffset, 4), messageBox));
-    event.ping = readInt32Quiet(message.mid(PingOffset, 4));
-    const QByteArray name = zeroTerminated(message, NameOffset);
+    MessageReader reader(message, IdOffset);
+    event.id = static_cast<quint8>(reader.u32() & 0xFF);
+    event.flags = reader.u32();
+    // Of the fields, only missing flags are told: the user list and the lines depend on them.
+    if (!reader.ok())
+        messageBox.inform(QStringLiteral("CVL(): String too short"));
+    event.ping = qint32(reader.u32());
+    reader.skip(UnreadBeforeName);
+    const QByteArray name = reader.readUntilZero();
     event.userName = textFromWire(name);
-    event.textBytes = zeroTerminated(message, NameOffset + name.size() + 1);
+    event.textBytes = reader.readUntilZero();
     event.text = textFromWire(event.textBytes);
     return event;
 }

@@ -12,19 +12,19 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_receiver(seams.chatSocket, m_dispatcher)
     , m_chatSender(seams.chatSocket, settings, seams.chat, seams.ticks)
     , m_logon({seams.chatSocket, m_receiver, [this](const QString& line) { m_chatSender.sendChat(line); },
-               m_sharedChatWriter, seams.chat, seams.ticks, seams.messageBox},
+               seams.chat, seams.ticks, seams.messageBox},
               settings, session, shared)
     , m_reconnector(seams.chatSocket, seams.ticks, seams.chat, settings, options,
                     [this] { m_logon.connectToServer(settings.server); })
     , m_accountCreation({seams.chatSocket, seams.chat, settings, [this] { m_logon.sendLogon(); }, {}})
-    , m_keepAlive(seams.chatSocket, m_sharedChatWriter, settings)
-    , m_news(seams.chat, seams.chatSocket, m_sharedChatWriter)
+    , m_keepAlive(seams.chatSocket, settings)
+    , m_news(seams.chat, seams.chatSocket)
     , m_filters(folder)
     , m_idleAway(settings, shared, session, seams.ticks, m_chatSender)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, seams.messageBox)
     , m_alerts(seams.notifier)
     , m_realmLogon(seams.chatSocket, seams.realmSocket, seams.chat, session, session.realmTicket)
-    , m_realmSession(seams.realmSocket, m_sharedRealmWriter, seams.chat, settings, session.realmTicket)
+    , m_realmSession(seams.realmSocket, seams.chat, settings, session.realmTicket)
     , m_profiles(Profiles::Seams{seams.chatSocket, seams.ticks, settings, seams.profileWindow, seams.chat})
     , m_inputCommands(m_chatSender, seams.chatSocket, seams.chat, shared, seams.ticks, seams.mediaPlayer,
                       seams.hostLookup,

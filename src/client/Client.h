@@ -18,8 +18,6 @@
 #include "commands/ChatSender.h"
 #include "commands/IdleAway.h"
 #include "commands/InputCommands.h"
-#include "net/ChatPacketWriter.h"
-#include "net/RealmPacketWriter.h"
 #include "realm/RealmSession.h"
 #include "settings/ChatLog.h"
 #include "settings/Filters.h"
@@ -40,11 +38,11 @@ class ProfileDisplay;
 class Socket;
 class TickSource;
 
-// The session core: it owns the settings, the session and shared values, the two shared packet writers
-// and every part of the session, hands each part the seams it needs and registers the dispatcher's
-// handlers. The seams (chat view, profile window, clock, message boxes, sockets and the desktop's
-// services) are handed in by the program's composition in app/, or by a test. What the main window is to
-// show or open, the session core says through its signals. No part knows this class.
+// The session core: it owns the settings, the session and shared values and every part of the session,
+// hands each part the seams it needs and registers the dispatcher's handlers. The seams (chat view,
+// profile window, clock, message boxes, sockets and the desktop's services) are handed in by the
+// program's composition in app/, or by a test. What the main window is to show or open, the session core
+// says through its signals. No part knows this class.
 class Client : public QObject {
     Q_OBJECT
 public:
@@ -142,9 +140,6 @@ private:
     SettingsFile m_settingsFile;
     OptionsFile m_optionsFile;
     ChatLog m_chatLog;
-    // The program-wide writers; every other message is built on a fresh writer.
-    ChatPacketWriter m_sharedChatWriter;
-    RealmPacketWriter m_sharedRealmWriter;
     ChatDispatcher m_dispatcher;
     ChatReceiver m_receiver;
     ChatSender m_chatSender;

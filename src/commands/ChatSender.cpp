@@ -4,7 +4,8 @@
 #include "base/Colours.h"
 #include "base/Settings.h"
 #include "commands/LineSplitter.h"
-#include "net/ChatPacketWriter.h"
+#include "net/Frame.h"
+#include "net/Payload.h"
 #include "net/Socket.h"
 #include "net/WireText.h"
 
@@ -29,20 +30,18 @@ QString withoutControlCharacters(QString text) {
 } // namespace
 
 void ChatSender::sendChat(const QString& typed) {
-    if (m_socket.state() != Socket::Connected)
+    if (!m_socket.isConnected())
         return;
     for (const QString& piece : LineSplitter::split(withoutControlCharacters(typed)))
         m_queue.enqueue(piece);
 }
 
 void ChatSender::sendNow(const QString& text) {
-    if (m_socket.state() != Socket::Connected)
+    if (!m_socket.isConnected())
         return;
-    ChatPacketWriter packet;
-    packet.insertString(textToWire(text));
-    try {
-        packet.send(m_socket, ChatMessageId::ChatCommand);
-    } catch (const FrameTooLong&) {
+    const Frame::Result sent =
+        Frame::send(m_socket, ChatMessageId::ChatCommand, Payload().string(textToWire(text)).toByteArray());
+    if (sent == Frame::Result::TooLong) {
         // A line this long cannot be framed at all; say so rather than losing it without a word.
         m_chat.addChatText(QStringLiteral("The line is too long to send.") + LineEnd, Colour::Red);
         return;

@@ -93,7 +93,7 @@ QString InputCommands::word(const QString& line, int index) {
 }
 
 bool InputCommands::connected() const {
-    return m_chatSocket.state() == Socket::Connected;
+    return m_chatSocket.isConnected();
 }
 
 void InputCommands::notice(const QString& text) {

@@ -43,14 +43,14 @@ void SendQueue::sendOne(const QString& line) {
 
 void SendQueue::sendDue() {
     // A connection closed by our own hand tells nothing; its lines are dropped here.
-    if (m_socket.state() != Socket::Connected) {
+    if (!m_socket.isConnected()) {
         clear();
         return;
     }
     while (!m_lines.isEmpty() && m_pacer.nextAllowedAt(m_ticks.now()) <= m_ticks.now()) {
         const QString line = m_lines.takeFirst();
         sendOne(line);
-        if (m_socket.state() != Socket::Connected) {
+        if (!m_socket.isConnected()) {
             clear();
             return;
         }

@@ -73,29 +73,14 @@ void TcpSocket::failLater(Socket::Failure failure, const QString& description) {
     });
 }
 
-int TcpSocket::state() const {
-    switch (m_socket.state()) {
-    case QAbstractSocket::UnconnectedState:
-        return Closed;
-    case QAbstractSocket::HostLookupState:
-        return ResolvingHost;
-    case QAbstractSocket::ConnectingState:
-        return Connecting;
-    case QAbstractSocket::ConnectedState:
-        return Connected;
-    case QAbstractSocket::BoundState:
-        return Open;
-    case QAbstractSocket::ListeningState:
-        return Listening;
-    case QAbstractSocket::ClosingState:
-        return Closing;
-    }
-    return Error;
+bool TcpSocket::isConnected() const {
+    return m_socket.state() == QAbstractSocket::ConnectedState;
 }
 
-void TcpSocket::send(const QByteArray& bytes) {
-    if (m_socket.state() == QAbstractSocket::ConnectedState)
-        m_socket.write(bytes);
+bool TcpSocket::send(const QByteArray& bytes) {
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        return false;
+    return m_socket.write(bytes) == bytes.size();
 }
 
 QByteArray TcpSocket::readAll() {

@@ -18,8 +18,8 @@ public:
     // Closes any earlier connection first; a connect that has not succeeded after the connect timeout
     // fails with TimedOut.
     void connectToHost(const QString& host, quint16 port) override;
-    int state() const override;
-    void send(const QByteArray& bytes) override;
+    bool isConnected() const override;
+    bool send(const QByteArray& bytes) override;
     QByteArray readAll() override;
     void close() override;
 

@@ -5,22 +5,30 @@
 #include "base/ProgramVersion.h"
 #include "base/RealmTicket.h"
 #include "base/Settings.h"
-#include "net/FieldReaders.h"
-#include "net/RealmPacketWriter.h"
+#include "net/Frame.h"
+#include "net/MessageReader.h"
+#include "net/Payload.h"
 #include "net/WireText.h"
+#include "realm/RealmLogging.h"
 
 namespace {
 
 // Where the fields of a received message start: length (2), id (1), payload.
+constexpr qsizetype IdAt = 2;
 constexpr qsizetype ResultAt = 3;
 constexpr qsizetype MotdTextAt = 4;
 constexpr qsizetype CharacterCountAt = 5;
-constexpr qsizetype CharacterEntriesAt = 11;
+// Between the count's low byte and the entries: its upper bytes and the number of entries, neither read.
+constexpr qsizetype UnreadBeforeEntries = 5;
 constexpr quint32 CharactersAskedFor = 8;
 
 // A result field of 0: the request succeeded. A message too short for it succeeded at nothing.
 bool succeeded(const QByteArray& message) {
-    return message.size() >= ResultAt + 4 && readInt32Raw(message.mid(ResultAt, 4)) == 0;
+    MessageReader reader(message, ResultAt);
+    const quint32 result = reader.u32();
+    if (!reader.ok())
+        qCDebug(lcRealm, "a reply of %lld bytes without its result", static_cast<long long>(message.size()));
+    return reader.ok() && result == 0;
 }
 
 // Server text as one line of the chat view: a line break inside it would start a line of its own.
@@ -34,11 +42,10 @@ QString oneLine(QString text) {
 }
 } // namespace
 
-RealmSession::RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat,
-                           const Settings& settings, const RealmTicket& ticket, QObject* parent)
+RealmSession::RealmSession(Socket& realmSocket, ChatSink& chat, const Settings& settings,
+                           const RealmTicket& ticket, QObject* parent)
     : QObject(parent)
     , m_socket(realmSocket)
-    , m_builder(builder)
     , m_chat(chat)
     , m_settings(settings)
     , m_ticket(ticket) {
@@ -46,6 +53,7 @@ RealmSession::RealmSession(Socket& realmSocket, RealmPacketWriter& builder, Chat
     connect(&m_socket, &Socket::dataArrived, this, &RealmSession::onData);
     connect(&m_socket, &Socket::failed, this, &RealmSession::onFailed);
     connect(&m_socket, &Socket::closedByPeer, this, &RealmSession::onClosedByPeer);
+    registerHandlers();
 }
 
 QString RealmSession::realmCaption(const QString& server, const QString& realmAddress,
@@ -68,33 +76,28 @@ quint16 RealmSession::createFlags(bool expansion, bool hardcore) {
     return quint16((expansion ? 0x20 : 0x00) | (hardcore ? 0x04 : 0x00));
 }
 
-void RealmSession::send(RealmMessageId id) {
-    // A message that cannot go out is dropped with its payload, never sent later in front of another; so
-    // is one too long for its frame (a name typed that long), which would otherwise end the program.
-    try {
-        m_builder.send(m_socket, id);
-    } catch (const FrameTooLong&) {
-    }
-    m_builder.clear();
+void RealmSession::send(RealmMessageId id, const QByteArray& payload) {
+    // A message that cannot go out is dropped, never sent later. Only the character requests carry text
+    // of the user's, so only a character name can make one too long for its frame.
+    if (Frame::send(m_socket, id, payload) == Frame::Result::TooLong)
+        m_chat.addChatText(QStringLiteral("The character name is too long to send.") + LineEnd, Colour::Red);
 }
 
 void RealmSession::logOnCharacter(const QString& name) {
-    m_builder.insertString(textToWire(name));
-    send(RealmMessageId::CharLogon);
+    send(RealmMessageId::CharLogon, Payload().string(textToWire(name)).toByteArray());
 }
 
 void RealmSession::createCharacter(const QString& className, bool expansion, bool hardcore,
                                    const QString& name) {
-    m_builder.insertDword(classCode(className));
-    m_builder.insertWord(createFlags(expansion, hardcore));
-    m_builder.insertString(textToWire(name));
-    send(RealmMessageId::CharCreate);
+    send(RealmMessageId::CharCreate, Payload()
+                                         .u32(classCode(className))
+                                         .u16(createFlags(expansion, hardcore))
+                                         .string(textToWire(name))
+                                         .toByteArray());
 }
 
 void RealmSession::deleteCharacter(const QString& name) {
-    m_builder.insertWord(0);
-    m_builder.insertString(textToWire(name));
-    send(RealmMessageId::CharDelete);
+    send(RealmMessageId::CharDelete, Payload().u16(0).string(textToWire(name)).toByteArray());
 }
 
 void RealmSession::disconnectFromRealm() {
@@ -110,16 +113,17 @@ void RealmSession::onConnected() {
     m_socket.send(QByteArray(1, '\x01'));
     emit captionChanged(realmCaption(m_settings.server, m_ticket.address, m_settings.username));
     m_chat.addChatText(QStringLiteral("Connected to MCP server.") + LineEnd, Colour::Green);
-    m_builder.insertRaw(m_ticket.cookieBlock);
-    m_builder.insertRaw(m_ticket.ticketBlock);
-    m_builder.insertString(m_ticket.uniqueName);
-    send(RealmMessageId::Startup);
+    send(RealmMessageId::Startup, Payload()
+                                      .raw(m_ticket.cookieBlock)
+                                      .raw(m_ticket.ticketBlock)
+                                      .string(m_ticket.uniqueName)
+                                      .toByteArray());
 }
 
 void RealmSession::onData() {
     const bool lengthsGood = m_cutter.append(m_socket.readAll(), [this](const QByteArray& message) {
         // A handler may have closed the connection; what the old connection still had is not read.
-        if (m_socket.state() == Socket::Connected)
+        if (m_socket.isConnected())
             handleMessage(message);
     });
     if (!lengthsGood)
@@ -128,56 +132,81 @@ void RealmSession::onData() {
                            .arg(m_cutter.badLength()));
 }
 
+void RealmSession::registerHandlers() {
+    const auto set = [this](RealmMessageId id, Handler handler) {
+        m_handlers[static_cast<quint8>(id)] = handler;
+    };
+    set(RealmMessageId::Startup, &RealmSession::onStartup);
+    set(RealmMessageId::CharCreate, &RealmSession::onCharacterCreated);
+    set(RealmMessageId::CharLogon, &RealmSession::onCharacterLogon);
+    set(RealmMessageId::CharDelete, &RealmSession::onCharacterDeleted);
+    set(RealmMessageId::Motd, &RealmSession::onMessageOfTheDay);
+    set(RealmMessageId::CharList, &RealmSession::onCharacterList);
+}
+
 void RealmSession::handleMessage(const QByteArray& message) {
-    if (message.size() < 3)
+    MessageReader reader(message, IdAt);
+    const quint8 id = reader.u8();
+    if (!reader.ok()) {
+        qCDebug(lcRealm, "a message of %lld bytes without an id: left",
+                static_cast<long long>(message.size()));
         return;
-    switch (static_cast<RealmMessageId>(static_cast<quint8>(message.at(2)))) {
-    case RealmMessageId::Startup:
-        m_builder.insertDword(CharactersAskedFor);
-        send(RealmMessageId::CharList);
-        break;
-    case RealmMessageId::CharLogon:
-        if (succeeded(message)) {
-            m_chat.addChatText(QStringLiteral("Logged on to realm character.") + LineEnd, Colour::Green);
-            send(RealmMessageId::Motd);
-        }
-        break;
-    case RealmMessageId::Motd:
-        // The text runs up to the message's last byte, its 0 byte.
-        if (message.size() > MotdTextAt)
-            m_chat.addChatText(
-                oneLine(textFromWire(message.mid(MotdTextAt, message.size() - MotdTextAt - 1))) + LineEnd,
-                Colour::Yellow);
-        break;
-    case RealmMessageId::CharList:
-        onCharacterList(message);
-        break;
-    case RealmMessageId::CharDelete:
-        if (succeeded(message))
-            m_chat.addChatText(QStringLiteral("Character deleted from MCP server.") + LineEnd, Colour::Grey);
-        break;
-    case RealmMessageId::CharCreate:
-        if (succeeded(message))
-            m_chat.addChatText(QStringLiteral("Character created on MCP server.") + LineEnd, Colour::Grey);
-        break;
     }
+    if (const Handler handler = m_handlers[id])
+        (this->*handler)(message);
+    else
+        qCDebug(lcRealm, "message 0x%02X has no handler: left", unsigned(id));
+}
+
+void RealmSession::onStartup(const QByteArray&) {
+    // The start-up's result is not looked at: the character list is asked for either way.
+    send(RealmMessageId::CharList, Payload().u32(CharactersAskedFor).toByteArray());
+}
+
+void RealmSession::onCharacterCreated(const QByteArray& message) {
+    if (succeeded(message))
+        m_chat.addChatText(QStringLiteral("Character created on MCP server.") + LineEnd, Colour::Grey);
+}
+
+void RealmSession::onCharacterLogon(const QByteArray& message) {
+    if (!succeeded(message))
+        return;
+    m_chat.addChatText(QStringLiteral("Logged on to realm character.") + LineEnd, Colour::Green);
+    send(RealmMessageId::Motd, QByteArray());
+}
+
+void RealmSession::onCharacterDeleted(const QByteArray& message) {
+    if (succeeded(message))
+        m_chat.addChatText(QStringLiteral("Character deleted from MCP server.") + LineEnd, Colour::Grey);
+}
+
+void RealmSession::onMessageOfTheDay(const QByteArray& message) {
+    // The text runs up to the message's last byte, its 0 byte.
+    MessageReader reader(message, MotdTextAt);
+    if (!reader.ok() || reader.atEnd()) {
+        qCDebug(lcRealm, "0x12 without a text: left");
+        return;
+    }
+    const QByteArray text = reader.bytes(reader.remaining() - 1);
+    m_chat.addChatText(oneLine(textFromWire(text)) + LineEnd, Colour::Yellow);
 }
 
 void RealmSession::onCharacterList(const QByteArray& message) {
-    if (message.size() <= CharacterCountAt)
-        return;
+    MessageReader reader(message, CharacterCountAt);
     // The low byte of the number of characters on the account. An account with more characters than were
     // asked for has fewer entries in the message than that: only the whole entries present are listed.
-    const int count = static_cast<quint8>(message.at(CharacterCountAt));
+    const int count = reader.u8();
+    if (!reader.ok()) {
+        qCDebug(lcRealm, "0x17 without a count: left");
+        return;
+    }
+    reader.skip(UnreadBeforeEntries);
     QStringList names;
-    qsizetype at = CharacterEntriesAt;
-    while (names.size() < count && at < message.size()) {
-        const qsizetype nameEnd = message.indexOf('\0', at);
-        const qsizetype statstringEnd = nameEnd < 0 ? -1 : message.indexOf('\0', nameEnd + 1);
-        if (statstringEnd < 0)
-            break;
-        names.append(textFromWire(message.mid(at, nameEnd - at)));
-        at = statstringEnd + 1;
+    while (names.size() < count && reader.ok() && !reader.atEnd()) {
+        const QByteArray name = reader.string();
+        reader.string(); // the statstring
+        if (reader.ok())
+            names.append(textFromWire(name));
     }
     m_characters = names;
     emit charactersChanged(names);

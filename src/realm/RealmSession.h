@@ -1,7 +1,7 @@
 #pragma once
 
+#include "net/FrameCutter.h"
 #include "net/MessageIds.h"
-#include "net/RealmStreamCutter.h"
 #include "net/Socket.h"
 
 #include <QByteArray>
@@ -9,8 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 class ChatSink;
-class RealmPacketWriter;
 struct RealmTicket;
 struct Settings;
 
@@ -20,8 +21,8 @@ struct Settings;
 class RealmSession : public QObject {
     Q_OBJECT
 public:
-    RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat, const Settings& settings,
-                 const RealmTicket& ticket, QObject* parent = nullptr);
+    RealmSession(Socket& realmSocket, ChatSink& chat, const Settings& settings, const RealmTicket& ticket,
+                 QObject* parent = nullptr);
 
     // "Kestrel - [server(realm address) as account] - version ..."
     static QString realmCaption(const QString& server, const QString& realmAddress, const QString& account);
@@ -37,7 +38,8 @@ public:
     // Closes the realm connection and says so in red.
     void disconnectFromRealm();
 
-    // One whole realm message, length field included: the id at offset 2, the payload from offset 3.
+    // One whole realm message, length field included: the id at offset 2, the payload from offset 3. It
+    // goes to the handler of its id; a message whose id has none is left.
     void handleMessage(const QByteArray& message);
 
     // The names of the last character list, in the order received.
@@ -56,15 +58,25 @@ private:
     void onClosedByPeer();
     // Ends the connection because of a fault, telling the user why in red.
     void dropConnection(const QString& reason);
-    void send(RealmMessageId id);
+    // Sends the message when connected; one too long for its frame is refused in red.
+    void send(RealmMessageId id, const QByteArray& payload);
+
+    // The table of the realm server's messages: id -> handler, each given the whole message.
+    using Handler = void (RealmSession::*)(const QByteArray& message);
+    void registerHandlers();
+    void onStartup(const QByteArray& message);
+    void onCharacterCreated(const QByteArray& message);
+    void onCharacterLogon(const QByteArray& message);
+    void onCharacterDeleted(const QByteArray& message);
+    void onMessageOfTheDay(const QByteArray& message);
     void onCharacterList(const QByteArray& message);
 
     Socket& m_socket;
-    RealmPacketWriter& m_builder;
     ChatSink& m_chat;
     const Settings& m_settings;
     const RealmTicket& m_ticket;
-    RealmStreamCutter m_cutter;
+    std::array<Handler, 256> m_handlers{};
+    FrameCutter m_cutter{FrameHeader::realm()};
     QStringList m_characters;
     bool m_wasConnected = false;
 };

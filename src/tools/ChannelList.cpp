@@ -1,13 +1,19 @@
 #include "tools/ChannelList.h"
 
-#include "net/FieldReaders.h"
+#include "net/MessageReader.h"
 #include "net/WireText.h"
 
 QStringList ChannelList::channelsOf(const QByteArray& message) {
-    // The closing empty string leaves two empty pieces after the last 0 byte.
-    const QList<QByteArray> pieces = bytesAt(message, 4, -1).split('\0');
+    // Every whole string but the last, which closes the list (empty on a real server).
+    MessageReader reader(message, 4);
     QStringList channels;
-    for (qsizetype i = 0; i + 2 < pieces.size(); ++i)
-        channels.append(textFromWire(pieces.at(i)));
+    QByteArray name = reader.string();
+    while (reader.ok()) {
+        const QByteArray next = reader.string();
+        if (!reader.ok())
+            break;
+        channels.append(textFromWire(name));
+        name = next;
+    }
     return channels;
 }

@@ -3,8 +3,9 @@
 #include "base/ChatSink.h"
 #include "base/Colours.h"
 #include "base/Settings.h"
-#include "net/ChatPacketWriter.h"
-#include "net/Socket.h"
+#include "net/Frame.h"
+#include "net/MessageReader.h"
+#include "net/Payload.h"
 #include "net/WireText.h"
 #include "platform/TickSource.h"
 #include "tools/ProfileDisplay.h"
@@ -28,41 +29,33 @@ QByteArray stringField(const QString& text) {
     return bytes;
 }
 
-// Sends the message when the socket is connected; false when it was not sent.
-bool sendMessage(ChatPacketWriter& message, Socket& socket, ChatMessageId id) {
-    if (socket.state() != Socket::Connected)
-        return false;
-    try {
-        message.send(socket, id);
-    } catch (const FrameTooLong&) {
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 Profiles::Profiles(const Seams& seams)
     : m_seams(seams) {}
 
 void Profiles::requestProfile(const QString& account) {
-    ChatPacketWriter request;
-    request.insertDword(1);
-    request.insertDword(KeyCount);
+    Payload request;
+    request.u32(1).u32(KeyCount);
     // The request id: the low 32 bits of the tick count, as a 32-bit millisecond counter gives them.
-    request.insertDword(quint32(m_seams.ticks.now()));
-    request.insertString(stringField(account));
+    request.u32(quint32(m_seams.ticks.now()));
+    request.string(stringField(account));
     for (const char* key : ReadKeys)
-        request.insertString(QByteArray(key));
-    sendMessage(request, m_seams.chatSocket, ChatMessageId::ReadUserData);
+        request.string(QByteArray(key));
+    // A request that cannot go out (not connected, or a name too long for a frame) shows nothing.
+    Frame::send(m_seams.chatSocket, ChatMessageId::ReadUserData, request.toByteArray());
     m_profileTarget = account;
 }
 
 void Profiles::showProfile(const QByteArray& message) {
-    const QByteArray rest = message.mid(ReplyValuesOffset);
-    if (rest.isEmpty())
+    MessageReader reader(message, ReplyValuesOffset);
+    if (!reader.ok() || reader.atEnd())
         return;
-    const QList<QByteArray> values = rest.split('\0');
+    // The values are separated by 0 bytes; the last one present may end at the message's end instead.
+    QList<QByteArray> values;
+    bool foundZero = true;
+    while (foundZero && values.size() < qsizetype(KeyCount))
+        values.append(reader.readUntilZero(&foundZero));
     auto value = [&values](qsizetype index) {
         return textFromWire(values.at(index));
     };
@@ -72,7 +65,7 @@ void Profiles::showProfile(const QByteArray& message) {
         display.load(m_profileTarget, isOwnAccount(m_profileTarget));
     display.setCaption(m_profileTarget + QStringLiteral("'s profile..."));
     display.setName(m_profileTarget);
-    // split() always gives at least one value; the others may be missing.
+    // There is always a first value; the others may be missing.
     display.setSex(value(0));
     if (values.size() > 1)
         display.setAge(value(1));
@@ -85,28 +78,28 @@ void Profiles::showProfile(const QByteArray& message) {
 
 bool Profiles::writeProfile(const QString& sex, const QString& age, const QString& location,
                             const QString& description) {
-    ChatPacketWriter update;
-    update.insertDword(1);
-    update.insertDword(KeyCount);
+    Payload update;
+    update.u32(1).u32(KeyCount);
     // The empty account: our own.
-    update.insertString(QByteArray());
+    update.string(QByteArray());
     for (const char* key : WriteKeys)
-        update.insertString(QByteArray(key));
+        update.string(QByteArray(key));
     for (const QString* text : {&sex, &age, &location, &description})
-        update.insertString(stringField(*text));
+        update.string(stringField(*text));
 
-    Socket& socket = m_seams.chatSocket;
-    if (socket.state() != Socket::Connected) {
+    switch (Frame::send(m_seams.chatSocket, ChatMessageId::WriteUserData, update.toByteArray())) {
+    case Frame::Result::Sent:
+        return true;
+    case Frame::Result::NotConnected:
         m_seams.chat.addChatText(QStringLiteral("Not connected to Battle.net: the profile was not sent.\r\n"),
                                  Colour::Red);
         return false;
-    }
-    if (!sendMessage(update, socket, ChatMessageId::WriteUserData)) {
+    case Frame::Result::TooLong:
         m_seams.chat.addChatText(QStringLiteral("The profile is too long to send: it was not sent.\r\n"),
                                  Colour::Red);
         return false;
     }
-    return true;
+    return false;
 }
 
 void Profiles::addProfileText(const QString& text1, quint32 colour1, const QString& text2, quint32 colour2) {

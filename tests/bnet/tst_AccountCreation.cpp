@@ -124,7 +124,7 @@ private slots:
 
     void nothingGoesOutWhileDisconnected() {
         Session session;
-        session.socket.setState(Socket::Closed);
+        session.socket.setState(FakeSocket::State::Closed);
         session.creation.createAccount(QStringLiteral("abc"), QStringLiteral("pw"));
         QVERIFY(session.socket.sent.isEmpty());
         QVERIFY(session.chat.runs.isEmpty());

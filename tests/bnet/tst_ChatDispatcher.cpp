@@ -1,5 +1,4 @@
 #include "base/Colours.h"
-#include "net/FieldReaders.h"
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
 #include "support/RecordedStreams.h"
@@ -127,7 +126,7 @@ private slots:
         if (accepted) {
             QCOMPARE(program.chat.lines().first(), QStringLiteral("Battle.net login accepted."));
             QCOMPARE(program.chat.runs.at(1).colour, Colour::Grey);
-            // The enter-chat messages on the shared builder, then the home channel.
+            // The enter-chat messages, then the home channel.
             QCOMPARE(
                 program.chatSocket.sent,
                 (QList<QByteArray>{QByteArray::fromHex("FF0A09006162630000"), frame(0x0B, QByteArray("PX2D")),

@@ -6,6 +6,7 @@
 #include "support/FakeSocket.h"
 #include "support/ScriptedServer.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
@@ -160,7 +161,7 @@ private slots:
         Program program(QStringLiteral("127.0.0.21"));
         program.client.settings.autoBnet = false;
         program.client.connectAtStart();
-        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
+        QVERIFY(!program.chatSocket.isConnected());
         QVERIFY(program.chat.runs.isEmpty());
         QVERIFY(program.shell.captions.isEmpty());
     }
@@ -225,13 +226,13 @@ private slots:
                  QStringLiteral("The Battle.net server %1 closed the connection.").arg(server.serverText()));
         QCOMPARE(program.shell.caption(),
                  QStringLiteral("Kestrel - [not connected] - version 2.0 (build 239)"));
-        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
+        QVERIFY(!program.chatSocket.isConnected());
     }
 
     void emptyServerNameConnectsNowhere() {
         Program program(QStringLiteral(" "));
         program.client.logon().connectToServer(program.client.settings.server);
-        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
+        QVERIFY(!program.chatSocket.isConnected());
         QCOMPARE(program.chat.lines(),
                  QStringList(QStringLiteral(
                      "No Battle.net server is set: enter one in the settings, then connect again.")));
@@ -346,7 +347,13 @@ private slots:
     void aShortAuthInfoReplyIsLeft() {
         QFETCH(QByteArray, payload);
         Connected program;
+        QLoggingCategory::setFilterRules(QStringLiteral("kestrel.bnet.debug=true"));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("0x50 reply of %1 bytes without the server "
+                                                       "token: left")
+                                            .arg(4 + payload.size())));
         program.receive(ScriptedServer::chatFrame(0x50, payload));
+        QLoggingCategory::setFilterRules(QString());
         QVERIFY(sentWithId(program.chatSocket, 0x3A).isEmpty());
         QCOMPARE(program.client.session.serverToken, quint32(0));
         QCOMPARE(program.messageBox.informed, QStringList{QStringLiteral("CVL(): String too short")});
@@ -401,7 +408,7 @@ private slots:
                      .arg(server.serverText()));
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
         QCOMPARE(program.shell.caption(), NotConnected);
-        QCOMPARE(program.chatSocket.state(), int(Socket::Closed));
+        QVERIFY(!program.chatSocket.isConnected());
     }
 
     void theTimeLimitEndsWithTheServersReply() {
@@ -410,7 +417,7 @@ private slots:
         program.chatSocket.emitConnected();
         program.receive(authInfoReply());
         program.clock.advance(Logon::LogonTimeLimitMs);
-        QCOMPARE(program.chatSocket.state(), int(Socket::Connected));
+        QVERIFY(program.chatSocket.isConnected());
         QVERIFY(!program.chat.text().contains(QStringLiteral("did not answer")));
         // Nor does a connection that ended before it run out later.
         program.client.logon().connectToServer(program.client.settings.server);
@@ -463,6 +470,29 @@ private slots:
         program.receive(authInfoReply());
         program.receive(logonAccepted());
         QCOMPARE(entered.size(), 2);
+    }
+
+    // An account name too long for a frame (the account manager takes one that long) is refused in red;
+    // nothing goes out, and the connection stays for a logon with a shorter name.
+    void aNameTooLongForItsFrameIsRefused() {
+        Connected program;
+        program.client.settings.accountManager = true;
+        program.receive(authInfoReply());
+        program.chatSocket.sent.clear();
+        program.chat.reset();
+        const int closes = program.chatSocket.closeCount;
+        program.client.settings.username = QString(40000, QLatin1Char('a'));
+        program.client.logon().sendLogon();
+        QVERIFY(program.chatSocket.sent.isEmpty());
+        QCOMPARE(program.chat.lines(),
+                 (QStringList{QStringLiteral("Length of password hash is 28"),
+                              QStringLiteral("The account name is too long to send.")}));
+        QCOMPARE(program.chat.runs.last().colour, Colour::Red);
+        QCOMPARE(program.chatSocket.closeCount, closes);
+
+        program.client.settings.username = QStringLiteral("alice");
+        program.client.logon().sendLogon();
+        QCOMPARE(sentWithId(program.chatSocket, 0x3A).size(), 1);
     }
 
     void reconnectingClosesTheOldConnection() {

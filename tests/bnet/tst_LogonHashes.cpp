@@ -1,6 +1,7 @@
 #include "bnet/BrokenSha1.h"
 #include "bnet/LogonHashes.h"
-#include "net/ChatPacketWriter.h"
+#include "net/Frame.h"
+#include "net/MessageReader.h"
 #include "support/FakeSocket.h"
 
 #include <QtTest>
@@ -97,11 +98,9 @@ private slots:
     }
 
     void logonFrameForAbc() {
-        ChatPacketWriter logon;
-        logon.insertRaw(LogonHashes::logonArea(0x01020304, 0xDEADBEEF, "password"));
-        logon.insertString("abc");
         FakeSocket socket;
-        logon.send(socket, 0x3A);
+        Frame::send(socket, ChatMessageId::LogonResponse2,
+                    LogonHashes::logonArea(0x01020304, 0xDEADBEEF, "password") + QByteArray("abc", 4));
         QCOMPARE(socket.sent, QList<QByteArray>{Hex("FF3A2400 04030201 efbeadde"
                                                     "addb212fc5c6a48407c41c0f969126f44f611523 61626300")});
     }
@@ -111,7 +110,7 @@ private slots:
         QByteArray area(28, '\0');
         LogonHashes::logonHash(area, serverToken, "PassWord");
         QCOMPARE(area.size(), 28);
-        const quint32 clientToken = ChatPacketWriter::readDword(area);
+        const quint32 clientToken = MessageReader(area).u32();
         QCOMPARE(area.mid(4, 4), Hex("efbeadde"));
         QCOMPARE(area.mid(8), brokenSha1(area.left(8) + PasswordWire));
         QCOMPARE(area, LogonHashes::logonArea(clientToken, serverToken, "password"));

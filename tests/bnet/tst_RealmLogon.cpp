@@ -83,10 +83,18 @@ private slots:
 
     void requestsWhileNotConnectedSendNothing() {
         Parts parts;
-        parts.chatSocket.setState(Socket::Connecting);
+        parts.chatSocket.setState(FakeSocket::State::Connecting);
         parts.logon.requestRealmList();
         parts.logon.requestRealmLogon(QStringLiteral("USEast"));
         QVERIFY(parts.chatSocket.sent.isEmpty());
+    }
+
+    void aRealmNameTooLongForItsFrameIsRefused() {
+        Parts parts;
+        parts.logon.requestRealmLogon(QString(40000, QLatin1Char('r')));
+        QVERIFY(parts.chatSocket.sent.isEmpty());
+        QCOMPARE(parts.chat.lines(), QStringList(QStringLiteral("The realm name is too long to send.")));
+        QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
     }
 
     void recordedAcceptedReply() {
@@ -96,7 +104,7 @@ private slots:
         QCOMPARE(accepted.size(), 82); // no closing field behind the name
 
         Parts parts;
-        parts.realmSocket.setState(Socket::Connected);
+        parts.realmSocket.setState(FakeSocket::State::Connected);
         parts.logon.onRealmLogonReply(accepted);
         QCOMPARE(parts.ticket.cookieBlock, accepted.mid(4, 16));
         QCOMPARE(parts.ticket.ticketBlock, accepted.mid(28, 48));
@@ -192,7 +200,7 @@ private slots:
     void secondReplyReconnectsWithItsValues() {
         Parts parts;
         parts.logon.onRealmLogonReply(reply(Hex("0a000001"), QByteArray("alice\0", 6)));
-        parts.realmSocket.setState(Socket::Connected);
+        parts.realmSocket.setState(FakeSocket::State::Connected);
         parts.logon.onRealmLogonReply(
             reply(Hex("0a000002"), QByteArray("bob\0", 4), Hex("00000000"), Hex("1b590000")));
         QCOMPARE(parts.realmSocket.closeCount, 2);
@@ -219,7 +227,7 @@ private slots:
         QFETCH(int, refused);
         QFETCH(int, accepted);
         ClientHarness<FakeSocket> program;
-        program.realmSocket.setState(Socket::Closed);
+        program.realmSocket.setState(FakeSocket::State::Closed);
         program.client.realmLogon().requestRealmLogon(QStringLiteral("USEast"));
         program.chatSocket.arrive(RecordedStreams::read(file));
         const QStringList lines = program.chat.lines();

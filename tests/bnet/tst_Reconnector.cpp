@@ -167,7 +167,7 @@ private slots:
 
         QTRY_VERIFY2(server.isDone(), qPrintable(server.failure()));
         QCOMPARE(server.connectionCount(), 3);
-        QCOMPARE(program.chatSocket.state(), int(Socket::Connected));
+        QVERIFY(program.chatSocket.isConnected());
         const QStringList lines = program.chat.lines();
         QCOMPARE(lines.count(QStringLiteral("Connected to Battle.net!")), 3);
         QVERIFY(lines.contains(

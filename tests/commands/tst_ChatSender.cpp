@@ -11,38 +11,38 @@ class TestChatSender : public QObject {
     Q_OBJECT
 private slots:
     void sendsAndEchoesPlainLines_data() {
-        QTest::addColumn<int>("state");
+        QTest::addColumn<FakeSocket::State>("state");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<QString>("echo");
-        QTest::newRow("plain") << int(Socket::Connected) << QStringLiteral("hello")
+        QTest::newRow("plain") << FakeSocket::State::Connected << QStringLiteral("hello")
                                << QByteArray::fromHex("FF0E0A0068656C6C6F00")
                                << QStringLiteral("<abc> hello\r\n");
-        QTest::newRow("empty") << int(Socket::Connected) << QString() << QByteArray::fromHex("FF0E050000")
-                               << QStringLiteral("<abc> \r\n");
-        QTest::newRow("command") << int(Socket::Connected) << QStringLiteral("/me x")
+        QTest::newRow("empty") << FakeSocket::State::Connected << QString()
+                               << QByteArray::fromHex("FF0E050000") << QStringLiteral("<abc> \r\n");
+        QTest::newRow("command") << FakeSocket::State::Connected << QStringLiteral("/me x")
                                  << QByteArray::fromHex("FF0E0A002F6D65207800") << QString();
-        QTest::newRow("UTF-8") << int(Socket::Connected) << QStringLiteral("\u00e9")
+        QTest::newRow("UTF-8") << FakeSocket::State::Connected << QStringLiteral("\u00e9")
                                << QByteArray::fromHex("FF0E0700C3A900") << QStringLiteral("<abc> \u00e9\r\n");
         // A control character never reaches the server: each goes out, and is echoed, as a space.
         QTest::newRow("CR LF inside")
-            << int(Socket::Connected) << QStringLiteral("a\r\n/quit")
+            << FakeSocket::State::Connected << QStringLiteral("a\r\n/quit")
             << QByteArray::fromHex("FF0E0D006120202F7175697400") << QStringLiteral("<abc> a  /quit\r\n");
         QTest::newRow("tab DEL 0x1F 0x01")
-            << int(Socket::Connected) << QStringLiteral("x\ty\x7F\x1F\x01")
+            << FakeSocket::State::Connected << QStringLiteral("x\ty\x7F\x1F\x01")
             << QByteArray::fromHex("FF0E0B0078207920202000") << QStringLiteral("<abc> x y   \r\n");
-        QTest::newRow("command with LF") << int(Socket::Connected) << QStringLiteral("/me x\ny")
+        QTest::newRow("command with LF") << FakeSocket::State::Connected << QStringLiteral("/me x\ny")
                                          << QByteArray::fromHex("FF0E0C002F6D652078207900") << QString();
         QTest::newRow("space and tilde stay")
-            << int(Socket::Connected) << QStringLiteral(" ~") << QByteArray::fromHex("FF0E0700207E00")
+            << FakeSocket::State::Connected << QStringLiteral(" ~") << QByteArray::fromHex("FF0E0700207E00")
             << QStringLiteral("<abc>  ~\r\n");
-        QTest::newRow("connecting") << int(Socket::Connecting) << QStringLiteral("hello") << QByteArray()
-                                    << QString();
-        QTest::newRow("closed") << int(Socket::Closed) << QStringLiteral("hello") << QByteArray()
+        QTest::newRow("connecting") << FakeSocket::State::Connecting << QStringLiteral("hello")
+                                    << QByteArray() << QString();
+        QTest::newRow("closed") << FakeSocket::State::Closed << QStringLiteral("hello") << QByteArray()
                                 << QString();
     }
     void sendsAndEchoesPlainLines() {
-        QFETCH(int, state);
+        QFETCH(FakeSocket::State, state);
         QFETCH(QString, line);
         QFETCH(QByteArray, sent);
         QFETCH(QString, echo);

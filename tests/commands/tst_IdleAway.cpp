@@ -41,7 +41,7 @@ struct Rig {
         settings.username = QStringLiteral("alice");
         settings.idleType = IdleType::Custom;
         settings.idleMessage = QStringLiteral("still here");
-        socket.setState(Socket::Connected);
+        socket.setState(FakeSocket::State::Connected);
         session.chatEntered = true;
     }
     // Idle-timer ticks one second apart.
@@ -102,10 +102,10 @@ private slots:
     // The line is dropped while the chat server is not connected, yet the count starts over.
     void idleCountRestartsWhileDisconnected() {
         Rig rig;
-        rig.socket.setState(Socket::Connecting);
+        rig.socket.setState(FakeSocket::State::Connecting);
         rig.idleTicks(300);
         QCOMPARE(rig.socket.sent.size(), 0);
-        rig.socket.setState(Socket::Connected);
+        rig.socket.setState(FakeSocket::State::Connected);
         rig.idleTicks(299);
         QCOMPARE(rig.socket.sent.size(), 0);
         rig.idleTicks(1);

@@ -197,7 +197,7 @@ private slots:
     void notConnectedSaysSoForLinesToTheServer() {
         QFETCH(QString, line);
         QFETCH(QStringList, printed);
-        for (const int state : {int(Socket::Closed), int(Socket::Connecting)}) {
+        for (const FakeSocket::State state : {FakeSocket::State::Closed, FakeSocket::State::Connecting}) {
             Line input;
             input.socket.setState(state);
             QVERIFY(input.commands.enter(line));
@@ -354,14 +354,14 @@ private slots:
         FakePlayerProcess player;
         QVERIFY(player.start(playingSong()));
         Line input;
-        input.socket.setState(Socket::Closed);
+        input.socket.setState(FakeSocket::State::Closed);
         input.commands.enter(QStringLiteral("/wa show"));
         QCOMPARE(input.chat.lines(), QStringList{InputCommands::NotConnected});
     }
 
     void historyOfEnteredLines() {
         Line input;
-        input.socket.setState(Socket::Closed);
+        input.socket.setState(FakeSocket::State::Closed);
         QStringList expected;
         for (int i = 1; i <= 9; ++i) {
             const QString line = QStringLiteral("line %1").arg(i);

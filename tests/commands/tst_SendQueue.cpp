@@ -1,5 +1,6 @@
 #include "commands/SendQueue.h"
-#include "net/ChatPacketWriter.h"
+#include "net/Frame.h"
+#include "net/Payload.h"
 #include "net/TcpSocket.h"
 #include "net/WireText.h"
 #include "support/ClientHarness.h"
@@ -207,14 +208,13 @@ private slots:
         QVERIFY(server.isListening());
         int written = 0;
         SendQueue queue(program.chatSocket, program.clock, [&](const QString& line) {
-            ChatPacketWriter packet;
-            packet.insertString(textToWire(line));
-            packet.send(program.chatSocket, 0x0E);
+            Frame::send(program.chatSocket, ChatMessageId::ChatCommand,
+                        Payload().string(textToWire(line)).toByteArray());
             ++written;
         });
         queue.setPacing(pacing);
         program.client.logon().connectToServer(server.serverText());
-        QTRY_COMPARE(program.chatSocket.state(), int(Socket::Connected));
+        QTRY_VERIFY(program.chatSocket.isConnected());
 
         const qint64 start = program.clock.now();
         for (int i = 1; i <= 10; ++i)

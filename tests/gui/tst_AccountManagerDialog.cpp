@@ -3,8 +3,8 @@
 #include "base/Colours.h"
 #include "base/Settings.h"
 #include "bnet/AccountCreation.h"
-#include "net/ChatPacketWriter.h"
-#include "net/ChatStreamCutter.h"
+#include "net/Frame.h"
+#include "net/FrameCutter.h"
 #include "net/TcpSocket.h"
 #include "net/WireText.h"
 #include "settings/PasswordProtector.h"
@@ -46,13 +46,11 @@ class TestAccountManagerDialog : public QObject {
         SettingsFile file{dir.filePath(QStringLiteral("kestrel.ini")), protector, messages, chat};
         Settings settings;
         TcpSocket socket;
-        ChatStreamCutter cutter;
+        FrameCutter cutter{FrameHeader::chat()};
         // The logon as the session sends it, cut down to what these tests look at: the account name.
         std::function<void()> sendLogon = [this] {
             fileAtLogon = readFile(file.path());
-            ChatPacketWriter packet;
-            packet.insertString(textToWire(settings.username));
-            packet.send(socket, 0x3A);
+            Frame::send(socket, ChatMessageId::LogonResponse2, textToWire(settings.username) + '\0');
         };
         AccountCreation creation{{socket, chat, settings, sendLogon, {}}};
         AccountManagerDialog dialog{settings, file, creation, sendLogon};
@@ -141,7 +139,7 @@ private slots:
             // Nothing changed and nothing went out: the first message the server sees is a marker of ours.
             QCOMPARE(program.settings.username, QStringLiteral("alice"));
             server.expectChatMessage(0x00, QByteArray());
-            ChatPacketWriter().send(program.socket, 0x00);
+            Frame::send(program.socket, ChatMessageId::Null, QByteArray());
             play(server);
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
             QTRY_VERIFY(program.matchError() == nullptr);
@@ -188,7 +186,7 @@ private slots:
 
         QCOMPARE(program.chat.lines(), QStringList{text});
         QCOMPARE(program.chat.runs.last().colour, status == 0 ? Colour::Green : Colour::Red);
-        QCOMPARE(program.socket.state(), status == 0 ? int(Socket::Connected) : int(Socket::Closed));
+        QCOMPARE(program.socket.isConnected(), status == 0);
         QCOMPARE(readFile(program.file.path()), StartFile);
         QVERIFY(program.dialog.isVisible());
     }

@@ -188,7 +188,7 @@ private slots:
 
     void joinSendsNothingWhileDisconnected() {
         Program program;
-        program.chatSocket.setState(Socket::Closed);
+        program.chatSocket.setState(FakeSocket::State::Closed);
         program.window().setChannels({QStringLiteral("a")});
         program.select(0);
         program.click("join");

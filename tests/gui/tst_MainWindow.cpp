@@ -148,7 +148,7 @@ private slots:
         if (!connects) {
             QCOMPARE(window.steps.size(), 1);
             QCOMPARE(window.windowTitle(), NotConnected);
-            QCOMPARE(window.client().chatSocket().state(), int(Socket::Closed));
+            QVERIFY(!window.client().chatSocket().isConnected());
             return;
         }
         QCOMPARE(window.steps.size(), 2);
@@ -390,7 +390,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             window.action("disconnectAction")->trigger();
             QCOMPARE(window.windowTitle(), NotConnected);
-            QCOMPARE(window.client().chatSocket().state(), int(Socket::Closed));
+            QVERIFY(!window.client().chatSocket().isConnected());
             QVERIFY(window.chat()->toPlainText().trimmed().endsWith(
                 QStringLiteral("] Disconnect from Battle.net.")));
         }

@@ -63,7 +63,7 @@ class TestProfileWindow : public QObject {
 private slots:
     void init() {
         socket.sent.clear();
-        socket.setState(Socket::Connected);
+        socket.setState(FakeSocket::State::Connected);
         settings = Settings();
         settings.username = QStringLiteral("alice");
         chat.reset();

@@ -1,7 +1,6 @@
 #include "gui/RealmWindow.h"
 
 #include "base/Colours.h"
-#include "net/RealmPacketWriter.h"
 #include "net/TcpSocket.h"
 #include "realm/RealmSession.h"
 #include "support/ClientHarness.h"
@@ -317,7 +316,7 @@ private slots:
         QTRY_VERIFY2(realmServer.isDone(), qPrintable(realmServer.failure()));
 
         click(window, "disconnect");
-        QCOMPARE(program.realmSocket.state(), int(Socket::Closed));
+        QVERIFY(!program.realmSocket.isConnected());
         QVERIFY2(chatServer.isDone(), qPrintable(chatServer.failure()));
         QCOMPARE(program.chat.lines(),
                  (QStringList{

@@ -78,9 +78,9 @@ private slots:
     }
 
     void connectsAndCarriesBytesBothWays() {
-        QCOMPARE(m_client->state(), int(Socket::Closed));
+        QVERIFY(!m_client->isConnected());
         QVERIFY(connectClient());
-        QCOMPARE(m_client->state(), int(Socket::Connected));
+        QVERIFY(m_client->isConnected());
 
         m_client->send(QByteArray("\x01", 1));
         m_client->send(QByteArray("\xFF\x00\x04\x00", 4));
@@ -105,7 +105,7 @@ private slots:
         QVERIFY(laterEventsHandled());
         QCOMPARE(closed.count(), 1);
         QCOMPARE(failed.count(), 0);
-        QCOMPARE(m_client->state(), int(Socket::Closed));
+        QVERIFY(!m_client->isConnected());
 
         m_client->close();
         QCOMPARE(closed.count(), 1);
@@ -116,7 +116,7 @@ private slots:
         QSignalSpy closed(m_client, &Socket::closedByPeer);
         QSignalSpy failed(m_client, &Socket::failed);
         m_client->close();
-        QCOMPARE(m_client->state(), int(Socket::Closed));
+        QVERIFY(!m_client->isConnected());
         QTRY_COMPARE(m_peer->state(), QAbstractSocket::UnconnectedState);
         QVERIFY(laterEventsHandled());
         QCOMPARE(closed.count(), 0);
@@ -124,9 +124,9 @@ private slots:
     }
 
     void sendWhileClosedSendsNothing() {
-        m_client->send("lost");
+        QVERIFY(!m_client->send("lost"));
         QVERIFY(connectClient());
-        m_client->send("kept");
+        QVERIFY(m_client->send("kept"));
         QByteArray atPeer;
         QTRY_VERIFY((atPeer += m_peer->readAll()).size() >= 4);
         QCOMPARE(atPeer, QByteArray("kept"));
@@ -142,7 +142,7 @@ private slots:
         delete first;
         QCOMPARE(closed.count(), 0);
         QCOMPARE(failed.count(), 0);
-        QCOMPARE(m_client->state(), int(Socket::Connected));
+        QVERIFY(m_client->isConnected());
     }
 
     void refusedWhenNothingListens() {
@@ -158,7 +158,7 @@ private slots:
         QVERIFY(laterEventsHandled());
         QCOMPARE(failed.count(), 1);
         QCOMPARE(closed.count(), 0);
-        QCOMPARE(m_client->state(), int(Socket::Closed));
+        QVERIFY(!m_client->isConnected());
     }
 
     // A connect that cannot even start is told after the call has returned, like any other failure; an
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(failed.wait(5000));
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().value<Socket::Failure>(), Socket::Failure(failure));
-        QCOMPARE(m_client->state(), int(Socket::Closed));
+        QVERIFY(!m_client->isConnected());
 
         // Closed before the failure was told: nothing is told.
         m_client->connectToHost(host, port());
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(connectClient());
         QVERIFY(laterEventsHandled());
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(m_client->state(), int(Socket::Connected));
+        QVERIFY(m_client->isConnected());
     }
 };
 

@@ -3,7 +3,6 @@
 #include "base/Colours.h"
 #include "base/RealmTicket.h"
 #include "base/Settings.h"
-#include "net/RealmPacketWriter.h"
 #include "net/TcpSocket.h"
 #include "support/FakeRealmWindow.h"
 #include "support/FakeShell.h"
@@ -12,6 +11,7 @@
 #include "support/RecordingChatSink.h"
 #include "support/ScriptedServer.h"
 
+#include <QLoggingCategory>
 #include <QtTest>
 
 namespace {
@@ -48,13 +48,12 @@ class TestRealmSession : public QObject {
 
     template <typename SocketType> struct Parts {
         SocketType socket;
-        RealmPacketWriter builder;
         RecordingChatSink chat;
         FakeShell shell;
         Settings settings;
         RealmTicket ticket;
         FakeRealmWindow window;
-        RealmSession session{socket, builder, chat, settings, ticket};
+        RealmSession session{socket, chat, settings, ticket};
         Parts() {
             QObject::connect(&session, &RealmSession::captionChanged, &session,
                              [this](const QString& caption) { shell.setCaption(caption); });
@@ -221,6 +220,28 @@ private slots:
         QVERIFY(parts.socket.sent.isEmpty());
     }
 
+    // What is left is said in the realm log, when it is switched on.
+    void leftMessagesAreLogged_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no handler") << Hex("0700 19 00000000")
+                                    << QStringLiteral("message 0x19 has no handler: left");
+        QTest::newRow("no result") << Hex("0500 07 0000")
+                                   << QStringLiteral("a reply of 5 bytes without its result");
+        QTest::newRow("no count") << Hex("0500 17 0800") << QStringLiteral("0x17 without a count: left");
+    }
+    void leftMessagesAreLogged() {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, logged);
+        Session parts;
+        startSession(parts);
+        QLoggingCategory::setFilterRules(QStringLiteral("kestrel.realm.debug=true"));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(logged));
+        parts.socket.arrive(message);
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(parts.chat.runs.isEmpty());
+    }
+
     void tooShortForACountIsIgnored() {
         Session parts;
         startSession(parts);
@@ -272,11 +293,10 @@ private slots:
 
     void messageBuiltWhileClosedIsDropped() {
         Session parts;
-        parts.socket.setState(Socket::Closed);
+        parts.socket.setState(FakeSocket::State::Closed);
         parts.session.logOnCharacter(QStringLiteral("Sorca"));
         parts.session.createCharacter(QStringLiteral("Druid"), true, true, QStringLiteral("x"));
         QVERIFY(parts.socket.sent.isEmpty());
-        QVERIFY(parts.builder.payload().isEmpty());
         parts.socket.emitConnected();
         QCOMPARE(parts.socket.sent.at(1), Hex("4900 01") + CookieBlock + QByteArray(48, 'T') + text("alice"));
     }
@@ -287,6 +307,8 @@ private slots:
         parts.session.createCharacter(QStringLiteral("Druid"), false, false,
                                       QString(40000, QLatin1Char('n')));
         QVERIFY(parts.socket.sent.isEmpty());
+        QCOMPARE(parts.chat.lines(), QStringList(QStringLiteral("The character name is too long to send.")));
+        QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
         parts.session.logOnCharacter(QStringLiteral("a"));
         QCOMPARE(parts.socket.sent, QList<QByteArray>{Hex("0500 07 6100")});
     }
@@ -301,7 +323,7 @@ private slots:
                          QStringLiteral("The MCP server sent a message with the impossible length 2; the "
                                         "connection was closed.")}));
         QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
-        QCOMPARE(parts.socket.state(), int(Socket::Closed));
+        QCOMPARE(parts.socket.state(), FakeSocket::State::Closed);
         QVERIFY(parts.socket.sent.isEmpty());
     }
 
@@ -320,7 +342,7 @@ private slots:
         QFETCH(int, end);
         QFETCH(QString, line);
         Session parts;
-        parts.socket.setState(Socket::Connecting);
+        parts.socket.setState(FakeSocket::State::Connecting);
         if (end == 0) {
             parts.socket.emitFailed(Socket::Failure::Refused);
         } else {
@@ -334,7 +356,7 @@ private slots:
         }
         QCOMPARE(parts.chat.lines(), QStringList(line));
         QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
-        QCOMPARE(parts.socket.state(), int(Socket::Closed));
+        QCOMPARE(parts.socket.state(), FakeSocket::State::Closed);
     }
 
     void refusedRealmConnectionOverTcp() {

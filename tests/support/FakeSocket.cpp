@@ -5,7 +5,7 @@ void FakeSocket::connectToHost(const QString& hostName, quint16 portNumber) {
     port = portNumber;
     ++connectCount;
     m_incoming.clear();
-    m_state = Connecting;
+    m_state = State::Connecting;
 }
 
 QByteArray FakeSocket::readAll() {
@@ -17,7 +17,7 @@ QByteArray FakeSocket::readAll() {
 void FakeSocket::close() {
     ++closeCount;
     m_incoming.clear();
-    m_state = Closed;
+    m_state = State::Closed;
 }
 
 void FakeSocket::arrive(const QByteArray& bytes) {
@@ -26,17 +26,17 @@ void FakeSocket::arrive(const QByteArray& bytes) {
 }
 
 void FakeSocket::emitConnected() {
-    m_state = Connected;
+    m_state = State::Connected;
     emit connected();
 }
 
 void FakeSocket::emitClosedByPeer() {
-    m_state = Closed;
+    m_state = State::Closed;
     emit closedByPeer();
 }
 
 void FakeSocket::emitFailed(Socket::Failure failure, const QString& description) {
-    m_state = Closed;
+    m_state = State::Closed;
     emit failed(failure, description);
 }
 

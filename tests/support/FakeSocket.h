@@ -9,17 +9,26 @@
 class FakeSocket : public Socket {
     Q_OBJECT
 public:
+    // What a test tells apart: a socket never asked to connect (or closed), one connecting, one connected.
+    enum class State { Closed, Connecting, Connected };
+    Q_ENUM(State)
+
     using Socket::Socket;
 
     // Records the host and port and goes to the connecting state.
     void connectToHost(const QString& host, quint16 port) override;
-    int state() const override { return m_state; }
-    void send(const QByteArray& bytes) override { sent.append(bytes); }
+    bool isConnected() const override { return m_state == State::Connected; }
+    State state() const { return m_state; }
+    // Keeps the bytes; true when connected, as a real socket would say.
+    bool send(const QByteArray& bytes) override {
+        sent.append(bytes);
+        return isConnected();
+    }
     QByteArray readAll() override;
     // Goes to the closed state and counts the close; never emits closedByPeer.
     void close() override;
 
-    void setState(int state) { m_state = state; }
+    void setState(State state) { m_state = state; }
     // Stores the bytes for readAll() and emits dataArrived with the count waiting.
     void arrive(const QByteArray& bytes);
     // Goes to the connected state and emits connected.
@@ -39,6 +48,6 @@ public:
     int closeCount = 0;
 
 private:
-    int m_state = Connected;
+    State m_state = State::Connected;
     QByteArray m_incoming;
 };

@@ -2,7 +2,7 @@
 
 #include "base/Colours.h"
 #include "base/Settings.h"
-#include "net/ChatStreamCutter.h"
+#include "net/FrameCutter.h"
 #include "net/TcpSocket.h"
 #include "support/FakeClock.h"
 #include "support/FakeSocket.h"
@@ -56,7 +56,7 @@ class TestProfiles : public QObject {
 private slots:
     void init() {
         socket.sent.clear();
-        socket.setState(Socket::Connected);
+        socket.setState(FakeSocket::State::Connected);
         clock.set(0x12345678);
         settings = Settings();
         settings.username = QStringLiteral("alice");
@@ -112,15 +112,15 @@ private slots:
     }
 
     void targetIsTheLastRequestEvenWhenNothingWasSent_data() {
-        QTest::addColumn<int>("state");
+        QTest::addColumn<FakeSocket::State>("state");
         QTest::addColumn<QString>("account");
-        QTest::newRow("not connected") << int(Socket::Closed) << QStringLiteral("bob");
-        QTest::newRow("connecting") << int(Socket::Connecting) << QStringLiteral("bob");
+        QTest::newRow("not connected") << FakeSocket::State::Closed << QStringLiteral("bob");
+        QTest::newRow("connecting") << FakeSocket::State::Connecting << QStringLiteral("bob");
         QTest::newRow("a name too long for a frame")
-            << int(Socket::Connected) << QString(40000, QLatin1Char('x'));
+            << FakeSocket::State::Connected << QString(40000, QLatin1Char('x'));
     }
     void targetIsTheLastRequestEvenWhenNothingWasSent() {
-        QFETCH(int, state);
+        QFETCH(FakeSocket::State, state);
         QFETCH(QString, account);
         QCOMPARE(profiles->profileTarget(), QString());
         profiles->requestProfile(QStringLiteral("carol"));
@@ -326,18 +326,18 @@ private slots:
     }
 
     void setThatSendsNothingDoesNotClaimAnUpdate_data() {
-        QTest::addColumn<int>("state");
+        QTest::addColumn<FakeSocket::State>("state");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("line");
         QTest::newRow("not connected")
-            << int(Socket::Closed) << QStringLiteral("new")
+            << FakeSocket::State::Closed << QStringLiteral("new")
             << QStringLiteral("Not connected to Battle.net: the profile was not sent.");
         QTest::newRow("too long for a frame")
-            << int(Socket::Connected) << QString(40000, QLatin1Char('x'))
+            << FakeSocket::State::Connected << QString(40000, QLatin1Char('x'))
             << QStringLiteral("The profile is too long to send: it was not sent.");
     }
     void setThatSendsNothingDoesNotClaimAnUpdate() {
-        QFETCH(int, state);
+        QFETCH(FakeSocket::State, state);
         QFETCH(QString, description);
         QFETCH(QString, line);
         display->shownName = QStringLiteral("alice");
@@ -355,7 +355,7 @@ private slots:
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         TcpSocket tcp;
         Profiles live({tcp, clock, settings, *display, chat});
-        ChatStreamCutter cutter;
+        FrameCutter cutter{FrameHeader::chat()};
         connect(&tcp, &Socket::dataArrived, this, [&] {
             cutter.append(tcp.readAll(), [&](const QByteArray& message) {
                 if (message.size() > 1 && quint8(message.at(1)) == 0x26)

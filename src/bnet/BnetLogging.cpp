@@ -1,0 +1,3 @@
+#include "bnet/BnetLogging.h"
+
+Q_LOGGING_CATEGORY(lcBnet, "kestrel.bnet", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "realm/RealmLogging.h"
+
+Q_LOGGING_CATEGORY(lcRealm, "kestrel.realm", QtWarningMsg)
