@@ -25,7 +25,7 @@ private slots:
         QTest::newRow("u32 1") << Build([](Payload& p) { p.u32(1); }) << Hex("01000000");
         QTest::newRow("u32 high bit") << Build([](Payload& p) { p.u32(0xDEADBEEF); }) << Hex("EFBEADDE");
         QTest::newRow("u32 little-endian") << Build([](Payload& p) { p.u32(0x01020304); }) << Hex("04030201");
-        QTest::newRow("u16 6112") << Build([](Payload& p) { p.u16(6112); }) << Hex("E017");
+        QTest::newRow("u16 0x1234") << Build([](Payload& p) { p.u16(0x1234); }) << Hex("3412");
         QTest::newRow("u16 little-endian") << Build([](Payload& p) { p.u16(0xABCD); }) << Hex("CDAB");
         QTest::newRow("u8 0 and 255") << Build([](Payload& p) { p.u8(0).u8(255); }) << Hex("00FF");
         QTest::newRow("string") << Build([](Payload& p) { p.string("L"); }) << Hex("4C00");
