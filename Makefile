@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 RUN_BUILD := build/release
 TEST_BUILD := build/test
+INTEROP_BUILD := build/interop
 
-.PHONY: run test deps build-run build-test bench install uninstall
+.PHONY: run test deps build-run build-test bench interop install uninstall
 PREFIX ?= /usr/local
 
 deps:
@@ -22,6 +23,14 @@ build-test: deps
 
 test: build-test
 	ctest --test-dir $(TEST_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+# The interop suite against a real PvPGN server, from its build in PVPGN_PREFIX (see the README); it
+# skips when PVPGN_PREFIX names none.
+interop: deps
+	cmake -S . -B $(INTEROP_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON -DKESTREL_INTEROP=ON
+	cmake --build $(INTEROP_BUILD) -j $(JOBS) --target interop_tests
+	PVPGN_PREFIX="$(abspath $(PVPGN_PREFIX))" $(if $(PVPGN_SCRIPT),PVPGN_SCRIPT="$(abspath $(PVPGN_SCRIPT))") \
+		tests/interop/run $(INTEROP_BUILD) -j $(JOBS)
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKESTREL_TESTS=OFF -DKESTREL_BENCHMARKS=ON

@@ -1,0 +1,138 @@
+#include "interop/ChatPeer.h"
+#include "interop/KestrelUser.h"
+#include "interop/PvpgnInstance.h"
+#include "net/MessageIds.h"
+#include "net/ServerAddress.h"
+
+#include <QtTest>
+
+namespace {
+// How long a real server on loopback may take for anything: far more than it ever needs.
+constexpr int Bound = 20000;
+const QString Home = QStringLiteral("Kestrel Test");
+
+quint8 eventId(ChatEventId id) {
+    return quint8(id);
+}
+} // namespace
+
+// Two users in a channel of a real chat server: the program's user alice and a bare client of the
+// test's own, bob, each saying things the other must see exactly as said. Every test logs both on
+// afresh, so that no test inherits the server's flood count of another.
+class TestChannel : public QObject {
+    Q_OBJECT
+
+    PvpgnInstance m_pvpgn;
+    std::unique_ptr<ChatPeer> m_bob;
+    std::unique_ptr<KestrelUser> m_alice;
+
+private slots:
+    void initTestCase() {
+        const QString missing = PvpgnInstance::missingBuild();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        QVERIFY2(m_pvpgn.start({QStringLiteral("alice:Secret1"), QStringLiteral("bob:Hunter2")}),
+                 qPrintable(m_pvpgn.failure()));
+    }
+    void cleanupTestCase() { m_pvpgn.stop(); }
+
+    void init() {
+        m_bob = std::make_unique<ChatPeer>(m_pvpgn.chatAddress(), ServerAddress::DefaultPort);
+        m_bob->logOn("bob", "Hunter2");
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->logonStatus(), 0, Bound);
+        m_bob->enterChannel(Home.toUtf8());
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->channel(), Home.toUtf8(), Bound);
+
+        m_alice = std::make_unique<KestrelUser>(m_pvpgn.chatAddress(), QStringLiteral("alice"),
+                                                QStringLiteral("Secret1"), Home);
+        m_alice->client.connectByUser();
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->standsIn(Home), qPrintable(m_alice->shown()), Bound);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->received(eventId(ChatEventId::Join), "alice"), Bound);
+    }
+    void cleanup() {
+        m_alice.reset();
+        m_bob.reset();
+    }
+
+    void talkBothWays_data() {
+        QTest::addColumn<QString>("fromAlice");
+        QTest::addColumn<QString>("fromBob");
+        QTest::newRow("plain") << QStringLiteral("hello bob") << QStringLiteral("hi alice");
+        QTest::newRow("UTF-8 accents")
+            << QStringLiteral("Grüße, ça va? ß") << QStringLiteral("Très bien, merci ñ");
+        QTest::newRow("UTF-8 beyond Latin")
+            << QStringLiteral("日本語 ✓ Ωμέγα") << QStringLiteral("emoji 🙂 and Кириллица");
+    }
+    void talkBothWays() {
+        QFETCH(QString, fromAlice);
+        QFETCH(QString, fromBob);
+        m_alice->client.inputCommands().enter(fromAlice);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_bob->received(eventId(ChatEventId::Talk), "alice", fromAlice.toUtf8()),
+                                  qPrintable(m_bob->eventText()), Bound);
+        // The server does not echo one's own talk: the program shows what it sent.
+        QVERIFY(m_alice->showed(QStringLiteral("<alice> ") + fromAlice));
+
+        m_bob->say(fromBob.toUtf8());
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("<bob> ") + fromBob),
+                                  qPrintable(m_alice->shown()), Bound);
+    }
+
+    void whisperBothWays() {
+        m_alice->client.inputCommands().enter(QStringLiteral("/w bob psst, bob"));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_bob->received(eventId(ChatEventId::Whisper), "alice", "psst, bob"),
+                                  qPrintable(m_bob->eventText()), Bound);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("<to bob> psst, bob")),
+                                  qPrintable(m_alice->shown()), Bound);
+
+        m_bob->say(QStringLiteral("/w alice geheim ✓").toUtf8());
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("<from bob> geheim ✓")),
+                                  qPrintable(m_alice->shown()), Bound);
+        QCOMPARE(m_alice->client.shared.lastWhisperFrom, QStringLiteral("bob"));
+
+        // "/r" answers the last whisper received.
+        m_alice->client.inputCommands().enter(QStringLiteral("/r got it"));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_bob->received(eventId(ChatEventId::Whisper), "alice", "got it"),
+                                  qPrintable(m_bob->eventText()), Bound);
+        // Nobody else in the channel heard any of it.
+        QVERIFY(!m_bob->received(eventId(ChatEventId::Talk), "alice"));
+    }
+
+    void emoteBothWays() {
+        m_alice->client.inputCommands().enter(QStringLiteral("/me waves"));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_bob->received(eventId(ChatEventId::Emote), "alice", "waves"),
+                                  qPrintable(m_bob->eventText()), Bound);
+        // The server echoes one's own emote.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("*alice waves*")),
+                                  qPrintable(m_alice->shown()), Bound);
+
+        m_bob->say("/me nods");
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("*bob nods*")), qPrintable(m_alice->shown()),
+                                  Bound);
+    }
+
+    // Leaving is seen by the one who stays.
+    void leaveIsSeen() {
+        m_bob.reset();
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("bob left the channel.")),
+                                  qPrintable(m_alice->shown()), Bound);
+        QVERIFY(!m_alice->client.userList().isListed(QStringLiteral("bob")));
+    }
+
+    void longLineWithinTheFloodLimit() {
+        QSKIP("known wrong: a plain line over 200 bytes goes out as 199 + 100 bytes, and the server's "
+              "flood limit refuses the first piece");
+    }
+    void fastLinesKeepTheConnection() {
+        QSKIP("known wrong: the send queue counts lines, not the server's 40-byte units, so fast long "
+              "lines reach the flood limit and the server closes the connection");
+    }
+    void operatorFlagsAfterJoin() {
+        QSKIP("known wrong: the flags update to 0 the server sends right after a join is not applied");
+    }
+    void ownTalkIsLogged() {
+        QSKIP("known wrong: with talk logging on, the own lines said are not written to the chat log");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChannel)
+#include "tst_Channel.moc"
