@@ -56,7 +56,7 @@ private slots:
             m_alice->showed(QStringLiteral("Attempting to connect to MCP server ") + m_pvpgn.realmAddress()),
             qPrintable(m_alice->shown()));
         QVERIFY(m_alice->showed(QStringLiteral("Connected to MCP server.")));
-        QCOMPARE(m_alice->realmSocket.state(), int(Socket::Connected));
+        QVERIFY(m_alice->realmSocket.isConnected());
         QCOMPARE(m_alice->realmWindow.characters, QStringList());
     }
 
@@ -65,7 +65,7 @@ private slots:
         m_alice->client.realmLogon().requestRealmLogon(QStringLiteral("Nowhere"));
         QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("The realm logon for Nowhere was refused.")),
                                   qPrintable(m_alice->shown()), Bound);
-        QCOMPARE(m_alice->realmSocket.state(), int(Socket::Closed));
+        QVERIFY(!m_alice->realmSocket.isConnected());
     }
 
     // A character's whole life on the realm: created, listed on the next realm logon, logged on (with
@@ -76,7 +76,7 @@ private slots:
         QVERIFY(!m_alice->realmWindow.characters.contains(name));
 
         RealmSession& realm = m_alice->client.realmSession();
-        realm.createCharacter(QStringLiteral("Sorceress"), QStringLiteral("1"), QStringLiteral("0"), name);
+        realm.createCharacter(QStringLiteral("Sorceress"), true, false, name);
         QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("Character created on MCP server.")),
                                   qPrintable(m_alice->shown()), Bound);
         QVERIFY2(enterRealm(), qPrintable(m_alice->shown()));
@@ -88,7 +88,7 @@ private slots:
         // The message of the day follows: the one of the realm server's shipped configuration.
         QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("No Message Of The Day Set")),
                                   qPrintable(m_alice->shown()), Bound);
-        QCOMPARE(m_alice->realmSocket.state(), int(Socket::Connected));
+        QVERIFY(m_alice->realmSocket.isConnected());
 
         realm.deleteCharacter(name);
         QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("Character deleted from MCP server.")),

@@ -102,7 +102,7 @@ private slots:
             qPrintable(alice->shown()), Bound);
         QCOMPARE(refused.size(), 1);
         QCOMPARE(refused.at(0).at(0).value<quint8>(), quint8(2));
-        QCOMPARE(alice->chatSocket.state(), int(Socket::Closed));
+        QVERIFY(!alice->chatSocket.isConnected());
         QVERIFY(!alice->client.session.chatEntered);
         QVERIFY(!alice->showed(QStringLiteral("Account created!")));
     }
@@ -122,7 +122,7 @@ private slots:
         {
             const std::unique_ptr<KestrelUser> newcomer = user(account, password);
             if (accountManager) {
-                newcomer->client.settings.accountManager = QStringLiteral("yes");
+                newcomer->client.settings.accountManager = true;
                 newcomer->client.connectByUser();
                 // The Create button of the account manager, with the name and password typed there.
                 QTRY_COMPARE_WITH_TIMEOUT(newcomer->shell.accountManagerShown, 1, Bound);
@@ -145,13 +145,13 @@ private slots:
 
     void creatingAnAccountThatExistsFails() {
         const std::unique_ptr<KestrelUser> alice = user(QStringLiteral("alice"), QStringLiteral("Secret1"));
-        alice->client.settings.accountManager = QStringLiteral("yes");
+        alice->client.settings.accountManager = true;
         alice->client.connectByUser();
         QTRY_COMPARE_WITH_TIMEOUT(alice->shell.accountManagerShown, 1, Bound);
         alice->client.accountCreation().createAccount(QStringLiteral("alice"), QStringLiteral("Other1"));
         QTRY_VERIFY2_WITH_TIMEOUT(alice->showed(QStringLiteral("Account create failed: account exists!")),
                                   qPrintable(alice->shown()), Bound);
-        QCOMPARE(alice->chatSocket.state(), int(Socket::Closed));
+        QVERIFY(!alice->chatSocket.isConnected());
     }
 
     // The list the logon asks for comes to the channel list window.
