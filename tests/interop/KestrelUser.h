@@ -1,45 +1,16 @@
 #pragma once
 
-#include "client/Client.h"
-#include "commands/HostLookup.h"
-#include "commands/MediaPlayer.h"
 #include "net/TcpSocket.h"
 #include "platform/TickSource.h"
-#include "support/FakeMessageBox.h"
-#include "support/FakeRealmWindow.h"
-#include "support/FakeShell.h"
-#include "support/RecordingChatSink.h"
-#include "support/RecordingDisplay.h"
-#include "support/RecordingNotifier.h"
-
-#include <QTemporaryDir>
+#include "support/ClientHarness.h"
 
 // The program's session core as a user runs it against a real server: real sockets and the system's
 // clock, with the windows, message boxes and desktop services recorded, and a settings folder of its
 // own. The clock is the real one because the server's flood limit counts real seconds: the send queue
 // must let lines out at that pace (a clock that never moved would hold every line after the fourth),
 // and the logon time limit then only ends a logon the server really left unanswered.
-struct KestrelUser {
-    RecordingChatSink chat;
-    FakeShell shell;
-    SystemTickSource ticks;
-    FakeMessageBox messageBox;
-    TcpSocket chatSocket;
-    TcpSocket realmSocket;
-    FakeRealmWindow realmWindow;
-    RecordingDisplay profileWindow;
-    RecordingNotifier notifier;
-    MediaPlayer mediaPlayer{QDBusConnection(QStringLiteral("no bus"))};
-    HostLookup hostLookup{chat};
-    QTemporaryDir folder;
-    Client client{{chat, ticks, messageBox, chatSocket, realmSocket, profileWindow, notifier, mediaPlayer,
-                   hostLookup, folder.filePath(QStringLiteral("logs"))},
-                  folder.path()};
-
+struct KestrelUser : ClientHarness<TcpSocket, SystemTickSource> {
     KestrelUser(const QString& server, const QString& account, const QString& password, const QString& home) {
-        shell.listenTo(client);
-        QObject::connect(&client, &Client::charactersChanged, &client,
-                         [this](const QStringList& names) { realmWindow.setCharacters(names); });
         client.settings.server = server;
         client.settings.username = account;
         client.settings.password = password;

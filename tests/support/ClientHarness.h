@@ -16,11 +16,11 @@
 // A client with recording seams and a settings folder of its own, on sockets of the test's choice:
 // FakeSocket to feed it bytes directly, TcpSocket to talk to a ScriptedServer. It needs no desktop: the
 // notifications are recorded, the media player has no bus to find a player on, and the chat logs go to
-// the settings folder.
-template <typename SocketType> struct ClientHarness {
+// the settings folder. Its clock is a FakeClock unless a test against a real server needs real time.
+template <typename SocketType, typename ClockType = FakeClock> struct ClientHarness {
     RecordingChatSink chat;
     FakeShell shell;
-    FakeClock clock;
+    ClockType clock;
     FakeMessageBox messageBox;
     SocketType chatSocket;
     SocketType realmSocket;
