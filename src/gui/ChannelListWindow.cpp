@@ -48,7 +48,7 @@ ChannelListWindow::ChannelListWindow(std::function<void(const QString& line)> se
 
     m_addChannel = new QLineEdit(this);
     m_addChannel->setObjectName(QStringLiteral("addChannel"));
-    m_addChannel->setStyleSheet(QStringLiteral("background-color: black; color: white;"));
+    WindowStyle::paintOnBlack(m_addChannel);
     m_add = button(QStringLiteral("Add"), "add", this);
     m_remove = button(QStringLiteral("Remove"), "remove", this);
     m_join = button(QStringLiteral("Join"), "join", this);

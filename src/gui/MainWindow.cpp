@@ -135,8 +135,8 @@ void MainWindow::createControls() {
     m_inputLine->setInsertPolicy(QComboBox::NoInsert);
     // No completion from the history: "/w bob" typed after "/w bob hi" must stay "/w bob".
     m_inputLine->setCompleter(nullptr);
-    WindowStyle::paintInputWhiteOnBlack(m_inputLine);
-    WindowStyle::paintInputWhiteOnBlack(m_inputLine->lineEdit());
+    WindowStyle::paintOnBlack(m_inputLine);
+    WindowStyle::paintOnBlack(m_inputLine->lineEdit());
     connect(m_inputLine->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onInputEntered);
     m_inputLine->lineEdit()->installEventFilter(this);
 
@@ -144,7 +144,7 @@ void MainWindow::createControls() {
     m_channelBox->setObjectName(QStringLiteral("channelBox"));
     m_channelBox->setEnabled(false);
     m_channelBox->setAlignment(Qt::AlignCenter);
-    WindowStyle::paintInputWhiteOnBlack(m_channelBox);
+    WindowStyle::paintOnBlack(m_channelBox);
 
     m_userList = new UserListView(area);
     m_userList->setObjectName(QStringLiteral("userList"));

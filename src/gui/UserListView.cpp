@@ -69,7 +69,7 @@ UserListView::UserListView(QWidget* parent)
     setHeader(new PlainHeader(this));
 
     setFont(WindowStyle::font());
-    WindowStyle::paintTextWhiteOnBlack(this);
+    WindowStyle::paintOnBlack(this);
 }
 
 void UserListView::setModel(QAbstractItemModel* model) {
