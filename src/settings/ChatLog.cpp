@@ -4,37 +4,15 @@
 #include "base/Colours.h"
 #include "settings/ConfigFolder.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QStringList>
 
 namespace {
 
 constexpr int MaxPartBytes = 200;
-const QFile::Permissions PrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 const QFile::Permissions PrivateFile = QFile::ReadOwner | QFile::WriteOwner;
 
 bool isControl(QChar c) {
     return c.category() == QChar::Other_Control;
-}
-
-// Makes every missing folder on the way to `path`, each one the user's alone.
-bool makePrivateFolders(const QString& path) {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QStringList missing;
-    QString at = absolute;
-    while (!QFileInfo(at).exists()) {
-        missing.prepend(at);
-        const QString parent = QFileInfo(at).absolutePath();
-        if (parent == at)
-            break;
-        at = parent;
-    }
-    for (const QString& folder : missing) {
-        if (!QDir().mkdir(folder, PrivateFolder) && !QFileInfo(folder).isDir())
-            return false;
-    }
-    return QFileInfo(absolute).isDir();
 }
 
 QString oneLine(QString text) {
@@ -117,7 +95,7 @@ bool ChatLog::open(const QString& path) {
     if (m_file.isOpen() && m_file.fileName() == path)
         return true;
     m_file.close();
-    if (!makePrivateFolders(QFileInfo(path).absolutePath())) {
+    if (!ConfigFolder::ensureFolder(QFileInfo(path).absolutePath())) {
         stop(path, QStringLiteral("its folder cannot be made"));
         return false;
     }
