@@ -2,6 +2,7 @@
 
 #include "base/ChatSink.h"
 #include "base/Colours.h"
+#include "base/PlainLine.h"
 #include "base/ProgramVersion.h"
 #include "base/RealmTicket.h"
 #include "base/Settings.h"
@@ -25,15 +26,6 @@ bool succeeded(const QByteArray& message) {
     return message.size() >= ResultAt + 4 && readInt32Raw(message.mid(ResultAt, 4)) == 0;
 }
 
-// Server text as one line of the chat view: a line break inside it would start a line of its own.
-QString oneLine(QString text) {
-    for (QChar& c : text) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 } // namespace
 
 RealmSession::RealmSession(Socket& realmSocket, RealmPacketWriter& builder, ChatSink& chat, Shell& shell,
@@ -159,7 +151,7 @@ void RealmSession::handleMessage(const QByteArray& message) {
         // The text runs up to the message's last byte, its 0 byte.
         if (message.size() > MotdTextAt)
             m_chat.addChatText(
-                oneLine(textFromWire(message.mid(MotdTextAt, message.size() - MotdTextAt - 1))) + LineEnd,
+                plainLine(textFromWire(message.mid(MotdTextAt, message.size() - MotdTextAt - 1))) + LineEnd,
                 Colour::Yellow);
         break;
     case RealmMessageId::CharList:

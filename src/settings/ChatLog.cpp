@@ -2,6 +2,7 @@
 
 #include "base/ChatSink.h"
 #include "base/Colours.h"
+#include "base/PlainLine.h"
 #include "settings/ConfigFolder.h"
 
 #include <QFileInfo>
@@ -13,14 +14,6 @@ const QFile::Permissions PrivateFile = QFile::ReadOwner | QFile::WriteOwner;
 
 bool isControl(QChar c) {
     return c.category() == QChar::Other_Control;
-}
-
-QString oneLine(QString text) {
-    for (QChar& c : text) {
-        if (isControl(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    }
-    return text;
 }
 
 bool containsPager(const QString& line, const QString& pager) {
@@ -114,7 +107,7 @@ void ChatLog::record(LogEvent event, const QString& line, const QDateTime& when)
     if (!open(path))
         return;
     const QByteArray bytes = (QLatin1Char('[') + when.toString(QStringLiteral("hh:mm:ss")) +
-                              QStringLiteral("] ") + oneLine(line) + QLatin1Char('\n'))
+                              QStringLiteral("] ") + plainLine(line) + QLatin1Char('\n'))
                                  .toUtf8();
     if (m_file.write(bytes) != bytes.size() || !m_file.flush())
         stop(path, m_file.errorString());

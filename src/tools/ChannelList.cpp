@@ -1,5 +1,6 @@
 #include "tools/ChannelList.h"
 
+#include "base/PlainLine.h"
 #include "net/FieldReaders.h"
 #include "net/WireText.h"
 #include "platform/Shell.h"
@@ -16,6 +17,6 @@ QStringList ChannelList::channelsOf(const QByteArray& message) {
     const QList<QByteArray> pieces = bytesAt(message, 4, -1).split('\0');
     QStringList channels;
     for (qsizetype i = 0; i + 2 < pieces.size(); ++i)
-        channels.append(textFromWire(pieces.at(i)));
+        channels.append(plainLine(textFromWire(pieces.at(i))));
     return channels;
 }

@@ -12,7 +12,8 @@ public:
 
     void onChannelList(const QByteArray& message);
 
-    // The names of the list, which ends with an empty string: a list without that end holds none.
+    // The names of the list, which ends with an empty string: a list without that end holds none. Each
+    // name is kept on its line (plainLine), in the list and in the join it may become.
     static QStringList channelsOf(const QByteArray& message);
 
 private:
