@@ -2,9 +2,9 @@
 // of its own started from here, from the start of the process to the window shown (the best of several
 // runs, taken in turns).
 
+#include "app/FontConfigLoader.h"
 #include "gui/ApplicationStyle.h"
 #include "gui/MainWindow.h"
-#include "platform/FontConfigLoader.h"
 #include "platform/MainLayout.h"
 #include "platform/ProgramIcon.h"
 #include "settings/ConfigFolder.h"
