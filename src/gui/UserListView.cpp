@@ -76,17 +76,6 @@ void UserListView::setModel(QAbstractItemModel* model) {
     QTreeView::setModel(model);
     if (!model || model->columnCount() < 2)
         return;
-    // The labels are ours; plain ones are drawn glyph by glyph, without starting the shaping engine.
-    bool plainLabels = true;
-    for (int column = 0; column < model->columnCount(); ++column)
-        plainLabels = plainLabels &&
-                      WindowStyle::drawsWithoutShaping(model->headerData(column, Qt::Horizontal).toString());
-    if (plainLabels) {
-        // Only the strategy is set: the rest still comes from the view's font.
-        QFont labels;
-        labels.setStyleStrategy(QFont::PreferNoShaping);
-        header()->setFont(labels);
-    }
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
     header()->setSectionResizeMode(1, QHeaderView::Fixed);
