@@ -57,10 +57,7 @@ TrayIconState::Click clickOf(QSystemTrayIcon::ActivationReason reason) {
 
 MainWindow::MainWindow(const QString& folder, QWidget* parent)
     : QMainWindow(parent)
-    , m_messageBox(this)
-    , m_profileWindow(this, [this](ProfileWindow* window) {
-        connect(window, &ProfileWindow::setClicked, this, [this] { m_client->profiles().setOwnProfile(); });
-    }) {
+    , m_messageBox(this) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Kestrel"));
     setWindowIcon(ProgramIcon::icon());
@@ -68,10 +65,13 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
     createControls();
     // A flood changes the window on every turn of the event loop; it is drawn once per frame.
     new FramePacer(this);
+    m_profileWindow = new ProfileWindow(this);
     m_client = std::make_unique<Client>(Client::Seams{*m_chatView, *this, m_ticks, m_messageBox, m_chatSocket,
-                                                      m_realmSocket, *this, m_profileWindow},
+                                                      m_realmSocket, *this, *m_profileWindow},
                                         folder);
     createMenus();
+    connect(m_profileWindow, &ProfileWindow::setClicked, this,
+            [this] { m_client->profiles().setOwnProfile(); });
 
     m_userList->setModel(&m_client->userList());
     connect(&m_client->userList(), &UserListModel::channelBoxChanged, m_channelBox, &QLineEdit::setText);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gui/DeferredProfileWindow.h"
 #include "gui/MessageBoxDialog.h"
 #include "net/TcpSocket.h"
 #include "platform/Shell.h"
@@ -22,6 +21,7 @@ class ConfigureDialog;
 class FiltersWindow;
 class Client;
 class QComboBox;
+class ProfileWindow;
 class RealmWindow;
 class QLineEdit;
 class QMenu;
@@ -97,13 +97,13 @@ private:
     MessageBoxDialog m_messageBox;
     TcpSocket m_chatSocket;
     TcpSocket m_realmSocket;
-    DeferredProfileWindow m_profileWindow;
 
     ChatView* m_chatView = nullptr;
     QComboBox* m_inputLine = nullptr;
     QLineEdit* m_channelBox = nullptr;
     UserListView* m_userList = nullptr;
     RealmWindow* m_realmWindow = nullptr;
+    ProfileWindow* m_profileWindow = nullptr;
     ConfigureDialog* m_configureDialog = nullptr;
     AccountManagerDialog* m_accountManagerDialog = nullptr;
     ChannelListWindow* m_channelListWindow = nullptr;
