@@ -1,5 +1,4 @@
 #include "app/FontConfigLoader.h"
-#include "gui/ApplicationStyle.h"
 #include "gui/MainWindow.h"
 #include "platform/CommandLine.h"
 #include "platform/DesktopNotifier.h"
@@ -25,7 +24,6 @@ int main(int argc, char* argv[]) {
     // window is the first to need it.
     FontConfigLoader fontConfig;
     QApplication app(argc, argv);
-    QApplication::setStyle(new ApplicationStyle);
     QApplication::setWindowIcon(ProgramIcon::icon());
     QGuiApplication::setDesktopFileName(DesktopNotifier::desktopId());
     fontConfig.wait();

@@ -3,7 +3,6 @@
 // runs, taken in turns).
 
 #include "app/FontConfigLoader.h"
-#include "gui/ApplicationStyle.h"
 #include "gui/MainWindow.h"
 #include "platform/MainLayout.h"
 #include "platform/ProgramIcon.h"
@@ -57,7 +56,6 @@ private:
 int showWindow(const QString& which, std::optional<FontConfigLoader>& fontConfig) {
     std::unique_ptr<QWidget> window;
     if (which == QLatin1String("kestrel")) {
-        QApplication::setStyle(new ApplicationStyle);
         QApplication::setWindowIcon(ProgramIcon::icon());
         fontConfig->wait();
         window = std::make_unique<MainWindow>(ConfigFolder::path());
