@@ -1,9 +1,8 @@
+#include "app/FontConfigLoader.h"
 #include "app/Program.h"
-#include "gui/ApplicationStyle.h"
 #include "gui/MainWindow.h"
 #include "platform/CommandLine.h"
 #include "platform/DesktopNotifier.h"
-#include "platform/FontConfigLoader.h"
 #include "platform/ProgramIcon.h"
 #include "platform/TerminationSignals.h"
 #include "settings/ConfigFolder.h"
@@ -26,7 +25,6 @@ int main(int argc, char* argv[]) {
     // window is the first to need it.
     FontConfigLoader fontConfig;
     QApplication app(argc, argv);
-    QApplication::setStyle(new ApplicationStyle);
     QApplication::setWindowIcon(ProgramIcon::icon());
     QGuiApplication::setDesktopFileName(DesktopNotifier::desktopId());
     fontConfig.wait();

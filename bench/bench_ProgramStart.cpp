@@ -2,11 +2,14 @@
 // program (BareProgram), each started from here, from the start of its process until the X server maps
 // its window (the best of several runs, taken in turns). Unlike bench_StartUp this counts the loading of
 // each program's own libraries, and leaves out the first drawing, which follows the mapping.
-// KESTREL_BENCH_PROGRAM names another Kestrel program to time, such as an older build.
+// KESTREL_BENCH_PROGRAM names another Kestrel program to time, such as an older build, or several,
+// separated by colons: they then take their turns with the others, so that builds with and without a
+// change are compared in one run, under the same load of the machine.
 
 #include "SettledSettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -112,10 +115,12 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     if (!home.isValid() || !settleHome(home.path()))
         return 1;
-    const QString kestrel = qEnvironmentVariableIsSet("KESTREL_BENCH_PROGRAM")
-                                ? qEnvironmentVariable("KESTREL_BENCH_PROGRAM")
-                                : QStringLiteral(KESTREL_PROGRAM);
-    const QStringList programs = {QStringLiteral(BARE_PROGRAM), kestrel};
+    QStringList programs = {QStringLiteral(BARE_PROGRAM)};
+    if (qEnvironmentVariableIsSet("KESTREL_BENCH_PROGRAM"))
+        programs +=
+            qEnvironmentVariable("KESTREL_BENCH_PROGRAM").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    if (programs.size() == 1)
+        programs.append(QStringLiteral(KESTREL_PROGRAM));
     constexpr int Runs = 60;
     QList<double> best(programs.size(), 1e9);
     for (int run = 0; run < Runs; ++run) {
@@ -128,8 +133,16 @@ int main(int argc, char** argv) {
             best[i] = std::min(best.at(i), ms);
         }
     }
-    std::printf("start-up to the mapped window, seen from the X server: bare Qt program %.1f ms, Kestrel "
-                "%.1f ms (%.2fx)\n",
-                best.at(0), best.at(1), best.at(1) / best.at(0));
+    if (programs.size() == 2) {
+        std::printf("start-up to the mapped window, seen from the X server: bare Qt program %.1f ms, Kestrel "
+                    "%.1f ms (%.2fx)\n",
+                    best.at(0), best.at(1), best.at(1) / best.at(0));
+        return 0;
+    }
+    std::printf("start-up to the mapped window, seen from the X server: bare Qt program %.1f ms\n",
+                best.at(0));
+    for (qsizetype i = 1; i < programs.size(); ++i)
+        std::printf("  %s %.1f ms (%.2fx)\n", qPrintable(programs.at(i)), best.at(i),
+                    best.at(i) / best.at(0));
     return 0;
 }

@@ -2,10 +2,9 @@
 // of its own started from here, from the start of the process to the window shown (the best of several
 // runs, taken in turns).
 
+#include "app/FontConfigLoader.h"
 #include "app/Program.h"
-#include "gui/ApplicationStyle.h"
 #include "gui/MainWindow.h"
-#include "platform/FontConfigLoader.h"
 #include "platform/MainLayout.h"
 #include "platform/ProgramIcon.h"
 #include "settings/ConfigFolder.h"
@@ -59,7 +58,6 @@ int showWindow(const QString& which, std::optional<FontConfigLoader>& fontConfig
     std::unique_ptr<QWidget> window;
     std::unique_ptr<Program> program;
     if (which == QLatin1String("kestrel")) {
-        QApplication::setStyle(new ApplicationStyle);
         QApplication::setWindowIcon(ProgramIcon::icon());
         fontConfig->wait();
         auto main = std::make_unique<MainWindow>();

@@ -22,10 +22,7 @@ QLabel* label(const char* name, Qt::Alignment alignment, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment);
     label->setAutoFillBackground(true);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::Window, Qt::black);
-    colours.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(colours);
+    WindowStyle::paintOnBlack(label);
     return label;
 }
 

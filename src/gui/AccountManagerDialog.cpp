@@ -15,13 +15,10 @@
 
 namespace {
 
-const QString TextBoxStyle =
-    QStringLiteral("background-color: black; color: palette(button); lineedit-password-character: 42;");
-
 QLineEdit* textBox(const char* name, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
-    box->setStyleSheet(TextBoxStyle);
+    WindowStyle::paintOnBlack(box, WindowStyle::buttonFaceText());
     return box;
 }
 
@@ -40,9 +37,9 @@ AccountManagerDialog::AccountManagerDialog(Settings& settings, SettingsFile& fil
 
     m_account = textBox("account", this);
     m_password = textBox("password", this);
-    m_password->setEchoMode(QLineEdit::Password);
+    WindowStyle::hidePassword(m_password);
     m_passwordConfirm = textBox("passwordConfirm", this);
-    m_passwordConfirm->setEchoMode(QLineEdit::Password);
+    WindowStyle::hidePassword(m_passwordConfirm);
     m_create = WindowStyle::button(QStringLiteral("&Create"), QStringLiteral("create"), this);
     m_logon = WindowStyle::button(QStringLiteral("&Logon"), QStringLiteral("logon"), this);
     m_changePassword =

@@ -19,15 +19,6 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
     return button;
 }
 
-// A name as the server sent it, with any control character (a line break among them) as a blank: it
-// stays on one line in the list, and joining it can never send a second command.
-QString oneLine(QString name) {
-    for (QChar& c : name)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    return name;
-}
-
 } // namespace
 
 ChannelListWindow::ChannelListWindow(std::function<void(const QString& line)> sendChat, QWidget* parent)
@@ -48,7 +39,7 @@ ChannelListWindow::ChannelListWindow(std::function<void(const QString& line)> se
 
     m_addChannel = new QLineEdit(this);
     m_addChannel->setObjectName(QStringLiteral("addChannel"));
-    m_addChannel->setStyleSheet(QStringLiteral("background-color: black; color: white;"));
+    WindowStyle::paintOnBlack(m_addChannel);
     m_add = button(QStringLiteral("Add"), "add", this);
     m_remove = button(QStringLiteral("Remove"), "remove", this);
     m_join = button(QStringLiteral("Join"), "join", this);
@@ -80,7 +71,7 @@ ChannelListWindow::ChannelListWindow(std::function<void(const QString& line)> se
 void ChannelListWindow::setChannels(const QStringList& channels) {
     m_channels->clear();
     for (const QString& name : channels)
-        addItem(oneLine(name));
+        addItem(name);
 }
 
 QStringList ChannelListWindow::channels() const {

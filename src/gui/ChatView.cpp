@@ -67,7 +67,7 @@ ChatView::ChatView(QWidget* parent)
     lines.setTextDirection(Qt::LeftToRight);
     document()->setDefaultTextOption(lines);
 
-    WindowStyle::paintTextWhiteOnBlack(this);
+    WindowStyle::paintOnBlack(this);
 
     setFont(WindowStyle::font());
 

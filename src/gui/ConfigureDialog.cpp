@@ -21,10 +21,6 @@
 
 namespace {
 
-// Text boxes are black, their text in the colour of a button face; a password shows a "*" per character.
-const QString TextBoxStyle =
-    QStringLiteral("background-color: black; color: palette(button); lineedit-password-character: 42;");
-
 template <typename Control> Control* named(Control* control, const char* name) {
     control->setObjectName(QLatin1String(name));
     return control;
@@ -54,7 +50,7 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
 
     m_username = named(new QLineEdit(this), "username");
     m_password = named(new QLineEdit(this), "password");
-    m_password->setEchoMode(QLineEdit::Password);
+    WindowStyle::hidePassword(m_password);
     m_server = named(new QLineEdit(this), "server");
     m_homeChannel = named(new QLineEdit(this), "homeChannel");
     m_idleMessage = named(new QLineEdit(this), "idleMessage");
@@ -83,7 +79,7 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
     m_clearLength->setFixedWidth(48);
     for (QLineEdit* box :
          {m_username, m_password, m_server, m_homeChannel, m_idleMessage, m_charName, m_clearLength})
-        box->setStyleSheet(TextBoxStyle);
+        WindowStyle::paintOnBlack(box, WindowStyle::buttonFaceText());
     m_ok = named(new QPushButton(QStringLiteral("Ok"), this), "ok");
     m_cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cancel");
     m_cancel->setDefault(true);

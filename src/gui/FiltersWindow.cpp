@@ -57,7 +57,7 @@ FiltersWindow::FiltersWindow(Filters& filters, QWidget* parent, MessageBox* mess
     m_keywords = makeList(QStringLiteral("keywords"), this);
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("text"));
-    WindowStyle::paintInputWhiteOnBlack(m_text);
+    WindowStyle::paintOnBlack(m_text);
 
     auto* help = new QLabel(QStringLiteral("Add or remove a specific account, or keyword to be permanently "
                                            "ignored. Wildcards are assumed."),

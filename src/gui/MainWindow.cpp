@@ -58,10 +58,7 @@ TrayIconState::Click clickOf(QSystemTrayIcon::ActivationReason reason) {
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
-    , m_messageBox(this)
-    , m_profileWindow(this, [this](ProfileWindow* window) {
-        connect(window, &ProfileWindow::setClicked, this, [this] { m_client->profiles().setOwnProfile(); });
-    }) {
+    , m_messageBox(this) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Kestrel"));
     setWindowIcon(ProgramIcon::icon());
@@ -69,7 +66,10 @@ MainWindow::MainWindow(QWidget* parent)
     createControls();
     // A flood changes the window on every turn of the event loop; it is drawn once per frame.
     new FramePacer(this);
+    m_profileWindow = new ProfileWindow(this);
     createMenus();
+    connect(m_profileWindow, &ProfileWindow::setClicked, this,
+            [this] { m_client->profiles().setOwnProfile(); });
     connect(m_chatView, &ChatView::inputLineClearRequested, this, &MainWindow::clearInputLine);
 
     // The size and place of the last run; the first time, the designed size, centred on the screen.
@@ -107,6 +107,10 @@ MainWindow::~MainWindow() {
 
 ChatSink& MainWindow::chatSink() {
     return *m_chatView;
+}
+
+ProfileDisplay& MainWindow::profileDisplay() {
+    return *m_profileWindow;
 }
 
 void MainWindow::attach(Client& client) {
@@ -147,8 +151,8 @@ void MainWindow::createControls() {
     m_inputLine->setInsertPolicy(QComboBox::NoInsert);
     // No completion from the history: "/w bob" typed after "/w bob hi" must stay "/w bob".
     m_inputLine->setCompleter(nullptr);
-    WindowStyle::paintInputWhiteOnBlack(m_inputLine);
-    WindowStyle::paintInputWhiteOnBlack(m_inputLine->lineEdit());
+    WindowStyle::paintOnBlack(m_inputLine);
+    WindowStyle::paintOnBlack(m_inputLine->lineEdit());
     connect(m_inputLine->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onInputEntered);
     m_inputLine->lineEdit()->installEventFilter(this);
 
@@ -156,7 +160,7 @@ void MainWindow::createControls() {
     m_channelBox->setObjectName(QStringLiteral("channelBox"));
     m_channelBox->setEnabled(false);
     m_channelBox->setAlignment(Qt::AlignCenter);
-    WindowStyle::paintInputWhiteOnBlack(m_channelBox);
+    WindowStyle::paintOnBlack(m_channelBox);
 
     m_userList = new UserListView(area);
     m_userList->setObjectName(QStringLiteral("userList"));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gui/DeferredProfileWindow.h"
 #include "gui/MessageBoxDialog.h"
 #include "platform/TrayIconState.h"
 
@@ -17,6 +16,8 @@ class ConfigureDialog;
 class FiltersWindow;
 class Client;
 class QComboBox;
+class ProfileDisplay;
+class ProfileWindow;
 class RealmWindow;
 class QLineEdit;
 class QMenu;
@@ -36,7 +37,7 @@ public:
     // What the session prints to, asks with and shows profiles in.
     ChatSink& chatSink();
     MessageBox& messageBox() { return m_messageBox; }
-    ProfileDisplay& profileDisplay() { return m_profileWindow; }
+    ProfileDisplay& profileDisplay();
     // The session the window shows and drives; given once, before the window is first shown.
     void attach(Client& client);
     Client& client() { return *m_client; }
@@ -97,13 +98,13 @@ private:
     void carryOut(TrayIconState::Action action);
 
     MessageBoxDialog m_messageBox;
-    DeferredProfileWindow m_profileWindow;
 
     ChatView* m_chatView = nullptr;
     QComboBox* m_inputLine = nullptr;
     QLineEdit* m_channelBox = nullptr;
     UserListView* m_userList = nullptr;
     RealmWindow* m_realmWindow = nullptr;
+    ProfileWindow* m_profileWindow = nullptr;
     ConfigureDialog* m_configureDialog = nullptr;
     AccountManagerDialog* m_accountManagerDialog = nullptr;
     ChannelListWindow* m_channelListWindow = nullptr;

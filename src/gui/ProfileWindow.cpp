@@ -22,8 +22,6 @@ const QString FirstCaption = QStringLiteral("View profile...");
 constexpr int DesignedWidth = 3810;
 constexpr int DesignedHeight = 3840;
 constexpr qreal TwipsPerInch = 1440;
-// The boxes' text: the system's button-face colour.
-constexpr quint32 BoxTextColour = 0x8000000F;
 
 // A window title keeps "[*]" for the modified mark and shows a doubled one as "[*]": every one in the
 // text is doubled, so that the title shows the text as it stands.
@@ -41,17 +39,10 @@ QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
     return label;
 }
 
-void paintBox(QWidget* box) {
-    QPalette colours = box->palette();
-    colours.setColor(QPalette::Base, Qt::black);
-    colours.setColor(QPalette::Text, Colour::toQColor(BoxTextColour));
-    box->setPalette(colours);
-}
-
 QLineEdit* makeBox(const QString& name, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
-    paintBox(box);
+    WindowStyle::paintOnBlack(box, WindowStyle::buttonFaceText());
     return box;
 }
 
@@ -70,7 +61,7 @@ ProfileWindow::ProfileWindow(QWidget* parent)
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setUndoRedoEnabled(false);
-    paintBox(m_description);
+    WindowStyle::paintOnBlack(m_description, WindowStyle::buttonFaceText());
     m_set = WindowStyle::button(QStringLiteral("&Set"), QStringLiteral("set"), this);
     m_close = WindowStyle::button(QStringLiteral("&Close"), QStringLiteral("close"), this);
     // Enter anywhere but in the description closes the window, Escape too.

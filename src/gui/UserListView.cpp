@@ -5,7 +5,6 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -24,34 +23,6 @@ protected:
     }
 };
 
-// Measures its labels in the font that draws them. Qt's header measures them in bold, for headers that
-// draw a highlighted section in bold; this one highlights none, and the bold face would be loaded at
-// start-up only to be measured.
-class PlainHeader : public QHeaderView {
-public:
-    explicit PlainHeader(QWidget* parent)
-        : QHeaderView(Qt::Horizontal, parent) {
-        // As the tree view sets up the header it makes itself.
-        setSectionsMovable(true);
-        setStretchLastSection(true);
-        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-
-protected:
-    QSize sectionSizeFromContents(int logicalIndex) const override {
-        if (!model())
-            return {};
-        const QVariant hint = model()->headerData(logicalIndex, orientation(), Qt::SizeHintRole);
-        if (hint.isValid())
-            return hint.toSize();
-        QStyleOptionHeader option;
-        initStyleOption(&option);
-        option.section = logicalIndex;
-        option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
-        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
-    }
-};
-
 } // namespace
 
 UserListView::UserListView(QWidget* parent)
@@ -66,27 +37,15 @@ UserListView::UserListView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setIconSize(QSize(UserListIcons::Width, UserListIcons::Height));
     setItemDelegate(new EntryDelegate(this));
-    setHeader(new PlainHeader(this));
 
     setFont(WindowStyle::font());
-    WindowStyle::paintTextWhiteOnBlack(this);
+    WindowStyle::paintOnBlack(this);
 }
 
 void UserListView::setModel(QAbstractItemModel* model) {
     QTreeView::setModel(model);
     if (!model || model->columnCount() < 2)
         return;
-    // The labels are ours; plain ones are drawn glyph by glyph, without starting the shaping engine.
-    bool plainLabels = true;
-    for (int column = 0; column < model->columnCount(); ++column)
-        plainLabels = plainLabels &&
-                      WindowStyle::drawsWithoutShaping(model->headerData(column, Qt::Horizontal).toString());
-    if (plainLabels) {
-        // Only the strategy is set: the rest still comes from the view's font.
-        QFont labels;
-        labels.setStyleStrategy(QFont::PreferNoShaping);
-        header()->setFont(labels);
-    }
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
     header()->setSectionResizeMode(1, QHeaderView::Fixed);

@@ -1,5 +1,9 @@
 #include "gui/WindowStyle.h"
 
+#include "base/Colours.h"
+
+#include <QAbstractScrollArea>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
@@ -25,25 +29,31 @@ bool drawsWithoutShaping(const QString& text) {
     return true;
 }
 
-void paintInputWhiteOnBlack(QWidget* widget) {
+QColor buttonFaceText() {
+    return Colour::toQColor(0x8000000F);
+}
+
+void paintOnBlack(QWidget* widget, const QColor& text) {
+    // A scroll area's scroll bars take the area's button colours.
+    const bool control = !qobject_cast<QAbstractScrollArea*>(widget);
     QPalette colours = widget->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         colours.setColor(group, QPalette::Base, Qt::black);
         colours.setColor(group, QPalette::Window, Qt::black);
-        colours.setColor(group, QPalette::Button, Qt::black);
-        colours.setColor(group, QPalette::Text, Qt::white);
-        colours.setColor(group, QPalette::WindowText, Qt::white);
-        colours.setColor(group, QPalette::ButtonText, Qt::white);
+        colours.setColor(group, QPalette::Text, text);
+        if (control) {
+            colours.setColor(group, QPalette::WindowText, text);
+            colours.setColor(group, QPalette::Button, Qt::black);
+            colours.setColor(group, QPalette::ButtonText, text);
+        }
     }
     widget->setPalette(colours);
 }
 
-void paintTextWhiteOnBlack(QWidget* widget) {
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::Base, Qt::black);
-    colours.setColor(QPalette::Window, Qt::black);
-    colours.setColor(QPalette::Text, Qt::white);
-    widget->setPalette(colours);
+void hidePassword(QLineEdit* box) {
+    box->setEchoMode(QLineEdit::Password);
+    // The style's own mark would be a dot; the style sheet sets no colour, so the palette stays.
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
 }
 
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {

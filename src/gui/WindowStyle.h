@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -22,12 +24,16 @@ QFont font();
 // the other scripts that need shaping, and anything unsure, are shaped as usual.
 bool drawsWithoutShaping(const QString& text);
 
-// White text on black in every state, the disabled one included, for the input controls: their
-// buttons and frames turn black too.
-void paintInputWhiteOnBlack(QWidget* widget);
+// The text of the dialogs' boxes: the system's button-face colour, a light grey that reads on black.
+QColor buttonFaceText();
 
-// A black text area with white text, for the views, whose scroll bars keep the style's colours.
-void paintTextWhiteOnBlack(QWidget* widget);
+// Black behind `text` in every state, the disabled one included: the one look of every black text box,
+// view and label of the program. A control (a line edit, a combo box) turns its buttons and frame black
+// too; a view (a scroll area) keeps the style's colours on its scroll bars.
+void paintOnBlack(QWidget* widget, const QColor& text = Qt::white);
+
+// Makes `box` a password box, whose characters each show as "*".
+void hidePassword(QLineEdit* box);
 
 // A push button named `name` (its role, for tests to find) that Enter in a text box does not press.
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent);

@@ -1,9 +1,6 @@
 #include "platform/ProgramIcon.h"
 
 #include <QCoreApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QResource>
 #include <QString>
 
 namespace ProgramIcon {
@@ -11,16 +8,9 @@ namespace ProgramIcon {
 QIcon icon() {
     static QIcon loaded;
     if (loaded.isNull()) {
-        // Drawn at build time and built into the program as bare pixels, one picture per size: shown
-        // without decoding a picture file, which would first make Qt look through its image plugins.
-        for (const int size : Sizes) {
-            const QResource pixels(QStringLiteral(":/program-icon/%1.rgba").arg(size));
-            if (pixels.compressionAlgorithm() != QResource::NoCompression ||
-                pixels.size() != qint64(size) * size * 4)
-                continue;
-            const QImage picture(pixels.data(), size, size, size * 4, QImage::Format_RGBA8888_Premultiplied);
-            loaded.addPixmap(QPixmap::fromImage(picture));
-        }
+        // Drawn at build time and built into the program, one picture per size.
+        for (const int size : Sizes)
+            loaded.addFile(QStringLiteral(":/program-icon/%1.png").arg(size), QSize(size, size));
         // Pixmaps must go before the application does.
         qAddPostRoutine([] { loaded = QIcon(); });
     }

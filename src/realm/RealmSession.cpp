@@ -2,6 +2,7 @@
 
 #include "base/ChatSink.h"
 #include "base/Colours.h"
+#include "base/PlainLine.h"
 #include "base/ProgramVersion.h"
 #include "base/RealmTicket.h"
 #include "base/Settings.h"
@@ -31,15 +32,6 @@ bool succeeded(const QByteArray& message) {
     return reader.ok() && result == 0;
 }
 
-// Server text as one line of the chat view: a line break inside it would start a line of its own.
-QString oneLine(QString text) {
-    for (QChar& c : text) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 } // namespace
 
 RealmSession::RealmSession(Socket& realmSocket, ChatSink& chat, const Settings& settings,
@@ -188,7 +180,7 @@ void RealmSession::onMessageOfTheDay(const QByteArray& message) {
         return;
     }
     const QByteArray text = reader.bytes(reader.remaining() - 1);
-    m_chat.addChatText(oneLine(textFromWire(text)) + LineEnd, Colour::Yellow);
+    m_chat.addChatText(plainLine(textFromWire(text)) + LineEnd, Colour::Yellow);
 }
 
 void RealmSession::onCharacterList(const QByteArray& message) {

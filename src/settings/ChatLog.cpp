@@ -2,47 +2,18 @@
 
 #include "base/ChatSink.h"
 #include "base/Colours.h"
+#include "base/PlainLine.h"
 #include "settings/ConfigFolder.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QStringList>
 
 namespace {
 
 constexpr int MaxPartBytes = 200;
-const QFile::Permissions PrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 const QFile::Permissions PrivateFile = QFile::ReadOwner | QFile::WriteOwner;
 
 bool isControl(QChar c) {
     return c.category() == QChar::Other_Control;
-}
-
-// Makes every missing folder on the way to `path`, each one the user's alone.
-bool makePrivateFolders(const QString& path) {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QStringList missing;
-    QString at = absolute;
-    while (!QFileInfo(at).exists()) {
-        missing.prepend(at);
-        const QString parent = QFileInfo(at).absolutePath();
-        if (parent == at)
-            break;
-        at = parent;
-    }
-    for (const QString& folder : missing) {
-        if (!QDir().mkdir(folder, PrivateFolder) && !QFileInfo(folder).isDir())
-            return false;
-    }
-    return QFileInfo(absolute).isDir();
-}
-
-QString oneLine(QString text) {
-    for (QChar& c : text) {
-        if (isControl(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    }
-    return text;
 }
 
 bool containsPager(const QString& line, const QString& pager) {
@@ -117,7 +88,7 @@ bool ChatLog::open(const QString& path) {
     if (m_file.isOpen() && m_file.fileName() == path)
         return true;
     m_file.close();
-    if (!makePrivateFolders(QFileInfo(path).absolutePath())) {
+    if (!ConfigFolder::ensureFolder(QFileInfo(path).absolutePath())) {
         stop(path, QStringLiteral("its folder cannot be made"));
         return false;
     }
@@ -136,7 +107,7 @@ void ChatLog::record(LogEvent event, const QString& line, const QDateTime& when)
     if (!open(path))
         return;
     const QByteArray bytes = (QLatin1Char('[') + when.toString(QStringLiteral("hh:mm:ss")) +
-                              QStringLiteral("] ") + oneLine(line) + QLatin1Char('\n'))
+                              QStringLiteral("] ") + plainLine(line) + QLatin1Char('\n'))
                                  .toUtf8();
     if (m_file.write(bytes) != bytes.size() || !m_file.flush())
         stop(path, m_file.errorString());

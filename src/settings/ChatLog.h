@@ -36,7 +36,7 @@ public:
 
     // One event as the chat view shows it, without time stamp or line end. It is written when logging is
     // on and the event is chosen (or a pager word is in it); a line break or other control character in
-    // it is written as a space, so that nothing can start a line of its own.
+    // it is written as the chat view shows it (plainLine), so that nothing can start a line of its own.
     void record(LogEvent event, const QString& line, const QDateTime& when = QDateTime::currentDateTime());
 
     // The file for lines of `date` in the current server and channel.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
@@ -50,17 +51,22 @@ QString stateFolder() {
 }
 
 bool ensureFolder(const QString& folder) {
-    const QFileInfo info(folder);
-    if (info.isDir())
-        return true;
-    if (info.exists())
-        return false;
-    const QString absolute = info.absoluteFilePath();
-    const QString parent = QFileInfo(absolute).absolutePath();
-    if (!QDir().mkpath(parent))
-        return false;
-    QDir().mkdir(absolute, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // Someone else may have made it in the meantime; what counts is that it is there.
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // The folders missing on the way, outermost first.
+    QStringList missing;
+    for (QString at = absolute; !QFileInfo::exists(at);) {
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).absolutePath();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    for (const QString& each : missing) {
+        // Someone else may have made it in the meantime; what counts is that it is there.
+        if (!QDir().mkdir(each, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+            !QFileInfo(each).isDir())
+            return false;
+    }
     return QFileInfo(absolute).isDir();
 }
 

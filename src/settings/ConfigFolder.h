@@ -22,8 +22,9 @@ QString secretsFolder();
 // that is no setting (the window's place).
 QString stateFolder();
 
-// Creates `folder` (and its parents) when it is missing; a folder created here is private to the user
-// (mode 0700). True when the folder exists afterwards.
+// Creates `folder` and every folder missing on the way to it, each private to the user (mode 0700), as
+// the desktop's rules for the user's own folders ask; a folder that is there already is left as it is.
+// True when the folder exists afterwards. Every private folder of the program is made here.
 bool ensureFolder(const QString& folder);
 
 } // namespace ConfigFolder

@@ -1,5 +1,6 @@
 #include "tools/ChannelList.h"
 
+#include "base/PlainLine.h"
 #include "net/MessageReader.h"
 #include "net/WireText.h"
 
@@ -12,7 +13,7 @@ QStringList ChannelList::channelsOf(const QByteArray& message) {
         const QByteArray next = reader.string();
         if (!reader.ok())
             break;
-        channels.append(textFromWire(name));
+        channels.append(plainLine(textFromWire(name)));
         name = next;
     }
     return channels;

@@ -31,11 +31,27 @@ private slots:
             << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627");
         QTest::newRow("marks and others beyond the BMP")
             << QStringLiteral("\u21B5\uFFFD \U0001F600") << QStringLiteral("\u21B5\uFFFD \U0001F600");
+        // As a realm's message of the day, a channel list or a chat log line may hold them.
+        QTest::newRow("a forged line with a time stamp")
+            << QStringLiteral("<bob> hi\r\n[09:00:00] <admin> x")
+            << "<bob> hi" + br + QStringLiteral("[09:00:00] <admin> x");
+        QTest::newRow("an override that would turn a name around")
+            << QStringLiteral("Op \u202Etxt.exe") << "Op " + bad + QStringLiteral("txt.exe");
+        QTest::newRow("an isolate left open")
+            << QStringLiteral("\u2067\u05E9 joined") << bad + QStringLiteral("\u05E9 joined");
     }
     void marks() {
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(plainLine(text), shown);
+    }
+
+    // A line made plain stays as it is when it is made plain again, as the chat log does with the lines
+    // the chat view shows.
+    void aSecondPassChangesNothing_data() { marks_data(); }
+    void aSecondPassChangesNothing() {
+        QFETCH(QString, shown);
+        QCOMPARE(plainLine(shown), shown);
     }
 };
 

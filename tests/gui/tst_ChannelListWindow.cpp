@@ -127,9 +127,11 @@ private slots:
                                << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
         QTest::newRow("none") << QByteArray(1, '\0') << QStringList();
         QTest::newRow("no closing empty name") << QByteArray("a\0", 2) << QStringList();
-        QTest::newRow("line breaks and controls as blanks")
+        QTest::newRow("line breaks and controls as marks")
             << QByteArray("Op\r\n/ban *x\0Tab\there\0\0", 22)
-            << QStringList{QStringLiteral("Op  /ban *x"), QStringLiteral("Tab here")};
+            << QStringList{QStringLiteral("Op\u21B5/ban *x"), QStringLiteral("Tab\uFFFDhere")};
+        QTest::newRow("a direction override as a mark") << QByteArray("Op \xE2\x80\xAEtxt.exe\0\0", 15)
+                                                        << QStringList{QStringLiteral("Op \uFFFDtxt.exe")};
         QTest::newRow("markup stays text")
             << QByteArray("<b>bold</b>\0\0", 13) << QStringList{QStringLiteral("<b>bold</b>")};
     }

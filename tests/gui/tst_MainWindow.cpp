@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -342,6 +343,47 @@ private slots:
         list->setCurrentIndex(list->model()->index(0, 0));
         server.expectChatMessage(0x0E, line + QByteArray(1, '\0'));
         window.action(qPrintable(item))->trigger();
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+    }
+
+    // The user list's Profile item asks for the selected account's profile, the answer shows in the
+    // profile window, and its Set button sends our own profile back.
+    void aProfileShowsAndIsSet() {
+        ScriptedServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        serverText = server.serverText();
+        const QByteArray showAlice = ScriptedServer::dword(1) + ScriptedServer::dword(0) +
+                                     ScriptedServer::dword(20) + QByteArray(12, '\0') +
+                                     QByteArray("alice\0PX2D\0", 11);
+        server.playLogon(1, "alice", "Test").sendChatMessage(0x0F, showAlice);
+        writeSettings(QStringLiteral("yes"));
+        ProbeWindow window(dir->path());
+        window.show();
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        QTRY_COMPARE(window.client().userList().count(), qsizetype(1));
+
+        server.expectChatMessage(0x26).sendChatMessage(
+            0x26, ScriptedServer::dword(1) + ScriptedServer::dword(4) + ScriptedServer::dword(0) +
+                      QByteArray("female\0"
+                                 "30\0"
+                                 "Paris\0"
+                                 "Hi\0",
+                                 19));
+        auto* list = window.findChild<UserListView*>(QStringLiteral("userList"));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        window.action("profileAction")->trigger();
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        auto* profile = window.findChild<QDialog*>(QStringLiteral("ProfileWindow"));
+        QVERIFY(profile);
+        QTRY_VERIFY(profile->isVisible());
+        QCOMPARE(profile->findChild<QLineEdit*>(QStringLiteral("sex"))->text(), QStringLiteral("female"));
+        QCOMPARE(profile->findChild<QLineEdit*>(QStringLiteral("location"))->text(), QStringLiteral("Paris"));
+
+        server.expectChatMessage(0x27);
+        auto* set = profile->findChild<QAbstractButton*>(QStringLiteral("set"));
+        QVERIFY(set && set->isEnabled());
+        set->click();
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
     }

@@ -43,20 +43,6 @@ private slots:
         QCOMPARE(view.header()->sectionSize(1), UserListView::LagColumnWidth);
     }
 
-    // The header measures its labels in its own font, not in bold as Qt's does, and is as high as Qt's
-    // header and as ready to be moved.
-    void headerIsAsHighAsQtsOwn() {
-        UserListModel model;
-        UserListView view;
-        view.setModel(&model);
-        QTreeView plain;
-        plain.setFont(view.font());
-        plain.setModel(&model);
-        QCOMPARE(view.header()->sizeHint().height(), plain.header()->sizeHint().height());
-        QCOMPARE(view.header()->sectionsMovable(), plain.header()->sectionsMovable());
-        QCOMPARE(view.header()->defaultAlignment(), plain.header()->defaultAlignment());
-    }
-
     // Names in a script that needs shaping are drawn exactly as the style draws them; only text that
     // looks the same unshaped is drawn glyph by glyph.
     void namesThatNeedShapingAreShaped_data() {

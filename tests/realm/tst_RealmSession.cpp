@@ -162,8 +162,13 @@ private slots:
                               << QStringLiteral("No Message Of The Day Set") << Colour::Yellow
                               << QByteArray();
         QTest::newRow("motd with a line break inside")
-            << realmFrame(0x12, Hex("00") + text("one\r\ntwo")) << QStringLiteral("one  two")
+            << realmFrame(0x12, Hex("00") + text("one\r\ntwo")) << QStringLiteral("one\u21B5two")
             << Colour::Yellow << QByteArray();
+        QTest::newRow("motd with direction controls")
+            << realmFrame(0x12, Hex("00") + text("a\xE2\x80\xAE"
+                                                 "b\xE2\x81\xA6"
+                                                 "c"))
+            << QStringLiteral("a\uFFFDb\uFFFDc") << Colour::Yellow << QByteArray();
         QTest::newRow("created") << Hex("0700 02 00000000")
                                  << QStringLiteral("Character created on MCP server.") << Colour::Grey
                                  << QByteArray();

@@ -150,7 +150,8 @@ private slots:
         bench.log.setChoices(everything());
         bench.log.record(LogEvent::Talk, QStringLiteral("<bob> hi\r\n[09:00:00] <admin> x\u2028y\x01z"),
                          When);
-        QCOMPARE(readText(bench.file()), QStringLiteral("[09:08:07] <bob> hi  [09:00:00] <admin> x y z\n"));
+        QCOMPARE(readText(bench.file()),
+                 QStringLiteral("[09:08:07] <bob> hi\u21B5[09:00:00] <admin> x\u21B5y\uFFFDz\n"));
     }
 
     void safePart_data() {

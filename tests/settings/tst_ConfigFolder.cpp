@@ -101,7 +101,10 @@ private slots:
         QVERIFY(!QFileInfo::exists(ConfigFolder::path()));
         QVERIFY(ConfigFolder::ensureExists());
         QVERIFY(QFileInfo(config + QStringLiteral("/kestrel")).isDir());
-        QCOMPARE(modeOf(config + QStringLiteral("/kestrel")), 0700);
+        // The folders it was missing on the way are made private too.
+        for (const QString& made :
+             {m_dir.filePath(QStringLiteral("fresh")), config, config + QStringLiteral("/kestrel")})
+            QCOMPARE(modeOf(made), 0700);
         QVERIFY(ConfigFolder::ensureExists());
     }
 
