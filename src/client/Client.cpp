@@ -72,6 +72,7 @@ void Client::registerHandlers() {
     table.setHandler(Id::Ping, [this](const QByteArray& m) { m_keepAlive.onPing(m); });
     table.setHandler(Id::ReadUserData, [this](const QByteArray& m) { m_profiles.showProfile(m); });
     table.ignore(Id::GetIconData);
+    table.ignore(Id::SetEmail);
     table.setHandler(Id::QueryRealms, [this](const QByteArray&) { emit realmWindowWanted(); });
     table.setHandler(Id::LogonResponse2, [this](const QByteArray& m) { m_logon.onLogonReply(m); });
     table.setHandler(Id::CreateAccount2,

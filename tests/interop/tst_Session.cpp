@@ -214,9 +214,13 @@ private slots:
         QVERIFY(calls.contains(descriptionCall(QStringLiteral("À bientôt"))));
     }
 
+    // The server's empty 0x59 (register an e-mail address) comes before every accepted logon and needs
+    // no answer: it prints nothing. Standing in the home channel comes after it.
     void setEmailRequestIsNotShownAsUnknown() {
-        QSKIP("known wrong: the server's empty 0x59 before every accepted logon prints an "
-              "\"Unidentified Packet\" line");
+        const std::unique_ptr<KestrelUser> alice = user(QStringLiteral("alice"), QStringLiteral("Secret1"));
+        QVERIFY2(enter(*alice), qPrintable(alice->shown()));
+        QVERIFY2(!alice->chat.text().contains(QStringLiteral("Unidentified Packet")),
+                 qPrintable(alice->shown()));
     }
 };
 
