@@ -162,7 +162,8 @@ void Logon::enterChat() {
     Frame::send(socket, ChatMessageId::EnterChat,
                 Payload().string(textToWire(m_settings.username)).string(QByteArray()).toByteArray());
     Frame::send(socket, ChatMessageId::GetChannelList, "PX2D");
-    Frame::send(socket, ChatMessageId::JoinChannel, Payload().u32(1).string("L").toByteArray());
+    Frame::send(socket, ChatMessageId::JoinChannel,
+                Payload().u32(1).string(textToWire(firstChannel())).toByteArray());
     m_seams.sendChat(QStringLiteral("/join ") + m_settings.home);
     m_shared.lastActivityTime = m_seams.ticks.now();
     m_session.chatEntered = true;

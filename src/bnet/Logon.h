@@ -38,6 +38,10 @@ public:
     // How long the server may take to answer 0x50 after the connection is made.
     static constexpr int LogonTimeLimitMs = 30000;
 
+    // The channel the logon enters first, before the home channel's "/join": a real server puts the user
+    // in a real channel of that name, with its welcome text.
+    static QString firstChannel() { return QStringLiteral("L"); }
+
     static QString notConnectedCaption();
     static QString connectingCaption(const QString& server);
     static QString connectedCaption(const QString& server, const QString& account);

@@ -31,8 +31,8 @@ Client::Client(const Seams& seams, const QString& folder)
                       [this](const QString& account) { m_profiles.requestProfile(account); }) {
     registerHandlers();
     connect(&m_chatEvents, &ChatEvents::lineShown, this, &Client::onLineShown);
-    connect(&m_chatEvents, &ChatEvents::channelEntered, this,
-            [this](const QString& channel) { m_chatLog.setChannel(channel); });
+    connect(&m_chatEvents, &ChatEvents::channelEntered, this, &Client::onChannelEntered);
+    m_chatSender.setEchoListener([this](const QString& line) { m_chatLog.record(LogEvent::Talk, line); });
     connect(&m_receiver, &ChatReceiver::impossibleLength, this, [this](int length) {
         m_logon.dropConnection(
             QStringLiteral("The Battle.net server sent a message with the impossible length "
@@ -53,6 +53,9 @@ Client::Client(const Seams& seams, const QString& folder)
     connect(&m_realmSession, &RealmSession::captionChanged, this, &Client::captionChanged);
     connect(&m_realmSession, &RealmSession::charactersChanged, this, &Client::charactersChanged);
     connect(&m_logon, &Logon::chatEntered, this, [this] {
+        // The welcome text comes in the logon's first channel: it belongs to the server's own log.
+        m_chatLog.setServerLog();
+        m_firstChannelAwaited = true;
         m_reconnector.loggedOn();
         if (settings.autoChar)
             m_realmLogon.requestRealmLogon(settings.realm);
@@ -131,6 +134,18 @@ void Client::onLineShown(ChatEventId id, const QString& account, const QString& 
     default:
         break;
     }
+}
+
+void Client::onChannelEntered(const QString& channel) {
+    const bool first = m_firstChannelAwaited;
+    m_firstChannelAwaited = false;
+    // The logon's first channel is a real channel only when it is also the home channel.
+    const auto isFirstChannel = [](const QString& name) {
+        return name.compare(Logon::firstChannel(), Qt::CaseInsensitive) == 0;
+    };
+    if (first && isFirstChannel(channel) && !isFirstChannel(settings.home.trimmed()))
+        return;
+    m_chatLog.setChannel(channel);
 }
 
 void Client::connectByUser() {

@@ -109,6 +109,64 @@ private slots:
         QVERIFY2(lines.at(1).endsWith("] <from carol> psst"), lines.at(1).constData());
         QVERIFY(lines.at(2).isEmpty());
     }
+
+    // After an accepted logon, the welcome text of the logon's first channel goes to the server's own
+    // log, unless that channel is the home channel; the own talk, emotes and sent whispers go to the
+    // channel's log as the chat view shows them.
+    void theLogsFollowTheLogon_data() {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("welcomeFolder");
+        QTest::addColumn<QString>("channelFolder");
+        QTest::newRow("home elsewhere") << "Op Kestrel" << ChatLog::serverLogFolder() << "Op Kestrel";
+        QTest::newRow("home named server") << "server" << ChatLog::serverLogFolder() << "server";
+        QTest::newRow("home is the first channel") << "l"
+                                                   << "L"
+                                                   << "l";
+    }
+    void theLogsFollowTheLogon() {
+        QFETCH(QString, home);
+        QFETCH(QString, welcomeFolder);
+        QFETCH(QString, channelFolder);
+        Program program;
+        LogChoices choices;
+        choices.enabled = true;
+        choices.talk = true;
+        choices.emote = true;
+        choices.whispers = true;
+        choices.info = true;
+        program.client.chatLog().setChoices(choices);
+        program.client.chatLog().setServer(QStringLiteral("pvpgn.example"));
+        program.client.settings.home = home;
+        program.chatSocket.setState(FakeSocket::State::Connected);
+        program.receive(ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(0)));
+        QVERIFY(program.client.session.chatEntered);
+
+        program.receive(chatEvent(0x07, "alice", "L") + chatEvent(0x12, "", "Welcome") +
+                        chatEvent(0x05, "alice", "You have no mail.") +
+                        chatEvent(0x07, "alice", home.toUtf8()) + chatEvent(0x05, "bob", "hello"));
+        program.client.inputCommands().enter(QStringLiteral("hello all"));
+        program.receive(chatEvent(0x17, "alice", "waves") + chatEvent(0x0A, "bob", "psst"));
+
+        const QString server = program.folder.filePath(QStringLiteral("logs/pvpgn.example/"));
+        const QString day = QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                            QStringLiteral(".log");
+        const auto linesOf = [](const QByteArray& file) {
+            QStringList lines;
+            for (const QByteArray& line : file.split('\n')) {
+                if (!line.isEmpty())
+                    lines << QString::fromUtf8(line.mid(line.indexOf("] ") + 2));
+            }
+            return lines;
+        };
+        const QStringList welcome{"Welcome", "<alice> You have no mail."};
+        const QStringList channel{"<bob> hello", "<alice> hello all", "*alice waves*", "<to bob> psst"};
+        if (welcomeFolder == channelFolder) {
+            QCOMPARE(linesOf(readFile(server + channelFolder + day)), welcome + channel);
+        } else {
+            QCOMPARE(linesOf(readFile(server + welcomeFolder + day)), welcome);
+            QCOMPARE(linesOf(readFile(server + channelFolder + day)), channel);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestClient)
