@@ -171,11 +171,15 @@ void Logon::enterChat() {
 }
 
 void Logon::dropConnection(const QString& reason) {
+    closeConnection();
+    m_seams.chat.addChatText(reason + LineEnd, Colour::Red);
+}
+
+void Logon::closeConnection() {
     m_seams.socket.close();
     m_seams.receiver.clear();
     endConnection();
     emit captionChanged(notConnectedCaption());
-    m_seams.chat.addChatText(reason + LineEnd, Colour::Red);
 }
 
 void Logon::disconnectByUser() {
@@ -237,6 +241,8 @@ void Logon::onLogonReply(const QByteArray& message) {
         // The chat is entered once per connection, however often the server says yes.
         if (m_session.chatEntered)
             return;
+        // The account may differ from the one of the connect: the account manager or a creation set it.
+        emit captionChanged(connectedCaption(m_settings.server, m_settings.username));
         m_seams.chat.addChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
         enterChat();
     } else {

@@ -62,6 +62,9 @@ public:
 
     // Ends the chat-server connection because of a fault, telling the user why in red.
     void dropConnection(const QString& reason);
+    // Ends the chat-server connection with no line of its own (the caller has said why); the caption
+    // says it is not connected.
+    void closeConnection();
     // The user's Disconnect: ends the connection, also when none was open, and says so in red.
     void disconnectByUser();
 

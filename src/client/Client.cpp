@@ -30,6 +30,7 @@ Client::Client(const Seams& seams, const QString& folder)
                       seams.hostLookup,
                       [this](const QString& account) { m_profiles.requestProfile(account); }) {
     registerHandlers();
+    m_accountCreation.setConnectionCloser([this] { m_logon.closeConnection(); });
     connect(&m_chatEvents, &ChatEvents::lineShown, this, &Client::onLineShown);
     connect(&m_chatEvents, &ChatEvents::channelEntered, this, &Client::onChannelEntered);
     m_chatSender.setEchoListener([this](const QString& line) { m_chatLog.record(LogEvent::Talk, line); });
@@ -48,9 +49,12 @@ Client::Client(const Seams& seams, const QString& folder)
         m_userList.clearChannelBox();
     });
     connect(&m_logon, &Logon::accountManagerWanted, this, &Client::accountManagerWanted);
-    connect(&m_logon, &Logon::captionChanged, this, &Client::captionChanged);
-    connect(&m_reconnector, &Reconnector::captionChanged, this, &Client::captionChanged);
+    connect(&m_logon, &Logon::captionChanged, this, &Client::showChatCaption);
+    connect(&m_reconnector, &Reconnector::captionChanged, this, &Client::showChatCaption);
     connect(&m_realmSession, &RealmSession::captionChanged, this, &Client::captionChanged);
+    // Without the realm the caption is the chat connection's again.
+    connect(&m_realmSession, &RealmSession::connectionEnded, this,
+            [this] { emit captionChanged(m_chatCaption); });
     connect(&m_realmSession, &RealmSession::charactersChanged, this, &Client::charactersChanged);
     connect(&m_logon, &Logon::chatEntered, this, [this] {
         // The welcome text comes in the logon's first channel: it belongs to the server's own log.
@@ -89,7 +93,7 @@ void Client::loadSettings() {
     m_settingsFile.loadSettings(settings);
     session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
     m_idleAway.setIdleTimerRunning(settings.idleUse);
-    emit captionChanged(Logon::notConnectedCaption());
+    showChatCaption(Logon::notConnectedCaption());
     shared.appStartTime = m_seams.ticks.now();
     emit chatFontSizeChanged(settings.fontSize.value_or(StartFontSizePoints));
     options = m_optionsFile.loadKestrel();
@@ -134,6 +138,11 @@ void Client::onLineShown(ChatEventId id, const QString& account, const QString& 
     default:
         break;
     }
+}
+
+void Client::showChatCaption(const QString& caption) {
+    m_chatCaption = caption;
+    emit captionChanged(caption);
 }
 
 void Client::onChannelEntered(const QString& channel) {

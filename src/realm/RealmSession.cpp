@@ -105,6 +105,7 @@ void RealmSession::disconnectFromRealm() {
     m_cutter.clear();
     m_wasConnected = false;
     m_chat.addChatText(QStringLiteral("Disconnected from MCP server.") + LineEnd, Colour::Red);
+    emit connectionEnded();
 }
 
 void RealmSession::onConnected() {
@@ -227,6 +228,7 @@ void RealmSession::dropConnection(const QString& reason) {
     m_socket.close();
     m_cutter.clear();
     m_chat.addChatText(reason + LineEnd, Colour::Red);
+    emit connectionEnded();
 }
 
 void RealmSession::onFailed(Socket::Failure failure, const QString& description) {

@@ -48,6 +48,8 @@ public:
 signals:
     // The main window's caption once the realm session has started.
     void captionChanged(const QString& caption);
+    // The realm connection ended: the user's Disconnect, a failure or the server's close.
+    void connectionEnded();
     // A character list came, for the realm window.
     void charactersChanged(const QStringList& names);
 

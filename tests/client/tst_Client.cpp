@@ -1,3 +1,4 @@
+#include "bnet/Logon.h"
 #include "client/Client.h"
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
@@ -166,6 +167,68 @@ private slots:
             QCOMPARE(linesOf(readFile(server + welcomeFolder + day)), welcome);
             QCOMPARE(linesOf(readFile(server + channelFolder + day)), channel);
         }
+    }
+
+    // The caption follows the logon's end: a refusal that closes the connection says not connected, an
+    // accepted logon names the account it logged on as.
+    void captionFollowsTheLogon_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QByteArray>("replies");
+        QTest::addColumn<QString>("caption");
+        const QByteArray accepted = ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(0));
+        const auto created = [](quint32 status) {
+            return ScriptedServer::chatFrame(0x3D, ScriptedServer::dword(status));
+        };
+        const QString notConnected = Logon::notConnectedCaption();
+        QTest::newRow("accepted") << "alice" << accepted << Logon::connectedCaption("pvpgn.example", "alice");
+        QTest::newRow("wrong password")
+            << "alice" << ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(2)) << notConnected;
+        QTest::newRow("unknown account, its creation refused")
+            << "alice" << ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(1)) + created(4)
+            << notConnected;
+        QTest::newRow("another account created, then logged on")
+            << "carol" << created(0) + accepted << Logon::connectedCaption("pvpgn.example", "carol");
+    }
+    void captionFollowsTheLogon() {
+        QFETCH(QString, account);
+        QFETCH(QByteArray, replies);
+        QFETCH(QString, caption);
+        Program program;
+        program.client.settings.server = QStringLiteral("pvpgn.example");
+        program.client.settings.password = QStringLiteral("secret");
+        program.client.connectByUser();
+        program.chatSocket.emitConnected();
+        QCOMPARE(program.shell.caption(), Logon::connectedCaption("pvpgn.example", "alice"));
+        // The account manager's Create changes the account before the creation request.
+        program.client.settings.username = account;
+        program.receive(replies);
+        QCOMPARE(program.shell.caption(), caption);
+        QCOMPARE(program.chatSocket.isConnected(), caption != Logon::notConnectedCaption());
+    }
+
+    // When the realm connection ends, however it ends, the caption is the chat connection's again.
+    void captionLeavesTheRealm_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Disconnect from MCP") << "disconnect";
+        QTest::newRow("closed by the realm") << "closed";
+        QTest::newRow("failed") << "failed";
+    }
+    void captionLeavesTheRealm() {
+        QFETCH(QString, how);
+        Program program;
+        program.client.settings.server = QStringLiteral("pvpgn.example");
+        program.client.connectByUser();
+        program.chatSocket.emitConnected();
+        const QString chatCaption = program.shell.caption();
+        program.realmSocket.emitConnected();
+        QVERIFY2(program.shell.caption().contains(QLatin1Char('(')), qPrintable(program.shell.caption()));
+        if (how == QLatin1String("disconnect"))
+            program.client.realmSession().disconnectFromRealm();
+        else if (how == QLatin1String("closed"))
+            program.realmSocket.emitClosedByPeer();
+        else
+            program.realmSocket.emitFailed(Socket::Failure::Other);
+        QCOMPARE(program.shell.caption(), chatCaption);
     }
 };
 
