@@ -105,6 +105,7 @@ private slots:
         QVERIFY(!alice->chatSocket.isConnected());
         QVERIFY(!alice->client.session.chatEntered);
         QVERIFY(!alice->showed(QStringLiteral("Account created!")));
+        QCOMPARE(alice->shell.caption(), Logon::notConnectedCaption());
     }
 
     // A new account is created with the name and password of the settings, then logged on; it stays,
@@ -152,6 +153,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(alice->showed(QStringLiteral("Account create failed: account exists!")),
                                   qPrintable(alice->shown()), Bound);
         QVERIFY(!alice->chatSocket.isConnected());
+        QCOMPARE(alice->shell.caption(), Logon::notConnectedCaption());
     }
 
     // The list the logon asks for comes to the channel list window.
