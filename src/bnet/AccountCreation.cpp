@@ -32,7 +32,7 @@ void AccountCreation::createAccount(const QString& account, const QString& passw
     if (m_seams.accountCreateHash(hash, textToWire(password)) == 0) {
         m_seams.chat.addChatText(QStringLiteral("Account create failed: result = false!") + LineEnd,
                                  Colour::Red);
-        m_seams.chatSocket.close();
+        closeConnection();
         return;
     }
     const QByteArray payload = Payload().raw(hash).string(textToWire(account)).toByteArray();
@@ -41,6 +41,13 @@ void AccountCreation::createAccount(const QString& account, const QString& passw
         m_seams.chat.addChatText(QStringLiteral("The account name is too long to send.") + LineEnd,
                                  Colour::Red);
     }
+}
+
+void AccountCreation::closeConnection() {
+    if (m_closeConnection)
+        m_closeConnection();
+    else
+        m_seams.chatSocket.close();
 }
 
 QString AccountCreation::createReplyText(quint8 status) {
@@ -74,9 +81,8 @@ void AccountCreation::onCreateAccountReply(const QByteArray& message) {
             m_seams.sendLogon();
         return;
     }
-    // The caption stays as it is; nothing more is printed.
     m_seams.chat.addChatText(createReplyText(status) + LineEnd, Colour::Red);
-    m_seams.chatSocket.close();
+    closeConnection();
 }
 
 void AccountCreation::onLogonRefused(quint8 status) {
@@ -84,7 +90,7 @@ void AccountCreation::onLogonRefused(quint8 status) {
         // The account exists: creating it again could only fail with "account exists".
         m_seams.chat.addChatText(
             QStringLiteral("Battle.net login failed: the password was refused.") + LineEnd, Colour::Red);
-        m_seams.chatSocket.close();
+        closeConnection();
         return;
     }
     m_seams.chat.addChatText(QStringLiteral("Battle.net login failed.") + LineEnd, Colour::Red);

@@ -30,6 +30,10 @@ public:
     // An empty accountCreateHash takes the one the chat server expects.
     explicit AccountCreation(Seams seams);
 
+    // How a refusal ends the connection (the session core's: the caption follows); without one the
+    // chat socket is closed.
+    void setConnectionCloser(std::function<void()> closer) { m_closeConnection = std::move(closer); }
+
     // Sends the creation request (the 20-byte password hash, then the account name and a 0 byte). When
     // the hash cannot be made, says so in red and closes the connection.
     void createAccount(const QString& account, const QString& password);
@@ -46,5 +50,8 @@ public:
     static QString createReplyText(quint8 status);
 
 private:
+    void closeConnection();
+
     Seams m_seams;
+    std::function<void()> m_closeConnection;
 };

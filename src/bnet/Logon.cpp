@@ -162,7 +162,8 @@ void Logon::enterChat() {
     Frame::send(socket, ChatMessageId::EnterChat,
                 Payload().string(textToWire(m_settings.username)).string(QByteArray()).toByteArray());
     Frame::send(socket, ChatMessageId::GetChannelList, "PX2D");
-    Frame::send(socket, ChatMessageId::JoinChannel, Payload().u32(1).string("L").toByteArray());
+    Frame::send(socket, ChatMessageId::JoinChannel,
+                Payload().u32(1).string(textToWire(firstChannel())).toByteArray());
     m_seams.sendChat(QStringLiteral("/join ") + m_settings.home);
     m_shared.lastActivityTime = m_seams.ticks.now();
     m_session.chatEntered = true;
@@ -170,11 +171,15 @@ void Logon::enterChat() {
 }
 
 void Logon::dropConnection(const QString& reason) {
+    closeConnection();
+    m_seams.chat.addChatText(reason + LineEnd, Colour::Red);
+}
+
+void Logon::closeConnection() {
     m_seams.socket.close();
     m_seams.receiver.clear();
     endConnection();
     emit captionChanged(notConnectedCaption());
-    m_seams.chat.addChatText(reason + LineEnd, Colour::Red);
 }
 
 void Logon::disconnectByUser() {
@@ -236,6 +241,8 @@ void Logon::onLogonReply(const QByteArray& message) {
         // The chat is entered once per connection, however often the server says yes.
         if (m_session.chatEntered)
             return;
+        // The account may differ from the one of the connect: the account manager or a creation set it.
+        emit captionChanged(connectedCaption(m_settings.server, m_settings.username));
         m_seams.chat.addChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
         enterChat();
     } else {

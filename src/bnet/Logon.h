@@ -38,6 +38,10 @@ public:
     // How long the server may take to answer 0x50 after the connection is made.
     static constexpr int LogonTimeLimitMs = 30000;
 
+    // The channel the logon enters first, before the home channel's "/join": a real server puts the user
+    // in a real channel of that name, with its welcome text.
+    static QString firstChannel() { return QStringLiteral("L"); }
+
     static QString notConnectedCaption();
     static QString connectingCaption(const QString& server);
     static QString connectedCaption(const QString& server, const QString& account);
@@ -58,6 +62,9 @@ public:
 
     // Ends the chat-server connection because of a fault, telling the user why in red.
     void dropConnection(const QString& reason);
+    // Ends the chat-server connection with no line of its own (the caller has said why); the caption
+    // says it is not connected.
+    void closeConnection();
     // The user's Disconnect: ends the connection, also when none was open, and says so in red.
     void disconnectByUser();
 

@@ -23,6 +23,8 @@ constexpr quint32 JoinLeaveGreen = 0x008000; // join and leave lines
 // Flag values compared whole.
 constexpr quint32 OperatorOnly = 0x02;
 constexpr quint32 SquelchedOnly = 0x20;
+// The operator's flag bit.
+constexpr quint32 OperatorFlag = 0x02;
 
 // Channel flag bits.
 constexpr quint32 ChannelPublic = 0x01;
@@ -157,6 +159,7 @@ void ChatEvents::onShowUser(const ChatEvent& event, const QString& account) {
         m_users.updateChannelBox(m_currentChannel, m_users.count());
         m_users.setNameColour(account, Colour::Grey);
         line = shown + QStringLiteral(" is moderating the channel using ") + description + LineEnd;
+        m_moderatingShown.insert(account.toCaseFolded());
     } else if (account == m_settings.username) {
         m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End);
         m_users.updateChannelBox(m_currentChannel, m_users.count());
@@ -186,6 +189,7 @@ void ChatEvents::onJoin(const ChatEvent& event, const QString& account) {
 void ChatEvents::onLeave(const QString& account) {
     if (!m_users.removeUser(account))
         return;
+    m_moderatingShown.remove(account.toCaseFolded());
     m_users.updateChannelBox(m_currentChannel, m_users.count());
     clearIfFull();
     const QString line = plainLine(account) + QStringLiteral(" left the channel.");
@@ -220,6 +224,7 @@ void ChatEvents::onTalk(const ChatEvent& event, const QString& account) {
 void ChatEvents::onChannel(const ChatEvent& event) {
     const QString& channel = event.text;
     m_users.clear();
+    m_moderatingShown.clear();
     const QString kind = channelKind(event.flags);
     // A chatless channel is passed through; the channel box and the show-user rule keep the last one.
     if (!(event.flags & ChannelChatless)) {
@@ -248,6 +253,24 @@ void ChatEvents::onUserFlags(const ChatEvent& event, const QString& account) {
                         UserListModel::lagBars(event.ping), event.flags, event.ping,
                         UserListModel::Place::End);
         m_users.showLag(account, event.flags, event.ping);
+    } else {
+        // Any other flags change the entry in its place: the picture follows the flags and the
+        // statstring the event carries, and a user who is no longer an operator loses the operator's
+        // marks. A real server sends flags 0 right after a join that came with the operator flag.
+        if (!m_users.updateUser(account, UserListModel::productIcon(event.textBytes, event.flags),
+                                UserListModel::lagBars(event.ping), event.flags, event.ping))
+            return;
+        m_users.showLag(account, event.flags, event.ping);
+        if (event.flags & OperatorFlag)
+            return;
+        // The own entry stays grey, as it is shown on entry.
+        if (account != m_settings.username)
+            m_users.setNameColour(account, Colour::White);
+        // Only a user the view said was moderating is said to stop, once.
+        if (m_moderatingShown.remove(account.toCaseFolded()))
+            m_chat.addChatText(plainLine(account) + QStringLiteral(" is no longer moderating the channel.") +
+                                   LineEnd,
+                               Colour::Grey);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class ChatSink;
@@ -79,4 +80,7 @@ private:
     QString m_currentChannel;
     // Whether the current channel is one whose present users are neither listed nor printed.
     bool m_hidesPresentUsers = false;
+    // The users of the channel printed as moderating it (case-folded account names), until a flags
+    // update says they no longer are.
+    QSet<QString> m_moderatingShown;
 };

@@ -97,8 +97,7 @@ void UserListModel::addUser(const QString& account, int icon, const QString& lag
     row->entry.name = account;
     row->entry.icon = icon;
     row->entry.lagText = lagText;
-    row->entry.toolTip = QStringLiteral("fl ") + QString::number(flags) + QStringLiteral(", ") +
-                         QString::number(ping) + QStringLiteral("ms");
+    row->entry.toolTip = flagsToolTip(flags, ping);
 
     const bool top = place == Place::Top;
     row->place = top ? m_nextTop-- : m_nextEnd++;
@@ -113,6 +112,23 @@ void UserListModel::addUser(const QString& account, int icon, const QString& lag
         m_rows.append(row);
     }
     endInsertRows();
+}
+
+bool UserListModel::updateUser(const QString& account, int icon, const QString& lagText, quint32 flags,
+                               qint32 ping) {
+    Row* row = find(account);
+    if (!row)
+        return false;
+    UserEntry& entry = row->entry;
+    entry.icon = icon;
+    entry.lagText = lagText;
+    // The lag column starts afresh, as on a new entry; showLag colours it again.
+    entry.lagColour = Colour::White;
+    entry.lagBold = false;
+    entry.toolTip = flagsToolTip(flags, ping);
+    entryChanged(row, {Qt::DisplayRole, Qt::DecorationRole, Qt::ForegroundRole, Qt::FontRole, Qt::ToolTipRole,
+                       IconRole, LagTextRole, LagColourRole, LagBoldRole});
+    return true;
 }
 
 bool UserListModel::removeUser(const QString& account) {
@@ -266,6 +282,11 @@ Qt::ItemFlags UserListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+QString UserListModel::flagsToolTip(quint32 flags, qint32 ping) {
+    return QStringLiteral("fl ") + QString::number(flags) + QStringLiteral(", ") + QString::number(ping) +
+           QStringLiteral("ms");
 }
 
 QString UserListModel::key(const QString& account) {

@@ -62,6 +62,9 @@ public:
     // Adds an entry at the top or the end, its tool tip "fl <flags>, <ping>ms".
     void addUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping,
                  Place place);
+    // Gives the account's entry a new icon, lag text and tool tip "fl <flags>, <ping>ms" in its place,
+    // its lag column uncoloured as on a new entry; false when the account has no entry.
+    bool updateUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping);
     // Removes the account's entry; false when there is none.
     bool removeUser(const QString& account);
     // Whether an entry's name equals the account name exactly, letter case included.
@@ -103,6 +106,7 @@ private:
     };
 
     static QString key(const QString& account);
+    static QString flagsToolTip(quint32 flags, qint32 ping);
     Row* find(const QString& account) const;
     qsizetype rowIndex(const Row* row) const;
     void entryChanged(const Row* row, const QList<int>& roles);

@@ -30,9 +30,10 @@ Client::Client(const Seams& seams, const QString& folder)
                       seams.hostLookup,
                       [this](const QString& account) { m_profiles.requestProfile(account); }) {
     registerHandlers();
+    m_accountCreation.setConnectionCloser([this] { m_logon.closeConnection(); });
     connect(&m_chatEvents, &ChatEvents::lineShown, this, &Client::onLineShown);
-    connect(&m_chatEvents, &ChatEvents::channelEntered, this,
-            [this](const QString& channel) { m_chatLog.setChannel(channel); });
+    connect(&m_chatEvents, &ChatEvents::channelEntered, this, &Client::onChannelEntered);
+    m_chatSender.setEchoListener([this](const QString& line) { m_chatLog.record(LogEvent::Talk, line); });
     connect(&m_receiver, &ChatReceiver::impossibleLength, this, [this](int length) {
         m_logon.dropConnection(
             QStringLiteral("The Battle.net server sent a message with the impossible length "
@@ -48,11 +49,17 @@ Client::Client(const Seams& seams, const QString& folder)
         m_userList.clearChannelBox();
     });
     connect(&m_logon, &Logon::accountManagerWanted, this, &Client::accountManagerWanted);
-    connect(&m_logon, &Logon::captionChanged, this, &Client::captionChanged);
-    connect(&m_reconnector, &Reconnector::captionChanged, this, &Client::captionChanged);
+    connect(&m_logon, &Logon::captionChanged, this, &Client::showChatCaption);
+    connect(&m_reconnector, &Reconnector::captionChanged, this, &Client::showChatCaption);
     connect(&m_realmSession, &RealmSession::captionChanged, this, &Client::captionChanged);
+    // Without the realm the caption is the chat connection's again.
+    connect(&m_realmSession, &RealmSession::connectionEnded, this,
+            [this] { emit captionChanged(m_chatCaption); });
     connect(&m_realmSession, &RealmSession::charactersChanged, this, &Client::charactersChanged);
     connect(&m_logon, &Logon::chatEntered, this, [this] {
+        // The welcome text comes in the logon's first channel: it belongs to the server's own log.
+        m_chatLog.setServerLog();
+        m_firstChannelAwaited = true;
         m_reconnector.loggedOn();
         if (settings.autoChar)
             m_realmLogon.requestRealmLogon(settings.realm);
@@ -72,6 +79,7 @@ void Client::registerHandlers() {
     table.setHandler(Id::Ping, [this](const QByteArray& m) { m_keepAlive.onPing(m); });
     table.setHandler(Id::ReadUserData, [this](const QByteArray& m) { m_profiles.showProfile(m); });
     table.ignore(Id::GetIconData);
+    table.ignore(Id::SetEmail);
     table.setHandler(Id::QueryRealms, [this](const QByteArray&) { emit realmWindowWanted(); });
     table.setHandler(Id::LogonResponse2, [this](const QByteArray& m) { m_logon.onLogonReply(m); });
     table.setHandler(Id::CreateAccount2,
@@ -85,7 +93,7 @@ void Client::loadSettings() {
     m_settingsFile.loadSettings(settings);
     session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
     m_idleAway.setIdleTimerRunning(settings.idleUse);
-    emit captionChanged(Logon::notConnectedCaption());
+    showChatCaption(Logon::notConnectedCaption());
     shared.appStartTime = m_seams.ticks.now();
     emit chatFontSizeChanged(settings.fontSize.value_or(StartFontSizePoints));
     options = m_optionsFile.loadKestrel();
@@ -130,6 +138,23 @@ void Client::onLineShown(ChatEventId id, const QString& account, const QString& 
     default:
         break;
     }
+}
+
+void Client::showChatCaption(const QString& caption) {
+    m_chatCaption = caption;
+    emit captionChanged(caption);
+}
+
+void Client::onChannelEntered(const QString& channel) {
+    const bool first = m_firstChannelAwaited;
+    m_firstChannelAwaited = false;
+    // The logon's first channel is a real channel only when it is also the home channel.
+    const auto isFirstChannel = [](const QString& name) {
+        return name.compare(Logon::firstChannel(), Qt::CaseInsensitive) == 0;
+    };
+    if (first && isFirstChannel(channel) && !isFirstChannel(settings.home.trimmed()))
+        return;
+    m_chatLog.setChannel(channel);
 }
 
 void Client::connectByUser() {

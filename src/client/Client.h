@@ -131,11 +131,19 @@ private:
     // What the chat log keeps and when the user is alerted, from the lines the chat events print.
     void onLineShown(ChatEventId id, const QString& account, const QString& text, const QString& line);
 
+    // The caption for where the chat connection stands, also kept for when the realm session ends.
+    void showChatCaption(const QString& caption);
+    // Where the chat log's lines go from a channel entry on.
+    void onChannelEntered(const QString& channel);
+
     // The dispatcher's table: which part handles which chat-server message.
     void registerHandlers();
 
     Seams m_seams;
     bool m_windowActive = false;
+    // The chat was entered and no channel has come since.
+    bool m_firstChannelAwaited = false;
+    QString m_chatCaption = Logon::notConnectedCaption();
     PasswordProtector m_passwordProtector;
     SettingsFile m_settingsFile;
     OptionsFile m_optionsFile;

@@ -46,7 +46,10 @@ void ChatSender::sendNow(const QString& text) {
         m_chat.addChatText(QStringLiteral("The line is too long to send.") + LineEnd, Colour::Red);
         return;
     }
-    if (!text.startsWith(QLatin1Char('/')))
-        m_chat.addChatText(QLatin1Char('<') + m_settings.username + QStringLiteral("> ") + text + LineEnd,
-                           Colour::Cyan);
+    if (text.startsWith(QLatin1Char('/')))
+        return;
+    const QString line = QLatin1Char('<') + m_settings.username + QStringLiteral("> ") + text;
+    m_chat.addChatText(line + LineEnd, Colour::Cyan);
+    if (m_echoed)
+        m_echoed(line);
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class ChatSink;
 class Socket;
 class TickSource;
@@ -20,6 +22,11 @@ public:
     // a space, a plain line too long for the server in pieces that fit; otherwise drops it silently.
     void sendChat(const QString& text);
 
+    // Told each plain line echoed into the chat view, as shown there without time stamp and line end.
+    void setEchoListener(std::function<void(const QString& line)> listener) {
+        m_echoed = std::move(listener);
+    }
+
     // Whether lines are paced (on by default); off, every line goes at once.
     void setPacing(bool on) { m_queue.setPacing(on); }
     SendQueue& queue() { return m_queue; }
@@ -32,4 +39,5 @@ private:
     const Settings& m_settings;
     ChatSink& m_chat;
     SendQueue m_queue;
+    std::function<void(const QString& line)> m_echoed;
 };

@@ -21,6 +21,8 @@ enum class ChatMessageId : quint8 {
     LogonRealmEx = 0x3E,
     NewsInfo = 0x46,
     AuthInfo = 0x50,
+    // The server asks the client to register an e-mail address for the account; nothing needs answering.
+    SetEmail = 0x59,
 };
 
 // The event ids of a chat event (message 0x0F); only the lowest byte counts.

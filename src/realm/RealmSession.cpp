@@ -23,6 +23,10 @@ constexpr qsizetype CharacterCountAt = 5;
 constexpr qsizetype UnreadBeforeEntries = 5;
 constexpr quint32 CharactersAskedFor = 8;
 
+// A character creation's results other than 0 that PvPGN's realm server and Battle.net give.
+constexpr quint32 CreateNameTaken = 0x14; // PvPGN answers this for a name it does not allow, too
+constexpr quint32 CreateNameNotAllowed = 0x15;
+
 // A result field of 0: the request succeeded. A message too short for it succeeded at nothing.
 bool succeeded(const QByteArray& message) {
     MessageReader reader(message, ResultAt);
@@ -68,6 +72,28 @@ quint16 RealmSession::createFlags(bool expansion, bool hardcore) {
     return quint16((expansion ? 0x20 : 0x00) | (hardcore ? 0x04 : 0x00));
 }
 
+QString RealmSession::creationRefusedText(const QString& name, quint32 status) {
+    QString text = QStringLiteral("The MCP server did not create the character");
+    if (!name.isEmpty())
+        text += QLatin1Char(' ') + name;
+    switch (status) {
+    case CreateNameTaken:
+        return text + QStringLiteral(": the name is in use or not allowed.");
+    case CreateNameNotAllowed:
+        return text + QStringLiteral(": the name is not allowed.");
+    default:
+        return text + QStringLiteral(" (status 0x") +
+               QStringLiteral("%1").arg(status, 2, 16, QLatin1Char('0')).toUpper() + QStringLiteral(").");
+    }
+}
+
+QString RealmSession::autoCharMissingText(const QString& name, const QString& account) {
+    if (name.isEmpty())
+        return QStringLiteral("AutoChar is on but names no character: no character was logged on.");
+    return QStringLiteral("The character ") + name + QStringLiteral(" is not on the account ") + account +
+           QStringLiteral(": it was not logged on.");
+}
+
 void RealmSession::send(RealmMessageId id, const QByteArray& payload) {
     // A message that cannot go out is dropped, never sent later. Only the character requests carry text
     // of the user's, so only a character name can make one too long for its frame.
@@ -81,6 +107,9 @@ void RealmSession::logOnCharacter(const QString& name) {
 
 void RealmSession::createCharacter(const QString& className, bool expansion, bool hardcore,
                                    const QString& name) {
+    // The reply names no character: the names of the creations in flight are kept in order.
+    if (m_socket.isConnected())
+        m_creating.append(name);
     send(RealmMessageId::CharCreate, Payload()
                                          .u32(classCode(className))
                                          .u16(createFlags(expansion, hardcore))
@@ -97,11 +126,14 @@ void RealmSession::disconnectFromRealm() {
     m_cutter.clear();
     m_wasConnected = false;
     m_chat.addChatText(QStringLiteral("Disconnected from MCP server.") + LineEnd, Colour::Red);
+    emit connectionEnded();
 }
 
 void RealmSession::onConnected() {
     m_wasConnected = true;
     m_cutter.clear();
+    m_creating.clear();
+    m_autoCharPending = m_settings.autoChar;
     m_socket.send(QByteArray(1, '\x01'));
     emit captionChanged(realmCaption(m_settings.server, m_ticket.address, m_settings.username));
     m_chat.addChatText(QStringLiteral("Connected to MCP server.") + LineEnd, Colour::Green);
@@ -156,8 +188,20 @@ void RealmSession::onStartup(const QByteArray&) {
 }
 
 void RealmSession::onCharacterCreated(const QByteArray& message) {
-    if (succeeded(message))
-        m_chat.addChatText(QStringLiteral("Character created on MCP server.") + LineEnd, Colour::Grey);
+    const QString name = m_creating.isEmpty() ? QString() : m_creating.takeFirst();
+    MessageReader reader(message, ResultAt);
+    const quint32 result = reader.u32();
+    if (!reader.ok()) {
+        qCDebug(lcRealm, "a reply of %lld bytes without its result", static_cast<long long>(message.size()));
+        return;
+    }
+    if (result != 0) {
+        m_chat.addChatText(creationRefusedText(plainLine(name), result) + LineEnd, Colour::Red);
+        return;
+    }
+    m_chat.addChatText(QStringLiteral("Character created on MCP server.") + LineEnd, Colour::Grey);
+    // The list asked for again shows the new character in the realm window.
+    send(RealmMessageId::CharList, Payload().u32(CharactersAskedFor).toByteArray());
 }
 
 void RealmSession::onCharacterLogon(const QByteArray& message) {
@@ -204,21 +248,26 @@ void RealmSession::onCharacterList(const QByteArray& message) {
     emit charactersChanged(names);
 
     // A realm server ends the session on a logon for a character the account does not have, so the
-    // automatic logon waits for a list that holds the chosen character.
-    if (!m_settings.autoChar)
+    // automatic logon looks for the chosen character in the session's first list, and says so when the
+    // account does not have it. Later lists (after a creation) are the window's alone.
+    if (!m_autoCharPending)
         return;
+    m_autoCharPending = false;
     for (const QString& name : names) {
         if (name.compare(m_settings.charName, Qt::CaseInsensitive) == 0) {
             logOnCharacter(name);
             return;
         }
     }
+    m_chat.addChatText(autoCharMissingText(plainLine(m_settings.charName), m_settings.username) + LineEnd,
+                       Colour::Red);
 }
 
 void RealmSession::dropConnection(const QString& reason) {
     m_socket.close();
     m_cutter.clear();
     m_chat.addChatText(reason + LineEnd, Colour::Red);
+    emit connectionEnded();
 }
 
 void RealmSession::onFailed(Socket::Failure failure, const QString& description) {

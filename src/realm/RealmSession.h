@@ -42,12 +42,20 @@ public:
     // goes to the handler of its id; a message whose id has none is left.
     void handleMessage(const QByteArray& message);
 
+    // What a refused character creation is told as, without the line end: the character's name when
+    // known, and the reason the status gives.
+    static QString creationRefusedText(const QString& name, quint32 status);
+    // What the automatic character logon says when the chosen character is not on the account.
+    static QString autoCharMissingText(const QString& name, const QString& account);
+
     // The names of the last character list, in the order received.
     const QStringList& characters() const { return m_characters; }
 
 signals:
     // The main window's caption once the realm session has started.
     void captionChanged(const QString& caption);
+    // The realm connection ended: the user's Disconnect, a failure or the server's close.
+    void connectionEnded();
     // A character list came, for the realm window.
     void charactersChanged(const QStringList& names);
 
@@ -78,5 +86,9 @@ private:
     std::array<Handler, 256> m_handlers{};
     FrameCutter m_cutter{FrameHeader::realm()};
     QStringList m_characters;
+    // The names of the creations asked for and not yet answered, oldest first.
+    QStringList m_creating;
+    // The session's first character list is still to come: the automatic logon looks at that one only.
+    bool m_autoCharPending = false;
     bool m_wasConnected = false;
 };

@@ -54,9 +54,25 @@ QString ChatLog::safePart(const QString& name) {
     return part;
 }
 
+void ChatLog::setServer(const QString& server) {
+    m_server = server;
+    setServerLog();
+}
+
+void ChatLog::setChannel(const QString& channel) {
+    m_channel = channel;
+    m_inServerLog = false;
+}
+
+void ChatLog::setServerLog() {
+    m_channel.clear();
+    m_inServerLog = true;
+}
+
 QString ChatLog::filePath(const QDate& date) const {
-    return m_folder + QLatin1Char('/') + safePart(m_server) + QLatin1Char('/') + safePart(m_channel) +
-           QLatin1Char('/') + date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+    const QString place = m_inServerLog ? serverLogFolder() : safePart(m_channel);
+    return m_folder + QLatin1Char('/') + safePart(m_server) + QLatin1Char('/') + place + QLatin1Char('/') +
+           date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
 }
 
 bool ChatLog::wants(LogEvent event, const QString& line) const {

@@ -10,8 +10,10 @@ class ChatSink;
 
 // The chat log: while logging is on, each chosen chat event is appended as one plain text line, with its
 // time stamp, to <folder>/<server>/<channel>/<YYYY-MM-DD>.log. The server and channel names are made
-// safe as file names first (safePart). Each line is handed to the system as soon as it is written; the
-// folders made here are the user's alone (0700), and so are the files (0600).
+// safe as file names first (safePart). Lines that belong to no channel (the server's welcome, before the
+// first real channel) go to the server's own log, <folder>/<server>/.server/<YYYY-MM-DD>.log: safePart
+// never starts a name with ".", so no channel's folder can be that one. Each line is handed to the system as
+// soon as it is written; the folders made here are the user's alone (0700), and so are the files (0600).
 //
 // A write that fails prints one red line and stops the log until the program starts again: the chat
 // goes on as if nothing were logged.
@@ -30,9 +32,14 @@ public:
     void setChoices(const LogChoices& choices) { m_choices = choices; }
     const LogChoices& choices() const { return m_choices; }
 
-    // Where the next lines belong: the chat server's name and the channel last entered.
-    void setServer(const QString& server) { m_server = server; }
-    void setChannel(const QString& channel) { m_channel = channel; }
+    // The folder of the server's own log, beside the channels' folders.
+    static QString serverLogFolder() { return QStringLiteral(".server"); }
+
+    // Where the next lines belong: the chat server (its own log until a channel is set), the channel
+    // last entered, or the server's own log again.
+    void setServer(const QString& server);
+    void setChannel(const QString& channel);
+    void setServerLog();
 
     // One event as the chat view shows it, without time stamp or line end. It is written when logging is
     // on and the event is chosen (or a pager word is in it); a line break or other control character in
@@ -54,6 +61,7 @@ private:
     LogChoices m_choices;
     QString m_server;
     QString m_channel;
+    bool m_inServerLog = true;
     QFile m_file;
     bool m_stopped = false;
 };

@@ -212,6 +212,21 @@ private slots:
                  (RecordingChatSink::Run{QStringLiteral(" FF 99 04 00\r\n"), Colour::Red}));
     }
 
+    // Messages that need no answer and tell the user nothing are passed over without a line.
+    void quietMessagesPrintNothing_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("0x2D icon data") << frame(0x2D, QByteArray(3, 'x'));
+        QTest::newRow("0x59 empty, as a real server sends it") << QByteArray::fromHex("FF590400");
+        QTest::newRow("0x59 with a payload") << frame(0x59, QByteArray::fromHex("0102030400"));
+    }
+    void quietMessagesPrintNothing() {
+        QFETCH(QByteArray, message);
+        Program program;
+        program.receive(message + QByteArray::fromHex("FF"));
+        QVERIFY2(program.chat.runs.isEmpty(), qPrintable(program.chat.text()));
+        QVERIFY(program.chatSocket.sent.isEmpty());
+    }
+
     void realmListReplyShowsTheRealmWindow() {
         Program program;
         program.receive(frame(0x34, QByteArray(8, '\0')) + frame(0x2D, QByteArray(3, 'x')) +
@@ -247,6 +262,9 @@ private slots:
         // Only the refused password ends its connection.
         QCOMPARE(program.chatSocket.closeCount, file == QStringLiteral("refusals-badpass-chat.bin") ? 1 : 0);
         QVERIFY(!program.chat.text().contains(QStringLiteral("impossible length")));
+        // Every message of a real server is known, the 0x59 before each accepted logon included.
+        QVERIFY2(!program.chat.text().contains(QStringLiteral("Unidentified Packet")),
+                 qPrintable(program.chat.text()));
     }
 };
 

@@ -663,43 +663,114 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<quint32>("flags");
         QTest::addColumn<int>("ping");
+        QTest::addColumn<QByteArray>("statstring");
         QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QStringList>("runs");
 
         const QString erin = QStringLiteral("erin|6|l|00FF00|bold|808080");
         const QString carol = QStringLiteral("carol|3|l|00FF00|bold|FFFFFF");
         const QString bob = QStringLiteral("bob|3|l|00FF00|bold|FFFFFF");
         const QStringList unchanged{erin, carol, bob};
-        QTest::newRow("to operator") << QByteArray("bob") << 2u << 172
-                                     << QStringList{"bob|6|172|00FF00|bold|FFFFFF", erin, carol};
+        const QStringList none;
+        QTest::newRow("to operator") << QByteArray("bob") << 2u << 172 << OpenCharacter
+                                     << QStringList{"bob|6|172|00FF00|bold|FFFFFF", erin, carol}
+                                     << "fl 2, 172ms" << none;
         QTest::newRow("to operator, slow")
-            << QByteArray("*bob") << 2u << 350 << QStringList{"bob|6|350|00FFFF|bold|FFFFFF", erin, carol};
+            << QByteArray("*bob") << 2u << 350 << OpenCharacter
+            << QStringList{"bob|6|350|00FFFF|bold|FFFFFF", erin, carol} << "fl 2, 350ms" << none;
         QTest::newRow("operator again loses the grey")
-            << QByteArray("erin") << 2u << 20 << QStringList{"erin|6|20|00FF00|bold|FFFFFF", carol, bob};
-        QTest::newRow("squelched") << QByteArray("carol") << 32u << 700
-                                   << QStringList{erin, bob, "carol|10|llllll|0000FF|bold|FFFFFF"};
+            << QByteArray("erin") << 2u << 20 << OpenCharacter
+            << QStringList{"erin|6|20|00FF00|bold|FFFFFF", carol, bob} << "fl 2, 20ms" << none;
+        QTest::newRow("squelched") << QByteArray("carol") << 32u << 700 << OpenCharacter
+                                   << QStringList{erin, bob, "carol|10|llllll|0000FF|bold|FFFFFF"}
+                                   << "fl 32, 700ms" << none;
         QTest::newRow("found in another case")
-            << QByteArray("CAROL") << 32u << 1 << QStringList{erin, bob, "CAROL|10|l|00FF00|bold|FFFFFF"};
-        QTest::newRow("flags 0") << QByteArray("bob") << 0u << 172 << unchanged;
-        QTest::newRow("flags 3") << QByteArray("bob") << 3u << 172 << unchanged;
-        QTest::newRow("flags 0x10") << QByteArray("bob") << 0x10u << 172 << unchanged;
-        QTest::newRow("flags 0x22") << QByteArray("bob") << 0x22u << 172 << unchanged;
-        QTest::newRow("unlisted to operator") << QByteArray("dave") << 2u << 172 << unchanged;
-        QTest::newRow("unlisted squelched") << QByteArray("dave") << 32u << 172 << unchanged;
+            << QByteArray("CAROL") << 32u << 1 << OpenCharacter
+            << QStringList{erin, bob, "CAROL|10|l|00FF00|bold|FFFFFF"} << "fl 32, 1ms" << none;
+        // Every other value changes the entry where it is.
+        QTest::newRow("operator to 0")
+            << QByteArray("erin") << 0u << 20 << OpenCharacter
+            << QStringList{"erin|3|l|00FF00|bold|FFFFFF", carol, bob} << "fl 0, 20ms"
+            << printed({run("erin is no longer moderating the channel.\r\n", Grey)});
+        QTest::newRow("operator to 0, in another case")
+            << QByteArray("ERIN") << 0u << 20 << OpenCharacter
+            << QStringList{"erin|3|l|00FF00|bold|FFFFFF", carol, bob} << "fl 0, 20ms"
+            << printed({run("ERIN is no longer moderating the channel.\r\n", Grey)});
+        QTest::newRow("operator to 0 under a character")
+            << QByteArray("Sorca*erin") << 0u << 20 << Sorca
+            << QStringList{"erin|3|l|00FF00|bold|FFFFFF", carol, bob} << "fl 0, 20ms"
+            << printed({run("erin is no longer moderating the channel.\r\n", Grey)});
+        QTest::newRow("operator without UDP stays an operator")
+            << QByteArray("erin") << 0x12u << 20 << OpenCharacter
+            << QStringList{"erin|6|plug|FF0000|plain|808080", carol, bob} << "fl 18, 20ms" << none;
+        QTest::newRow("flags 0") << QByteArray("bob") << 0u << 172 << OpenCharacter << unchanged
+                                 << "fl 0, 172ms" << none;
+        QTest::newRow("flags 0, another product")
+            << QByteArray("bob") << 0u << 172 << QByteArray("RATS 0 0")
+            << QStringList{erin, carol, "bob|8|l|00FF00|bold|FFFFFF"} << "fl 0, 172ms" << none;
+        QTest::newRow("flags 3") << QByteArray("bob") << 3u << 172 << OpenCharacter
+                                 << QStringList{erin, carol, "bob|1|l|00FF00|bold|FFFFFF"} << "fl 3, 172ms"
+                                 << none;
+        QTest::newRow("flags 0x10") << QByteArray("bob") << 0x10u << 172 << OpenCharacter
+                                    << QStringList{erin, carol, "bob|3|plug|FF0000|plain|FFFFFF"}
+                                    << "fl 16, 172ms" << none;
+        QTest::newRow("flags 0x22") << QByteArray("bob") << 0x22u << 600 << OpenCharacter
+                                    << QStringList{erin, carol, "bob|6|lllll|0000FF|bold|FFFFFF"}
+                                    << "fl 34, 600ms" << none;
+        QTest::newRow("unlisted to operator")
+            << QByteArray("dave") << 2u << 172 << OpenCharacter << unchanged << QString() << none;
+        QTest::newRow("unlisted squelched")
+            << QByteArray("dave") << 32u << 172 << OpenCharacter << unchanged << QString() << none;
+        QTest::newRow("unlisted to 0")
+            << QByteArray("dave") << 0u << 172 << OpenCharacter << unchanged << QString() << none;
     }
     void flagsChange() {
         QFETCH(QByteArray, name);
         QFETCH(quint32, flags);
         QFETCH(int, ping);
+        QFETCH(QByteArray, statstring);
         QFETCH(QStringList, list);
+        QFETCH(QString, toolTip);
+        QFETCH(QStringList, runs);
         Program program;
         program.feed(channel("Test") + chatEvent(ShowUser, "erin", OpenCharacter, 2, 0) +
                      chatEvent(ShowUser, "carol", OpenCharacter) +
                      chatEvent(ShowUser, "bob", OpenCharacter, 0, 1));
         program.chat.reset();
-        program.feed(chatEvent(UserFlags, name, OpenCharacter, flags, ping));
-        QVERIFY(program.chat.runs.isEmpty());
+        program.feed(chatEvent(UserFlags, name, statstring, flags, ping));
+        QCOMPARE(runsOf(program.chat), runs);
         QCOMPARE(listOf(program.list()), list);
         QCOMPARE(program.list().channelBox(), QStringLiteral("Test [3]"));
+        const qsizetype row = program.list().rowOf(accountName(QString::fromLatin1(name)));
+        QCOMPARE(row < 0 ? QString() : program.list().entryAt(row).toolTip, toolTip);
+    }
+
+    // The view says once that an operator it named stopped, and only for one it named in this channel.
+    void lostOperatorIsToldOnce() {
+        Program program;
+        program.client.shared.joinLeaveNotices = true;
+        program.feed(channel("Test") + chatEvent(ShowUser, "erin", OpenCharacter, 2, 0) +
+                     chatEvent(Join, "bob", OpenCharacter, 2, 0));
+        program.chat.reset();
+        // As a real server sends them: flags 0 twice right after.
+        program.feed(chatEvent(UserFlags, "bob", OpenCharacter, 0, 0) +
+                     chatEvent(UserFlags, "bob", OpenCharacter, 0, 0) +
+                     chatEvent(UserFlags, "erin", OpenCharacter, 0, 0) +
+                     chatEvent(UserFlags, "erin", OpenCharacter, 0, 0));
+        QCOMPARE(program.chat.lines(), QStringList{"erin is no longer moderating the channel."});
+        QCOMPARE(listOf(program.list()),
+                 (QStringList{"erin|3|l|00FF00|bold|FFFFFF", "bob|3|l|00FF00|bold|FFFFFF"}));
+
+        // Shown as moderating again, then gone and back: the new entry was never said to moderate.
+        program.feed(chatEvent(UserFlags, "erin", OpenCharacter, 2, 0) + chatEvent(Leave, "erin") +
+                     chatEvent(Join, "erin", OpenCharacter, 2, 0) +
+                     chatEvent(UserFlags, "erin", OpenCharacter, 0, 0));
+        // A new channel forgets who was said to moderate the last one.
+        program.feed(channel("Other") + chatEvent(ShowUser, "carol", OpenCharacter, 0, 0) +
+                     chatEvent(UserFlags, "carol", OpenCharacter, 0, 0));
+        QCOMPARE(program.chat.lines().count(QStringLiteral("erin is no longer moderating the channel.")), 1);
+        QVERIFY(!program.chat.text().contains(QStringLiteral("carol is no longer")));
     }
 
     void enteringAChannelEmptiesTheList() {
@@ -802,9 +873,11 @@ private slots:
                                               "Joining private channel Test",
                                               "alice is moderating the channel using " + OpenCharacterText,
                                               "bob is in the channel using " + OpenCharacterText,
+                                              // The server's flags update to 0, sent twice.
+                                              "alice is no longer moderating the channel.",
                                               "bob left the channel.",
                                           }
-                                   << QStringList{"alice|6|l|00FF00|bold|808080"} << "Test [1]"
+                                   << QStringList{"alice|3|l|00FF00|bold|808080"} << "Test [1]"
                                    << ""
                                    << "bob";
         QTest::newRow("realm-alice") << "realm-alice-chat.bin"
@@ -823,9 +896,10 @@ private slots:
                                                 "Joining private channel Test",
                                                 "alice is moderating the channel using " + SorcaText,
                                                 "bob is in the channel using " + OpenCharacterText,
+                                                "alice is no longer moderating the channel.",
                                                 "<from bob> whisper to a char user",
                                             }
-                                     << QStringList{"alice|6|l|00FF00|bold|808080",
+                                     << QStringList{"alice|3|l|00FF00|bold|808080",
                                                     "bob|3|l|00FF00|bold|FFFFFF"}
                                      << "Test [2]"
                                      << "bob"
@@ -838,13 +912,14 @@ private slots:
                        "Joining private channel Test",
                        "bob is moderating the channel using " + OpenCharacterText,
                        "alice is moderating the channel using " + OpenCharacterText,
+                       "bob is no longer moderating the channel.",
                        "alice left the channel.",
                        "alice joined the channel using " + SorcaText,
                        "<alice> said with a character",
                        "<to alice> whisper to a char user",
                        "alice is using Diablo II Lord of Destruction and is currently in channel \"Test\".",
                    }
-            << QStringList{"bob|6|l|00FF00|bold|808080", "alice|6|l|00FF00|bold|FFFFFF"} << "Test [2]"
+            << QStringList{"bob|3|l|00FF00|bold|808080", "alice|3|l|00FF00|bold|FFFFFF"} << "Test [2]"
             << ""
             << "alice";
     }
@@ -898,8 +973,9 @@ private slots:
         QCOMPARE(all.mid(from),
                  (QStringList{"Joining private channel Test",
                               "alice is moderating the channel using " + OpenCharacterText,
-                              "bob is in the channel using " + OpenCharacterText, "bob left the channel."}));
-        QCOMPARE(listOf(program.list()), QStringList("alice|6|l|00FF00|bold|808080"));
+                              "bob is in the channel using " + OpenCharacterText,
+                              "alice is no longer moderating the channel.", "bob left the channel."}));
+        QCOMPARE(listOf(program.list()), QStringList("alice|3|l|00FF00|bold|808080"));
     }
 };
 

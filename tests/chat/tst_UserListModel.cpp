@@ -264,6 +264,33 @@ private slots:
         QVERIFY(!model.setToolTip("Carol", stats));
     }
 
+    // An update keeps the entry in its row and its name; the lag column starts plain again.
+    void updateChangesTheEntryInPlace() {
+        UserListModel model;
+        Join(model, "Alice", Place::Top, 0x02, 50);
+        Join(model, "Bob");
+        model.showLag("Alice", 0x02, 50);
+        QVERIFY(model.setNameColour("Alice", Colour::Grey));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsRemoved);
+
+        QVERIFY(model.updateUser("ALICE", UserListIcons::DiabloExpansion, "ll", 0, 250));
+        QCOMPARE(Names(model), (QStringList{"Alice", "Bob"}));
+        const UserEntry& entry = model.entryAt(0);
+        QCOMPARE(entry.icon, int(UserListIcons::DiabloExpansion));
+        QCOMPARE(entry.lagText, QStringLiteral("ll"));
+        QCOMPARE(entry.lagColour, Colour::White);
+        QVERIFY(!entry.lagBold);
+        QCOMPARE(entry.nameColour, Colour::Grey);
+        QCOMPARE(entry.toolTip, QStringLiteral("fl 0, 250ms"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+        QCOMPARE(moved.count(), 0);
+
+        QVERIFY(!model.updateUser("Carol", UserListIcons::Gavel, "l", 2, 1));
+        QCOMPARE(changed.count(), 1);
+    }
+
     void namesDifferingInCase() {
         UserListModel model;
         Join(model, "Zed");

@@ -1,3 +1,4 @@
+#include "bnet/Logon.h"
 #include "client/Client.h"
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
@@ -108,6 +109,126 @@ private slots:
         QVERIFY2(lines.at(0).endsWith("] <bob> hello"), lines.at(0).constData());
         QVERIFY2(lines.at(1).endsWith("] <from carol> psst"), lines.at(1).constData());
         QVERIFY(lines.at(2).isEmpty());
+    }
+
+    // After an accepted logon, the welcome text of the logon's first channel goes to the server's own
+    // log, unless that channel is the home channel; the own talk, emotes and sent whispers go to the
+    // channel's log as the chat view shows them.
+    void theLogsFollowTheLogon_data() {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("welcomeFolder");
+        QTest::addColumn<QString>("channelFolder");
+        QTest::newRow("home elsewhere") << "Op Kestrel" << ChatLog::serverLogFolder() << "Op Kestrel";
+        QTest::newRow("home named server") << "server" << ChatLog::serverLogFolder() << "server";
+        QTest::newRow("home is the first channel") << "l"
+                                                   << "L"
+                                                   << "l";
+    }
+    void theLogsFollowTheLogon() {
+        QFETCH(QString, home);
+        QFETCH(QString, welcomeFolder);
+        QFETCH(QString, channelFolder);
+        Program program;
+        LogChoices choices;
+        choices.enabled = true;
+        choices.talk = true;
+        choices.emote = true;
+        choices.whispers = true;
+        choices.info = true;
+        program.client.chatLog().setChoices(choices);
+        program.client.chatLog().setServer(QStringLiteral("pvpgn.example"));
+        program.client.settings.home = home;
+        program.chatSocket.setState(FakeSocket::State::Connected);
+        program.receive(ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(0)));
+        QVERIFY(program.client.session.chatEntered);
+
+        program.receive(chatEvent(0x07, "alice", "L") + chatEvent(0x12, "", "Welcome") +
+                        chatEvent(0x05, "alice", "You have no mail.") +
+                        chatEvent(0x07, "alice", home.toUtf8()) + chatEvent(0x05, "bob", "hello"));
+        program.client.inputCommands().enter(QStringLiteral("hello all"));
+        program.receive(chatEvent(0x17, "alice", "waves") + chatEvent(0x0A, "bob", "psst"));
+
+        const QString server = program.folder.filePath(QStringLiteral("logs/pvpgn.example/"));
+        const QString day = QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                            QStringLiteral(".log");
+        const auto linesOf = [](const QByteArray& file) {
+            QStringList lines;
+            for (const QByteArray& line : file.split('\n')) {
+                if (!line.isEmpty())
+                    lines << QString::fromUtf8(line.mid(line.indexOf("] ") + 2));
+            }
+            return lines;
+        };
+        const QStringList welcome{"Welcome", "<alice> You have no mail."};
+        const QStringList channel{"<bob> hello", "<alice> hello all", "*alice waves*", "<to bob> psst"};
+        if (welcomeFolder == channelFolder) {
+            QCOMPARE(linesOf(readFile(server + channelFolder + day)), welcome + channel);
+        } else {
+            QCOMPARE(linesOf(readFile(server + welcomeFolder + day)), welcome);
+            QCOMPARE(linesOf(readFile(server + channelFolder + day)), channel);
+        }
+    }
+
+    // The caption follows the logon's end: a refusal that closes the connection says not connected, an
+    // accepted logon names the account it logged on as.
+    void captionFollowsTheLogon_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QByteArray>("replies");
+        QTest::addColumn<QString>("caption");
+        const QByteArray accepted = ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(0));
+        const auto created = [](quint32 status) {
+            return ScriptedServer::chatFrame(0x3D, ScriptedServer::dword(status));
+        };
+        const QString notConnected = Logon::notConnectedCaption();
+        QTest::newRow("accepted") << "alice" << accepted << Logon::connectedCaption("pvpgn.example", "alice");
+        QTest::newRow("wrong password")
+            << "alice" << ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(2)) << notConnected;
+        QTest::newRow("unknown account, its creation refused")
+            << "alice" << ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(1)) + created(4)
+            << notConnected;
+        QTest::newRow("another account created, then logged on")
+            << "carol" << created(0) + accepted << Logon::connectedCaption("pvpgn.example", "carol");
+    }
+    void captionFollowsTheLogon() {
+        QFETCH(QString, account);
+        QFETCH(QByteArray, replies);
+        QFETCH(QString, caption);
+        Program program;
+        program.client.settings.server = QStringLiteral("pvpgn.example");
+        program.client.settings.password = QStringLiteral("secret");
+        program.client.connectByUser();
+        program.chatSocket.emitConnected();
+        QCOMPARE(program.shell.caption(), Logon::connectedCaption("pvpgn.example", "alice"));
+        // The account manager's Create changes the account before the creation request.
+        program.client.settings.username = account;
+        program.receive(replies);
+        QCOMPARE(program.shell.caption(), caption);
+        QCOMPARE(program.chatSocket.isConnected(), caption != Logon::notConnectedCaption());
+    }
+
+    // When the realm connection ends, however it ends, the caption is the chat connection's again.
+    void captionLeavesTheRealm_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Disconnect from MCP") << "disconnect";
+        QTest::newRow("closed by the realm") << "closed";
+        QTest::newRow("failed") << "failed";
+    }
+    void captionLeavesTheRealm() {
+        QFETCH(QString, how);
+        Program program;
+        program.client.settings.server = QStringLiteral("pvpgn.example");
+        program.client.connectByUser();
+        program.chatSocket.emitConnected();
+        const QString chatCaption = program.shell.caption();
+        program.realmSocket.emitConnected();
+        QVERIFY2(program.shell.caption().contains(QLatin1Char('(')), qPrintable(program.shell.caption()));
+        if (how == QLatin1String("disconnect"))
+            program.client.realmSession().disconnectFromRealm();
+        else if (how == QLatin1String("closed"))
+            program.realmSocket.emitClosedByPeer();
+        else
+            program.realmSocket.emitFailed(Socket::Failure::Other);
+        QCOMPARE(program.shell.caption(), chatCaption);
     }
 };
 

@@ -52,11 +52,16 @@ private slots:
         settings.username = QStringLiteral("abc");
         RecordingChatSink chat;
         FakeClock clock;
-        ChatSender(chatSocket, settings, chat, clock).sendChat(line);
+        ChatSender sender(chatSocket, settings, chat, clock);
+        // The listener hears each echo as shown, without its line end (the chat log keeps it).
+        QStringList told;
+        sender.setEchoListener([&told](const QString& echoed) { told << echoed; });
+        sender.sendChat(line);
         QCOMPARE(chatSocket.sentBytes(), sent);
         QCOMPARE(chat.text(), echo);
         if (!echo.isEmpty())
             QCOMPARE(chat.runs.last().colour, Colour::Cyan);
+        QCOMPARE(told, echo.isEmpty() ? QStringList() : QStringList{echo.chopped(2)});
     }
 
     void aLineTooLongToFrameIsReportedNotSent() {

@@ -1,6 +1,7 @@
 #include "gui/RealmWindow.h"
 
 #include "base/Colours.h"
+#include "bnet/Logon.h"
 #include "net/TcpSocket.h"
 #include "realm/RealmSession.h"
 #include "support/ClientHarness.h"
@@ -274,6 +275,8 @@ private slots:
             .sendRealmMessage(0x17, characterList({"Sorca"}))
             .expectRealmMessage(0x02, ScriptedServer::dword(5) + word(0x20) + text("Newbie"))
             .sendRealmMessage(0x02, ScriptedServer::dword(0))
+            .expectRealmMessage(0x17, ScriptedServer::dword(8))
+            .sendRealmMessage(0x17, characterList({"Sorca", "Newbie"}))
             .expectRealmMessage(0x07, text("Sorca"))
             .sendRealmMessage(0x07, ScriptedServer::dword(0))
             .expectRealmMessage(0x12, QByteArray())
@@ -301,6 +304,8 @@ private slots:
         select(list(window, "classes"), QStringLiteral("Druid"));
         click(window, "create");
         QTRY_VERIFY(program.chat.lines().contains(QStringLiteral("Character created on MCP server.")));
+        // The list asked for after the creation shows the new character.
+        QTRY_COMPARE(texts(list(window, "characters")), (QStringList{"Sorca", "Newbie"}));
 
         select(list(window, "characters"), QStringLiteral("Sorca"));
         click(window, "logon");
@@ -311,12 +316,15 @@ private slots:
         program.messageBox.answer = true;
         select(list(window, "characters"), QStringLiteral("Sorca"));
         click(window, "delete");
-        QVERIFY(texts(list(window, "characters")).isEmpty());
+        QCOMPARE(texts(list(window, "characters")), QStringList{"Newbie"});
         QTRY_VERIFY(program.chat.lines().contains(QStringLiteral("Character deleted from MCP server.")));
         QTRY_VERIFY2(realmServer.isDone(), qPrintable(realmServer.failure()));
 
         click(window, "disconnect");
         QVERIFY(!program.realmSocket.isConnected());
+        // Without the realm the caption is the chat connection's again.
+        QCOMPARE(program.shell.caption(),
+                 Logon::connectedCaption(chatServer.serverText(), QStringLiteral("alice")));
         QVERIFY2(chatServer.isDone(), qPrintable(chatServer.failure()));
         QCOMPARE(program.chat.lines(),
                  (QStringList{

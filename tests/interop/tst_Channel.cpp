@@ -1,3 +1,5 @@
+#include "base/Colours.h"
+#include "chat/UserListIcons.h"
 #include "interop/ChatPeer.h"
 #include "interop/KestrelUser.h"
 #include "interop/PvpgnInstance.h"
@@ -126,11 +128,72 @@ private slots:
         QSKIP("known wrong: the send queue counts lines, not the server's 40-byte units, so fast long "
               "lines reach the flood limit and the server closes the connection");
     }
+    // A user who joins may arrive with the operator flag and lose it at once (the server's flags update
+    // to 0): the list then shows no operator mark, and so does the own entry.
     void operatorFlagsAfterJoin() {
-        QSKIP("known wrong: the flags update to 0 the server sends right after a join is not applied");
+        m_bob.reset();
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("bob left the channel.")),
+                                  qPrintable(m_alice->shown()), Bound);
+        m_bob = std::make_unique<ChatPeer>(m_pvpgn.chatAddress(), ServerAddress::DefaultPort);
+        m_bob->logOn("bob", "Hunter2");
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->logonStatus(), 0, Bound);
+        m_bob->enterChannel(Home.toUtf8());
+        UserListModel& list = m_alice->client.userList();
+        const auto toolTipOf = [&list](const QString& account) {
+            const qsizetype row = list.rowOf(account);
+            return row < 0 ? QString() : list.entryAt(row).toolTip;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(toolTipOf(QStringLiteral("bob")).startsWith(QLatin1String("fl 0,")),
+                                  qPrintable(toolTipOf(QStringLiteral("bob"))), Bound);
+        const UserEntry& bob = list.entryAt(list.rowOf(QStringLiteral("bob")));
+        QCOMPARE(bob.icon, int(UserListIcons::DiabloExpansion));
+        QCOMPARE(bob.nameColour, Colour::White);
+        QVERIFY(!m_alice->showed(QStringLiteral("bob is no longer moderating the channel.")));
+
+        // The own entry: shown as moderating on entry and then told that it no longer is, or never
+        // shown so.
+        QTRY_VERIFY2_WITH_TIMEOUT(toolTipOf(QStringLiteral("alice")).startsWith(QLatin1String("fl 0,")),
+                                  qPrintable(toolTipOf(QStringLiteral("alice"))), Bound);
+        QCOMPARE(list.entryAt(list.rowOf(QStringLiteral("alice"))).icon, int(UserListIcons::DiabloExpansion));
+        QCOMPARE(m_alice->chat.lines().count(QStringLiteral("alice is no longer moderating the channel.")),
+                 m_alice->chat.lines().filter(QStringLiteral("alice is moderating the channel")).size());
+    }
+
+    // With logging on, what the user says is in the channel's log as the chat view shows it: the own talk
+    // (which the server does not echo), the own emote (which it does) and the whisper sent. The rows stay
+    // within the server's flood limit, the home channel's "/join" included.
+    void ownTalkIsLogged_data() {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("talk and emote")
+            << QStringList{"logged ✓", "/me logs"} << QStringList{"<alice> logged ✓", "*alice logs*"};
+        QTest::newRow("whisper") << QStringList{"/w bob logged too"} << QStringList{"<to bob> logged too"};
     }
     void ownTalkIsLogged() {
-        QSKIP("known wrong: with talk logging on, the own lines said are not written to the chat log");
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, logged);
+        LogChoices choices;
+        choices.enabled = true;
+        choices.talk = true;
+        choices.emote = true;
+        choices.whispers = true;
+        ChatLog& log = m_alice->client.chatLog();
+        log.setChoices(choices);
+        for (const QString& line : typed)
+            m_alice->client.inputCommands().enter(line);
+        // The last line is shown once the server's answer to it came.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(logged.last()), qPrintable(m_alice->shown()), Bound);
+
+        const QString path = log.filePath(QDate::currentDate());
+        QVERIFY2(path.contains(QLatin1Char('/') + Home + QLatin1Char('/')), qPrintable(path));
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        QStringList lines;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                lines << QString::fromUtf8(line.mid(line.indexOf("] ") + 2));
+        }
+        QCOMPARE(lines, logged);
     }
 };
 

@@ -79,6 +79,8 @@ private slots:
         realm.createCharacter(QStringLiteral("Sorceress"), true, false, name);
         QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("Character created on MCP server.")),
                                   qPrintable(m_alice->shown()), Bound);
+        // The window lists it at once, and so does the next realm logon.
+        QTRY_COMPARE_WITH_TIMEOUT(m_alice->realmWindow.characters, QStringList{name}, Bound);
         QVERIFY2(enterRealm(), qPrintable(m_alice->shown()));
         QCOMPARE(m_alice->realmWindow.characters, QStringList{name});
 
@@ -95,6 +97,31 @@ private slots:
                                   qPrintable(m_alice->shown()), Bound);
         QVERIFY2(enterRealm(), qPrintable(m_alice->shown()));
         QCOMPARE(m_alice->realmWindow.characters, QStringList());
+    }
+
+    // A name the realm server does not take is refused, said in red, and the session goes on.
+    void refusedCreationIsSaid() {
+        QVERIFY2(enterRealm(), qPrintable(m_alice->shown()));
+        m_alice->client.realmSession().createCharacter(QStringLiteral("Sorceress"), true, false,
+                                                       QStringLiteral("Bad1Name"));
+        const QString refused = QStringLiteral(
+            "The MCP server did not create the character Bad1Name: the name is in use or not allowed.");
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(refused), qPrintable(m_alice->shown()), Bound);
+        QVERIFY(m_alice->realmSocket.isConnected());
+        QVERIFY(!m_alice->realmWindow.characters.contains(QStringLiteral("Bad1Name")));
+    }
+
+    // AutoChar for a character the account does not have says so, and logs nothing on (a realm server
+    // would end the session on such a logon).
+    void autoCharNotOnTheAccountIsSaid() {
+        m_alice->client.settings.autoChar = true;
+        m_alice->client.settings.charName = QStringLiteral("Nobody");
+        QVERIFY2(enterRealm(), qPrintable(m_alice->shown()));
+        const QString missing =
+            QStringLiteral("The character Nobody is not on the account alice: it was not logged on.");
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(missing), qPrintable(m_alice->shown()), Bound);
+        QVERIFY(!m_alice->showed(QStringLiteral("Logged on to realm character.")));
+        QVERIFY(m_alice->realmSocket.isConnected());
     }
 
     void autoCharacterIsSeenByOthers() {

@@ -105,6 +105,7 @@ private slots:
         QVERIFY(!alice->chatSocket.isConnected());
         QVERIFY(!alice->client.session.chatEntered);
         QVERIFY(!alice->showed(QStringLiteral("Account created!")));
+        QCOMPARE(alice->shell.caption(), Logon::notConnectedCaption());
     }
 
     // A new account is created with the name and password of the settings, then logged on; it stays,
@@ -152,6 +153,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(alice->showed(QStringLiteral("Account create failed: account exists!")),
                                   qPrintable(alice->shown()), Bound);
         QVERIFY(!alice->chatSocket.isConnected());
+        QCOMPARE(alice->shell.caption(), Logon::notConnectedCaption());
     }
 
     // The list the logon asks for comes to the channel list window.
@@ -214,9 +216,13 @@ private slots:
         QVERIFY(calls.contains(descriptionCall(QStringLiteral("À bientôt"))));
     }
 
+    // The server's empty 0x59 (register an e-mail address) comes before every accepted logon and needs
+    // no answer: it prints nothing. Standing in the home channel comes after it.
     void setEmailRequestIsNotShownAsUnknown() {
-        QSKIP("known wrong: the server's empty 0x59 before every accepted logon prints an "
-              "\"Unidentified Packet\" line");
+        const std::unique_ptr<KestrelUser> alice = user(QStringLiteral("alice"), QStringLiteral("Secret1"));
+        QVERIFY2(enter(*alice), qPrintable(alice->shown()));
+        QVERIFY2(!alice->chat.text().contains(QStringLiteral("Unidentified Packet")),
+                 qPrintable(alice->shown()));
     }
 };
 

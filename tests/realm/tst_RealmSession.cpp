@@ -169,10 +169,24 @@ private slots:
                                                  "b\xE2\x81\xA6"
                                                  "c"))
             << QStringLiteral("a\uFFFDb\uFFFDc") << Colour::Yellow << QByteArray();
+        // The list is asked for again, for the realm window to show the new character.
         QTest::newRow("created") << Hex("0700 02 00000000")
                                  << QStringLiteral("Character created on MCP server.") << Colour::Grey
-                                 << QByteArray();
-        QTest::newRow("creation refused") << Hex("0700 02 14000000") << none << 0u << QByteArray();
+                                 << Hex("0700 17 08000000");
+        QTest::newRow("creation refused, name in use or not allowed")
+            << Hex("0700 02 14000000")
+            << QStringLiteral(
+                   "The MCP server did not create the character: the name is in use or not allowed.")
+            << Colour::Red << QByteArray();
+        QTest::newRow("creation refused, name not allowed")
+            << Hex("0700 02 15000000")
+            << QStringLiteral("The MCP server did not create the character: the name is not allowed.")
+            << Colour::Red << QByteArray();
+        QTest::newRow("creation refused for another reason")
+            << Hex("0700 02 01000000")
+            << QStringLiteral("The MCP server did not create the character (status 0x01).") << Colour::Red
+            << QByteArray();
+        QTest::newRow("creation reply without a result") << Hex("0500 02 0000") << none << 0u << QByteArray();
         QTest::newRow("deleted") << Hex("0900 0A 000000000000")
                                  << QStringLiteral("Character deleted from MCP server.") << Colour::Grey
                                  << QByteArray();
@@ -258,21 +272,52 @@ private slots:
         QTest::addColumn<bool>("autoChar");
         QTest::addColumn<QString>("charName");
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("on, on the list in other case") << true << "sorca" << Hex("0900 07") + text("Sorca");
-        QTest::newRow("on, not on the list") << true << "none" << QByteArray();
-        QTest::newRow("on, empty name") << true << "" << QByteArray();
-        QTest::newRow("off") << false << "Sorca" << QByteArray();
+        QTest::addColumn<QString>("line");
+        QTest::newRow("on, on the list in other case")
+            << true << "sorca" << Hex("0900 07") + text("Sorca") << QString();
+        QTest::newRow("on, not on the list")
+            << true << "none" << QByteArray()
+            << QStringLiteral("The character none is not on the account alice: it was not logged on.");
+        QTest::newRow("on, empty name")
+            << true << "" << QByteArray()
+            << QStringLiteral("AutoChar is on but names no character: no character was logged on.");
+        QTest::newRow("off") << false << "Sorca" << QByteArray() << QString();
     }
     void automaticCharacterLogon() {
         QFETCH(bool, autoChar);
         QFETCH(QString, charName);
         QFETCH(QByteArray, sent);
+        QFETCH(QString, line);
         Session parts;
         parts.settings.autoChar = autoChar;
         parts.settings.charName = charName;
         startSession(parts);
         parts.socket.arrive(characterList(2, {entry("Classica"), entry("Sorca")}));
         QCOMPARE(parts.socket.sent, sent.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{sent});
+        QCOMPARE(parts.chat.lines(), line.isEmpty() ? QStringList() : QStringList{line});
+        if (!line.isEmpty())
+            QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
+
+        // A later list of the same session (after a creation) is the window's alone.
+        parts.socket.sent.clear();
+        parts.chat.reset();
+        parts.socket.arrive(characterList(2, {entry("Classica"), entry("Sorca")}));
+        QVERIFY(parts.socket.sent.isEmpty());
+        QVERIFY(parts.chat.runs.isEmpty());
+    }
+
+    // A refusal names the character asked for; the replies come in the order of the requests.
+    void refusedCreationNamesTheCharacter() {
+        Session parts;
+        startSession(parts);
+        parts.session.createCharacter(QStringLiteral("Sorceress"), true, false, QStringLiteral("Good"));
+        parts.session.createCharacter(QStringLiteral("Sorceress"), true, false, QStringLiteral("Bad1Name"));
+        parts.socket.arrive(Hex("0700 02 00000000 0700 02 14000000"));
+        QCOMPARE(parts.chat.lines(),
+                 (QStringList{QStringLiteral("Character created on MCP server."),
+                              QStringLiteral("The MCP server did not create the character Bad1Name: the name "
+                                             "is in use or not allowed.")}));
+        QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
     }
 
     void recordedSession() {
@@ -287,13 +332,17 @@ private slots:
         }
         QCOMPARE(at, stream.size());
         const QString created = QStringLiteral("Character created on MCP server.");
-        QCOMPARE(parts.chat.lines(),
-                 (QStringList{created, created, created, QStringLiteral("Logged on to realm character."),
-                              QStringLiteral("No Message Of The Day Set"),
-                              QStringLiteral("Character deleted from MCP server.")}));
+        const QString refused =
+            QStringLiteral("The MCP server did not create the character: the name is in use or not allowed.");
+        QCOMPARE(parts.chat.lines(), (QStringList{created, created, created, refused, refused,
+                                                  QStringLiteral("Logged on to realm character."),
+                                                  QStringLiteral("No Message Of The Day Set"),
+                                                  QStringLiteral("Character deleted from MCP server.")}));
         QCOMPARE(parts.window.filled, 5);
         QCOMPARE(parts.window.characters, (QStringList{"Sorca", "Hardbarb"}));
-        QCOMPARE(parts.socket.sent, (QList<QByteArray>{Hex("0700 17 08000000"), Hex("0300 12")}));
+        // The start-up's list request and one after each creation.
+        const QByteArray list = Hex("0700 17 08000000");
+        QCOMPARE(parts.socket.sent, (QList<QByteArray>{list, list, list, list, Hex("0300 12")}));
     }
 
     void messageBuiltWhileClosedIsDropped() {
@@ -329,7 +378,8 @@ private slots:
                                         "connection was closed.")}));
         QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
         QCOMPARE(parts.socket.state(), FakeSocket::State::Closed);
-        QVERIFY(parts.socket.sent.isEmpty());
+        // Only the list request that follows the creation went out.
+        QCOMPARE(parts.socket.sent, QList<QByteArray>{Hex("0700 17 08000000")});
     }
 
     void endsOfTheConnection_data() {

@@ -226,6 +226,36 @@ private slots:
         QCOMPARE(bench.chat.text(), QString());
     }
 
+    // Lines before the first channel go to the server's own log, which no channel's log can meet, be
+    // the channel named as it may.
+    void theServerLogIsNoChannelsLog_data() {
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("server") << "server";
+        QTest::newRow(".server") << ".server";
+        QTest::newRow("_server") << "_server";
+        QTest::newRow("Op Kestrel") << "Op Kestrel";
+    }
+    void theServerLogIsNoChannelsLog() {
+        QFETCH(QString, channel);
+        Bench bench;
+        bench.log.setChoices(everything());
+        bench.log.setServer(QStringLiteral("chat.example.org"));
+        bench.log.record(LogEvent::Info, QStringLiteral("Welcome to Battle.net!"), When);
+        bench.log.setChannel(channel);
+        bench.log.record(LogEvent::Talk, QStringLiteral("<bob> in the channel"), When);
+        bench.log.setServerLog();
+        bench.log.record(LogEvent::Info, QStringLiteral("Welcome back"), When);
+
+        const QString server = bench.root.filePath(QStringLiteral("logs/chat.example.org"));
+        QCOMPARE(readText(server + QStringLiteral("/.server/2024-03-05.log")),
+                 QStringLiteral("[09:08:07] Welcome to Battle.net!\n[09:08:07] Welcome back\n"));
+        QCOMPARE(readText(server + QLatin1Char('/') + ChatLog::safePart(channel) +
+                          QStringLiteral("/2024-03-05.log")),
+                 QStringLiteral("[09:08:07] <bob> in the channel\n"));
+        QCOMPARE(mode(server + QStringLiteral("/.server")), 0700);
+        QCOMPARE(bench.chat.text(), QString());
+    }
+
     void aFailedWriteTurnsLoggingOffWithOneRedLine_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("the device is full") << "full";
