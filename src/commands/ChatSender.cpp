@@ -47,16 +47,19 @@ QString withoutControlCharacters(QString text) {
 void ChatSender::sendChat(const QString& typed) {
     if (!m_socket.isConnected())
         return;
-    const QString line = withoutControlCharacters(typed);
-    // A command (or emote) the flood limit would refuse whenever it came is not sent: the server would
-    // answer only that the line came too quickly, and count it, holding back every line after it.
-    if (!m_queue.canPass(line)) {
-        m_chat.addChatText(QStringLiteral("Not sent: the server's flood limit refuses a command this long.") +
-                               LineEnd,
-                           Colour::Red);
-        return;
+    const QStringList pieces =
+        LineSplitter::split(withoutControlCharacters(typed), m_queue.quota().longestLineBytes());
+    // A command (or emote), never cut, that the flood limit would refuse whenever it came is not sent:
+    // the server would answer only that it came too quickly, and count it, holding back every line after.
+    for (const QString& piece : pieces) {
+        if (!m_queue.canPass(piece)) {
+            m_chat.addChatText(
+                QStringLiteral("Not sent: the server's flood limit refuses a command this long.") + LineEnd,
+                Colour::Red);
+            return;
+        }
     }
-    for (const QString& piece : LineSplitter::split(line, m_queue.quota().longestLineBytes()))
+    for (const QString& piece : pieces)
         m_queue.enqueue(piece);
 }
 

@@ -102,18 +102,20 @@ private slots:
     void aCommandTheLimitAlwaysRefusesIsNotSent_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("pacing");
-        QTest::addColumn<bool>("sent");
+        QTest::addColumn<int>("frames");
         QTest::newRow("a whisper of 160 bytes")
-            << (QStringLiteral("/w bob ") + QString(153, 'x')) << true << true;
+            << (QStringLiteral("/w bob ") + QString(153, 'x')) << true << 1;
         QTest::newRow("a whisper of 161 bytes")
-            << (QStringLiteral("/w bob ") + QString(154, 'x')) << true << false;
-        QTest::newRow("an emote of 81 bytes") << (QStringLiteral("/me ") + QString(77, 'x')) << true << false;
-        QTest::newRow("unpaced, it goes") << (QStringLiteral("/w bob ") + QString(154, 'x')) << false << true;
+            << (QStringLiteral("/w bob ") + QString(154, 'x')) << true << 0;
+        QTest::newRow("an emote of 81 bytes") << (QStringLiteral("/me ") + QString(77, 'x')) << true << 0;
+        QTest::newRow("a plain line of 180 bytes goes, in pieces")
+            << (QString(100, 'x') + QLatin1Char(' ') + QString(79, 'y')) << true << 2;
+        QTest::newRow("unpaced, it goes") << (QStringLiteral("/w bob ") + QString(154, 'x')) << false << 1;
     }
     void aCommandTheLimitAlwaysRefusesIsNotSent() {
         QFETCH(QString, line);
         QFETCH(bool, pacing);
-        QFETCH(bool, sent);
+        QFETCH(int, frames);
         FakeSocket chatSocket;
         Settings settings;
         RecordingChatSink chat;
@@ -121,14 +123,13 @@ private slots:
         ChatSender sender(chatSocket, settings, chat, clock);
         sender.setPacing(pacing);
         sender.sendChat(line);
-        QCOMPARE(chatSocket.sent.size(), sent ? 1 : 0);
-        if (sent) {
-            QCOMPARE(chat.text(), QString());
-        } else {
-            QCOMPARE(chat.text(),
-                     QStringLiteral("Not sent: the server's flood limit refuses a command this long.\r\n"));
+        clock.advance(60000);
+        QCOMPARE(chatSocket.sent.size(), frames);
+        const QString refusal =
+            QStringLiteral("Not sent: the server's flood limit refuses a command this long.");
+        QCOMPARE(chat.lines().contains(refusal), frames == 0);
+        if (frames == 0)
             QCOMPARE(chat.runs.last().colour, Colour::Red);
-        }
     }
 
     void aLineTooLongToFrameIsReportedNotSent() {
