@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FloodQuota.h"
+
 // The [Kestrel] section of the settings file: what keeps the user present beyond what the other
 // sections hold.
 struct KestrelOptions {
@@ -10,4 +12,7 @@ struct KestrelOptions {
     // "Notify": a desktop notification for a whisper, or a line naming the user, while the window is
     // not active.
     bool notify = true;
+    // "QuotaBytesPerUnit", "QuotaUnits", "QuotaSeconds", "QuotaMaxLine": the chat server's flood limit,
+    // which the send queue keeps within.
+    FloodQuota quota;
 };

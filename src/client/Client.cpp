@@ -98,6 +98,7 @@ void Client::loadSettings() {
     emit chatFontSizeChanged(settings.fontSize.value_or(StartFontSizePoints));
     options = m_optionsFile.loadKestrel();
     m_chatSender.setPacing(options.sendPacing);
+    m_chatSender.setQuota(options.quota);
     m_chatLog.setChoices(m_optionsFile.loadLog());
     m_alerts.setEnabled(options.notify);
 }

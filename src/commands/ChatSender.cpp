@@ -3,6 +3,7 @@
 #include "base/ChatSink.h"
 #include "base/Colours.h"
 #include "base/Settings.h"
+#include "commands/FormatDuration.h"
 #include "commands/LineSplitter.h"
 #include "net/Frame.h"
 #include "net/Payload.h"
@@ -13,7 +14,21 @@ ChatSender::ChatSender(Socket& chatSocket, const Settings& settings, ChatSink& c
     : m_socket(chatSocket)
     , m_settings(settings)
     , m_chat(chat)
-    , m_queue(chatSocket, ticks, [this](const QString& line) { sendNow(line); }) {}
+    , m_queue(chatSocket, ticks, [this](const QString& line) { sendNow(line); }) {
+    QObject::connect(&m_queue, &SendQueue::linesHeld, &m_queue, [this](qsizetype count, qint64 lastLeavesIn) {
+        // Whole seconds, rounded up: "about 0 seconds" would say nothing.
+        const QString when = formatDuration((lastLeavesIn + 999) / 1000 * 1000, DurationStyle::Seconds);
+        const QString text =
+            count == 1
+                ? QStringLiteral("A line waits for the server's flood limit; it goes out in about %1.")
+                      .arg(when)
+                : QStringLiteral("%1 lines wait for the server's flood limit; they go out in order, the "
+                                 "last in about %2.")
+                      .arg(count)
+                      .arg(when);
+        m_chat.addChatText(text + LineEnd, Colour::Grey);
+    });
+}
 
 namespace {
 
@@ -32,7 +47,19 @@ QString withoutControlCharacters(QString text) {
 void ChatSender::sendChat(const QString& typed) {
     if (!m_socket.isConnected())
         return;
-    for (const QString& piece : LineSplitter::split(withoutControlCharacters(typed)))
+    const QStringList pieces =
+        LineSplitter::split(withoutControlCharacters(typed), m_queue.quota().longestLineBytes());
+    // A command (or emote), never cut, that the flood limit would refuse whenever it came is not sent:
+    // the server would answer only that it came too quickly, and count it, holding back every line after.
+    for (const QString& piece : pieces) {
+        if (!m_queue.canPass(piece)) {
+            m_chat.addChatText(
+                QStringLiteral("Not sent: the server's flood limit refuses a command this long.") + LineEnd,
+                Colour::Red);
+            return;
+        }
+    }
+    for (const QString& piece : pieces)
         m_queue.enqueue(piece);
 }
 

@@ -30,6 +30,22 @@ bool readYes(const ProfileFile::Snapshot& file, const QString& section, const QS
     return isYesText(file.read(section, key, missing ? yesNoText(true) : QString(), ReadBufferSize));
 }
 
+struct QuotaNumber {
+    QLatin1String key;
+    int FloodQuota::*field;
+    int least;
+    int most;
+};
+
+// The least values keep the pacing meaningful (a limit of one unit would refuse every line); the most
+// keep the arithmetic far from overflowing.
+const QuotaNumber QuotaNumbers[] = {
+    {QLatin1String("QuotaBytesPerUnit"), &FloodQuota::bytesPerUnit, 1, 100000},
+    {QLatin1String("QuotaUnits"), &FloodQuota::units, 2, 1000},
+    {QLatin1String("QuotaSeconds"), &FloodQuota::seconds, 0, 86400},
+    {QLatin1String("QuotaMaxLine"), &FloodQuota::maxLineBytes, 1, 100000},
+};
+
 } // namespace
 
 OptionsFile::OptionsFile(const QString& path)
@@ -51,6 +67,13 @@ KestrelOptions OptionsFile::loadKestrel() const {
     options.sendPacing = readYes(file, KestrelSection, QStringLiteral("SendPacing"), true);
     options.notify = file.read(KestrelSection, QStringLiteral("Notify"), QString(), ReadBufferSize)
                          .compare(yesNoText(false), Qt::CaseInsensitive) != 0;
+    for (const QuotaNumber& entry : QuotaNumbers) {
+        bool isNumber = false;
+        const int value =
+            file.read(KestrelSection, entry.key, QString(), ReadBufferSize).trimmed().toInt(&isNumber);
+        if (isNumber && value >= entry.least && value <= entry.most)
+            options.quota.*entry.field = value;
+    }
     return options;
 }
 
@@ -58,6 +81,8 @@ bool OptionsFile::saveKestrel(const KestrelOptions& options) {
     bool ok = writeYes(KestrelSection, QStringLiteral("Reconnect"), options.reconnect);
     ok = writeYes(KestrelSection, QStringLiteral("SendPacing"), options.sendPacing) && ok;
     ok = writeYes(KestrelSection, QStringLiteral("Notify"), options.notify) && ok;
+    for (const QuotaNumber& entry : QuotaNumbers)
+        ok = write(KestrelSection, entry.key, QString::number(options.quota.*entry.field)) && ok;
     return ok;
 }
 

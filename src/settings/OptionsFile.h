@@ -9,7 +9,9 @@
 // The [Kestrel] and [Log] sections of the settings file, read and written key by key beside the keys
 // of `Settings`, which they leave as they are.
 //
-// [Kestrel]  Reconnect=yes|no (missing: no), SendPacing=yes|no (missing: yes), Notify=yes|no
+// [Kestrel]  Reconnect=yes|no (missing: no), SendPacing=yes|no (missing: yes), Notify=yes|no,
+//            QuotaBytesPerUnit, QuotaUnits, QuotaSeconds, QuotaMaxLine = whole numbers (missing, or not
+//            a number in range: the PvPGN defaults of FloodQuota)
 // [Log]      Enabled, Talk, Emote, Whispers, JoinLeave, Info, Pagers = yes|no (missing: no);
 //            Pager1, Pager2 = text
 // As everywhere in the file, a yes/no key is on only when it holds exactly "yes", and is written as

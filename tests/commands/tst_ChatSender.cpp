@@ -64,6 +64,79 @@ private slots:
         QCOMPARE(told, echo.isEmpty() ? QStringList() : QStringList{echo.chopped(2)});
     }
 
+    void aLongLineGoesInPiecesThatPass() {
+        FakeSocket chatSocket;
+        Settings settings;
+        settings.username = QStringLiteral("abc");
+        RecordingChatSink chat;
+        FakeClock clock;
+        ChatSender sender(chatSocket, settings, chat, clock);
+        const QString first(160, QLatin1Char('a'));
+        const QString second(139, QLatin1Char('b'));
+        sender.sendChat(first + QLatin1Char(' ') + second);
+        // The first piece costs the server 4 units: the second waits for a whole window.
+        QCOMPARE(chat.lines(), QStringList{QStringLiteral("<abc> ") + first});
+        clock.advance(60000);
+        QCOMPARE(chat.lines(),
+                 (QStringList{QStringLiteral("<abc> ") + first,
+                              QStringLiteral("A line waits for the server's flood limit; it goes out in "
+                                             "about 4 seconds."),
+                              QStringLiteral("<abc> ") + second}));
+        for (const RecordingChatSink::Run& run : chat.runs) {
+            if (run.text.contains(QLatin1String("flood limit")))
+                QCOMPARE(run.colour, Colour::Grey);
+        }
+        QCOMPARE(chatSocket.sent.size(), 2);
+    }
+
+    void saysOnceHowManyLinesWait() {
+        FakeSocket chatSocket;
+        Settings settings;
+        RecordingChatSink chat;
+        FakeClock clock;
+        ChatSender sender(chatSocket, settings, chat, clock);
+        for (int i = 0; i < 7; ++i)
+            sender.sendChat(QStringLiteral("/me x"));
+        clock.advance(60000);
+        QCOMPARE(chatSocket.sent.size(), 7);
+        QCOMPARE(chat.lines(),
+                 QStringList{QStringLiteral("5 lines wait for the server's flood limit; they go out "
+                                            "in order, the last in about 16 seconds.")});
+    }
+
+    void aCommandTheLimitAlwaysRefusesIsNotSent_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("pacing");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("a whisper of 160 bytes")
+            << (QStringLiteral("/w bob ") + QString(153, 'x')) << true << 1;
+        QTest::newRow("a whisper of 161 bytes")
+            << (QStringLiteral("/w bob ") + QString(154, 'x')) << true << 0;
+        QTest::newRow("an emote of 81 bytes") << (QStringLiteral("/me ") + QString(77, 'x')) << true << 0;
+        QTest::newRow("a plain line of 180 bytes goes, in pieces")
+            << (QString(100, 'x') + QLatin1Char(' ') + QString(79, 'y')) << true << 2;
+        QTest::newRow("unpaced, it goes") << (QStringLiteral("/w bob ") + QString(154, 'x')) << false << 1;
+    }
+    void aCommandTheLimitAlwaysRefusesIsNotSent() {
+        QFETCH(QString, line);
+        QFETCH(bool, pacing);
+        QFETCH(int, frames);
+        FakeSocket chatSocket;
+        Settings settings;
+        RecordingChatSink chat;
+        FakeClock clock;
+        ChatSender sender(chatSocket, settings, chat, clock);
+        sender.setPacing(pacing);
+        sender.sendChat(line);
+        clock.advance(60000);
+        QCOMPARE(chatSocket.sent.size(), frames);
+        const QString refusal =
+            QStringLiteral("Not sent: the server's flood limit refuses a command this long.");
+        QCOMPARE(chat.lines().contains(refusal), frames == 0);
+        if (frames == 0)
+            QCOMPARE(chat.runs.last().colour, Colour::Red);
+    }
+
     void aLineTooLongToFrameIsReportedNotSent() {
         FakeSocket chatSocket;
         Settings settings;

@@ -235,6 +235,8 @@ private slots:
         rig.shared.lastActivityTime = 0;
         rig.idle.onIdleTick();
         rig.idle.onAwayTick();
+        // The first line costs the server's flood limit 4 units: the second waits for the send queue.
+        rig.clock.advance(10000);
         QCOMPARE(
             rig.socket.sent,
             (QList<QByteArray>{

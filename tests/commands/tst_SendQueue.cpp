@@ -8,6 +8,7 @@
 #include "support/FakeSocket.h"
 #include "support/ScriptedServer.h"
 
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -16,22 +17,28 @@ namespace {
 
 constexpr qint64 Start = 1000000;
 
-// The most lines sent within any `window` milliseconds.
-int mostInAnyWindow(const QList<qint64>& times, qint64 window) {
+// The most units sent within any `window` milliseconds, each line costing as a real server costs it.
+int mostUnitsInAnyWindow(const QList<qint64>& times, const QStringList& lines, qint64 window) {
     int most = 0;
     for (qsizetype i = 0; i < times.size(); ++i) {
-        int count = 0;
+        int units = 0;
         for (qsizetype j = i; j < times.size() && times[j] < times[i] + window; ++j)
-            ++count;
-        most = qMax(most, count);
+            units += SendPacer::cost(lines[j], FloodQuota());
+        most = qMax(most, units);
     }
     return most;
 }
 
-// A chat server that enforces the flood limit measured on a real one: more than 5 lines in 5 seconds
-// get "Your message quota has been exceeded!", and at the tenth such line it closes the connection.
-// Its clock is the test's fake clock. After the first chat line it sends a ping. It listens on loopback, on
-// a port the system chooses.
+// A plain line of `length` bytes that starts with its number.
+QString numbered(int number, int length) {
+    return QString::number(number).leftJustified(length, QLatin1Char('x'));
+}
+
+// A chat server that enforces the flood limit as a real one does, for plain lines: each costs one unit
+// per started 40 bytes; the lines of the last 5 whole seconds of its clock are kept, refused ones too; a
+// line is refused ("Your message quota has been exceeded!") when the units kept reach 5, and at 10 it
+// closes the connection. Its clock is the test's fake clock. After the first chat line it sends a ping.
+// It listens on loopback, on a port the system chooses.
 class FloodLimitedServer : public QObject {
 public:
     explicit FloodLimitedServer(const FakeClock& clock)
@@ -75,25 +82,31 @@ private:
     }
     void onLine(const QByteArray& text) {
         const qint64 now = m_clock.now();
+        const qint64 second = now / 1000;
         lineTimes.append(now);
         lines.append(textFromWire(text));
         if (lines.size() == 1)
             m_client->write(ScriptedServer::chatFrame(0x25, ScriptedServer::dword(0xC0FFEE)));
-        int recent = 0;
-        for (qint64 at : lineTimes)
-            recent += at > now - 5000 ? 1 : 0;
-        if (recent > 5) {
+        while (!m_kept.isEmpty() && second >= m_kept.first().first + 5)
+            m_kept.removeFirst();
+        m_kept.append({second, text.size() <= 40 ? 1 : int((text.size() + 39) / 40)});
+        int units = 0;
+        for (const auto& line : m_kept)
+            units += line.second;
+        if (units >= 5) {
             ++refused;
             m_client->write(ScriptedServer::chatFrame(
                 0x0F, ScriptedServer::dword(0x13) + QByteArray(20, '\0') + QByteArray("\0", 1) +
                           QByteArray("Your message quota has been exceeded!\0", 38)));
-            if (refused >= 10 && !closed) {
+            if (units >= 10 && !closed) {
                 closed = true;
                 m_client->disconnectFromHost();
             }
         }
     }
 
+    // The lines counted: the second each came and its units.
+    QList<QPair<qint64, int>> m_kept;
     const FakeClock& m_clock;
     QTcpServer m_server;
     QTcpSocket* m_client = nullptr;
@@ -126,33 +139,122 @@ class TestSendQueue : public QObject {
 private slots:
     void leavesAtThePace_data() {
         QTest::addColumn<QList<qint64>>("given"); // when each line is given, from the start
+        QTest::addColumn<QList<int>>("lengths");  // the bytes of each line
         QTest::addColumn<QList<qint64>>("left");  // when each leaves
-        QTest::newRow("one line on a rested queue goes at once") << QList<qint64>{0} << QList<qint64>{0};
-        QTest::newRow("a burst of four goes at once")
-            << QList<qint64>{0, 0, 0, 0} << QList<qint64>{0, 0, 0, 0};
-        QTest::newRow("ten at once") << QList<qint64>(10, 0)
-                                     << QList<qint64>{0, 0, 0, 0, 5000, 5000, 5000, 5000, 10000, 10000};
-        QTest::newRow("one a second") << QList<qint64>{0, 1000, 2000, 3000, 4000, 5000, 6000}
-                                      << QList<qint64>{0, 1000, 2000, 3000, 5000, 6000, 7000};
-        QTest::newRow("rested again after a pause")
-            << QList<qint64>{0, 0, 0, 0, 0, 20000} << QList<qint64>{0, 0, 0, 0, 5000, 20000};
+        QTest::newRow("one line on a rested queue goes at once")
+            << QList<qint64>{0} << QList<int>{1} << QList<qint64>{0};
+        QTest::newRow("a burst of four short lines goes at once")
+            << QList<qint64>(4, 0) << QList<int>(4, 1) << QList<qint64>{0, 0, 0, 0};
+        QTest::newRow("ten short lines at once")
+            << QList<qint64>(10, 0) << QList<int>(10, 1)
+            << QList<qint64>{0, 0, 0, 0, 6000, 6000, 6000, 6000, 12000, 12000};
+        QTest::newRow("one a second")
+            << QList<qint64>{0, 1000, 2000, 3000, 4000, 5000, 6000} << QList<int>(7, 1)
+            << QList<qint64>{0, 1000, 2000, 3000, 6000, 7000, 8000};
+        QTest::newRow("rested again after a pause") << QList<qint64>{0, 0, 0, 0, 0, 20000} << QList<int>(6, 1)
+                                                    << QList<qint64>{0, 0, 0, 0, 6000, 20000};
+        QTest::newRow("lines of 133 bytes, one a window")
+            << QList<qint64>(4, 0) << QList<int>(4, 133) << QList<qint64>{0, 6000, 12000, 18000};
+        QTest::newRow("a long line waits until enough old units are gone")
+            << QList<qint64>{0, 1000, 2000, 3000} << QList<int>{41, 1, 1, 81}
+            << QList<qint64>{0, 1000, 2000, 7000};
+        QTest::newRow("a short line keeps its place behind a long one")
+            << QList<qint64>{0, 0, 0} << QList<int>{160, 160, 1} << QList<qint64>{0, 6000, 12000};
     }
     void leavesAtThePace() {
         QFETCH(QList<qint64>, given);
+        QFETCH(QList<int>, lengths);
         QFETCH(QList<qint64>, left);
         Bench bench;
+        QStringList order;
         for (qsizetype i = 0; i < given.size(); ++i) {
             bench.runTo(given[i]);
-            bench.queue.enqueue(QString::number(i));
+            order.append(numbered(int(i), lengths[i]));
+            bench.queue.enqueue(order.last());
         }
-        bench.runTo(30000);
+        bench.runTo(60000);
         QCOMPARE(bench.times, left);
-        QStringList order;
-        for (qsizetype i = 0; i < given.size(); ++i)
-            order.append(QString::number(i));
         QCOMPARE(bench.sent, order);
-        QVERIFY(mostInAnyWindow(bench.times, 5000) <= 4);
+        QVERIFY(mostUnitsInAnyWindow(bench.times, bench.sent, 6000) <= 4);
         QCOMPARE(bench.queue.waiting(), 0);
+    }
+
+    void emotesCountTwice() {
+        Bench bench;
+        for (int i = 0; i < 6; ++i)
+            bench.queue.enqueue(QStringLiteral("/me x"));
+        bench.runTo(60000);
+        QCOMPARE(bench.times, (QList<qint64>{0, 0, 6000, 6000, 12000, 12000}));
+    }
+
+    void followsTheServersNumbers() {
+        Bench bench;
+        FloodQuota quota;
+        quota.units = 3;
+        quota.seconds = 10;
+        bench.queue.setQuota(quota);
+        for (int i = 0; i < 3; ++i)
+            bench.queue.enqueue(QString::number(i));
+        bench.runTo(60000);
+        QCOMPARE(bench.times, (QList<qint64>{0, 0, 11000}));
+    }
+
+    void canPass_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("pacing");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("a short command") << QStringLiteral("/w bob hi") << true << true;
+        QTest::newRow("a command of 160 bytes")
+            << (QStringLiteral("/w bob ") + QString(153, 'x')) << true << true;
+        QTest::newRow("a command of 161 bytes")
+            << (QStringLiteral("/w bob ") + QString(154, 'x')) << true << false;
+        QTest::newRow("an emote of 81 bytes") << (QStringLiteral("/me ") + QString(77, 'x')) << true << false;
+        QTest::newRow("unpaced, anything")
+            << (QStringLiteral("/w bob ") + QString(154, 'x')) << false << true;
+    }
+    void canPass() {
+        QFETCH(QString, line);
+        QFETCH(bool, pacing);
+        QFETCH(bool, passes);
+        Bench bench;
+        bench.queue.setPacing(pacing);
+        QCOMPARE(bench.queue.canPass(line), passes);
+    }
+
+    // One report once a line has waited 2 seconds, the number and the time the last leaves in it; none
+    // while lines leave sooner; one again for a later backlog.
+    void saysOnceThatLinesWait() {
+        Bench bench;
+        QSignalSpy held(&bench.queue, &SendQueue::linesHeld);
+        bench.runTo(5000);
+        for (int i = 0; i < 5; ++i)
+            bench.queue.enqueue(QString::number(i)); // the fifth leaves after 6 s
+        bench.runTo(5000 + SendQueue::NoticeAfter - 1);
+        QCOMPARE(held.size(), 0);
+        for (int i = 5; i < 10; ++i)
+            bench.queue.enqueue(QString::number(i));
+        bench.runTo(5000 + SendQueue::NoticeAfter);
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(held.first().at(0).value<qsizetype>(), 6);
+        QCOMPARE(held.first().at(1).value<qint64>(), 17000 - (5000 + SendQueue::NoticeAfter));
+        bench.runTo(40000);
+        QCOMPARE(bench.sent.size(), 10);
+        QCOMPARE(held.size(), 1);
+
+        // Lines that wait less than the moment are not reported.
+        for (int i = 0; i < 4; ++i)
+            bench.queue.enqueue(QString::number(i));
+        bench.runTo(45000);
+        bench.queue.enqueue(QStringLiteral("leaves at 46 s"));
+        bench.runTo(60000);
+        QCOMPARE(bench.sent.last(), QStringLiteral("leaves at 46 s"));
+        QCOMPARE(held.size(), 1);
+
+        for (int i = 0; i < 6; ++i)
+            bench.queue.enqueue(QString::number(i));
+        bench.runTo(70000);
+        QCOMPARE(held.size(), 2);
+        QCOMPARE(held.last().at(0).value<qsizetype>(), 2);
     }
 
     void withoutPacingEveryLineGoesAtOnce() {
@@ -193,9 +295,9 @@ private slots:
         QCOMPARE(bench.sent.last(), QStringLiteral("new"));
     }
 
-    // Ten lines at once through a real connection to a server that enforces the flood limit: without
-    // pacing the server refuses lines; with it the server sees no breach, and a ping is answered at
-    // once while lines wait.
+    // Ten lines of mixed lengths at once through a real connection to a server that enforces the flood
+    // limit: without pacing the server refuses lines and closes the connection; with it the server sees
+    // no breach, and a ping is answered at once while lines wait.
     void aFloodLimitedServerSeesNoBreach_data() {
         QTest::addColumn<bool>("pacing");
         QTest::newRow("paced") << true;
@@ -215,25 +317,32 @@ private slots:
         queue.setPacing(pacing);
         program.client.logon().connectToServer(server.serverText());
         QTRY_VERIFY(program.chatSocket.isConnected());
+        // The server's clock starts within one of its seconds, as a real one would.
+        program.clock.set(program.clock.now() / 1000 * 1000 + 999);
 
+        // Within the logon's time limit, which the fake clock runs through as well.
+        const QList<int> lengths{5, 133, 60, 1, 1, 100, 5, 20, 1, 1};
+        QStringList lines;
+        for (qsizetype i = 0; i < lengths.size(); ++i)
+            lines.append(numbered(int(i), lengths[i]));
+        for (const QString& line : lines)
+            queue.enqueue(line);
+        if (!pacing) {
+            QTRY_VERIFY(server.closed);
+            QVERIFY(server.refused > 0);
+            return;
+        }
         const qint64 start = program.clock.now();
-        for (int i = 1; i <= 10; ++i)
-            queue.enqueue(QStringLiteral("line %1").arg(i));
-        while (program.clock.now() - start < 15000) {
+        while (server.lines.size() < lines.size() && program.clock.now() - start < 29000) {
             QTRY_COMPARE(server.lines.size(), written);
             program.clock.advance(250);
         }
-        QTRY_COMPARE(server.lines.size(), 10);
-        QCOMPARE(server.lines.first(), QStringLiteral("line 1"));
-        QCOMPARE(server.lines.last(), QStringLiteral("line 10"));
+        QCOMPARE(server.lines, lines);
+        QCOMPARE(server.refused, 0);
+        QVERIFY(!server.closed);
+        QVERIFY(mostUnitsInAnyWindow(server.lineTimes, server.lines, 5000) <= 4);
         QTRY_VERIFY(server.pingAnsweredAfter >= 0);
-        if (pacing) {
-            QCOMPARE(server.refused, 0);
-            QVERIFY(mostInAnyWindow(server.lineTimes, 5000) <= 5);
-            QVERIFY2(server.pingAnsweredAfter <= 4, "the ping answer waited behind the queue");
-        } else {
-            QCOMPARE(server.refused, 5);
-        }
+        QVERIFY2(server.pingAnsweredAfter <= 4, "the ping answer waited behind the queue");
     }
 };
 

@@ -11,6 +11,8 @@
 namespace {
 // How long a real server on loopback may take for anything: far more than it ever needs.
 constexpr int Bound = 20000;
+// How long the flood limit may hold a few lines back: the server's pace, with room to spare.
+constexpr int FloodBound = 30000;
 const QString Home = QStringLiteral("Kestrel Test");
 
 quint8 eventId(ChatEventId id) {
@@ -54,6 +56,22 @@ private slots:
     void cleanup() {
         m_alice.reset();
         m_bob.reset();
+    }
+
+    // The texts of bob's events of this kind from alice, in the order they came.
+    QList<QByteArray> textsFrom(ChatEventId id) const {
+        QList<QByteArray> texts;
+        for (const ChatPeer::Event& event : m_bob->events) {
+            if (event.id == eventId(id) && event.user == "alice")
+                texts.append(event.text);
+        }
+        return texts;
+    }
+    // Whether the server told alice that a line of hers broke its flood limit.
+    bool refusedByTheServer() const {
+        const QString shown = m_alice->shown();
+        return shown.contains(QLatin1String("quota has been exceeded")) ||
+               shown.contains(QLatin1String("too quickly"));
     }
 
     void talkBothWays_data() {
@@ -120,14 +138,51 @@ private slots:
         QVERIFY(!m_alice->client.userList().isListed(QStringLiteral("bob")));
     }
 
+    // A line longer than the flood limit lets pass goes in pieces at a space, each one the server takes.
     void longLineWithinTheFloodLimit() {
-        QSKIP("known wrong: a plain line over 200 bytes goes out as 199 + 100 bytes, and the server's "
-              "flood limit refuses the first piece");
+        const QString line =
+            QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(7).left(300);
+        m_alice->client.inputCommands().enter(line);
+        QTRY_VERIFY2_WITH_TIMEOUT(textsFrom(ChatEventId::Talk).size() == 2, qPrintable(m_bob->eventText()),
+                                  FloodBound);
+        const QList<QByteArray> pieces = textsFrom(ChatEventId::Talk);
+        for (const QByteArray& piece : pieces)
+            QVERIFY(piece.size() <= 160);
+        QCOMPARE(pieces.join(' '), line.toUtf8());
+        QVERIFY2(!refusedByTheServer(), qPrintable(m_alice->shown()));
     }
+
+    // Lines of 133 bytes, 4 units each to the server, typed faster than it takes them: every one
+    // arrives, in order, and the connection stays up. The pacer lets one out every 6 seconds.
     void fastLinesKeepTheConnection() {
-        QSKIP("known wrong: the send queue counts lines, not the server's 40-byte units, so fast long "
-              "lines reach the flood limit and the server closes the connection");
+        QList<QByteArray> typed;
+        for (int i = 1; i <= 20; ++i) {
+            typed.append(
+                QStringLiteral("line %1 ").arg(i, 2, 10, QLatin1Char('0')).leftJustified(133, 'x').toUtf8());
+            m_alice->client.inputCommands().enter(QString::fromUtf8(typed.last()));
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(textsFrom(ChatEventId::Talk).size() == typed.size() ||
+                                      !m_bob->isConnected() || !m_alice->chatSocket.isConnected(),
+                                  qPrintable(m_alice->shown()), 20 * FloodBound);
+        QCOMPARE(textsFrom(ChatEventId::Talk), typed);
+        QVERIFY(m_alice->chatSocket.isConnected());
+        QVERIFY2(!refusedByTheServer(), qPrintable(m_alice->shown()));
+        // The user was told, once, that lines wait.
+        QCOMPARE(m_alice->chat.lines().filter(QStringLiteral("wait for the server's flood limit")).size(), 1);
     }
+
+    // An emote costs the server twice: six typed at once all arrive.
+    void quickEmotesAllArrive() {
+        for (int i = 0; i < 6; ++i)
+            m_alice->client.inputCommands().enter(QStringLiteral("/me x"));
+        QTRY_VERIFY2_WITH_TIMEOUT(textsFrom(ChatEventId::Emote).size() == 6 ||
+                                      !m_alice->chatSocket.isConnected(),
+                                  qPrintable(m_bob->eventText()), 4 * FloodBound);
+        QCOMPARE(textsFrom(ChatEventId::Emote), QList<QByteArray>(6, "x"));
+        QVERIFY(m_alice->chatSocket.isConnected());
+        QVERIFY2(!refusedByTheServer(), qPrintable(m_alice->shown()));
+    }
+
     // A user who joins may arrive with the operator flag and lose it at once (the server's flags update
     // to 0): the list then shows no operator mark, and so does the own entry.
     void operatorFlagsAfterJoin() {

@@ -55,6 +55,33 @@ private slots:
         QCOMPARE(OptionsFile(write(folder, file)).loadKestrel().notify, on);
     }
 
+    void readsTheFloodQuota_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QList<int>>("quota"); // bytes per unit, units, seconds, longest line
+        QTest::newRow("missing: PvPGN's defaults")
+            << QByteArray("[Kestrel]\r\nReconnect=yes\r\n") << QList<int>{40, 5, 5, 200};
+        QTest::newRow("all four") << QByteArray("[Kestrel]\r\nQuotaBytesPerUnit=50\r\nQuotaUnits=8\r\n"
+                                                "QuotaSeconds=10\r\nQuotaMaxLine=400\r\n")
+                                  << QList<int>{50, 8, 10, 400};
+        QTest::newRow("spaces and any case")
+            << QByteArray("[kestrel]\nquotaunits = 6 \n") << QList<int>{40, 6, 5, 200};
+        QTest::newRow("not numbers") << QByteArray("[Kestrel]\r\nQuotaUnits=many\r\nQuotaSeconds=\r\n")
+                                     << QList<int>{40, 5, 5, 200};
+        QTest::newRow("out of range")
+            << QByteArray("[Kestrel]\r\nQuotaBytesPerUnit=0\r\nQuotaUnits=1\r\nQuotaSeconds=-1\r\n"
+                          "QuotaMaxLine=99999999999\r\n")
+            << QList<int>{40, 5, 5, 200};
+        QTest::newRow("no wait at all")
+            << QByteArray("[Kestrel]\r\nQuotaSeconds=0\r\n") << QList<int>{40, 5, 0, 200};
+    }
+    void readsTheFloodQuota() {
+        QFETCH(QByteArray, file);
+        QFETCH(QList<int>, quota);
+        QTemporaryDir folder;
+        const FloodQuota read = OptionsFile(write(folder, file)).loadKestrel().quota;
+        QCOMPARE((QList<int>{read.bytesPerUnit, read.units, read.seconds, read.maxLineBytes}), quota);
+    }
+
     void aMissingFileGivesTheDefaults() {
         QTemporaryDir folder;
         const OptionsFile options(folder.filePath(QStringLiteral("none/kestrel.ini")));
@@ -79,6 +106,7 @@ private slots:
         kestrel.reconnect = true;
         kestrel.sendPacing = false;
         kestrel.notify = false;
+        kestrel.quota.units = 7;
         QVERIFY(options.saveKestrel(kestrel));
 
         const OptionsFile again(options.path());
@@ -86,10 +114,13 @@ private slots:
         QCOMPARE(again.loadKestrel().reconnect, true);
         QCOMPARE(again.loadKestrel().sendPacing, false);
         QCOMPARE(again.loadKestrel().notify, false);
+        QVERIFY(again.loadKestrel().quota == kestrel.quota);
         QCOMPARE(readFile(options.path()),
-                 before + "[Log]\r\nEnabled=yes\r\nTalk=no\r\nEmote=no\r\nWhispers=yes\r\nJoinLeave=no\r\n"
-                          "Info=no\r\nPagers=yes\r\nPager1=alice\r\nPager2=two words\r\n"
-                          "[Kestrel]\r\nReconnect=yes\r\nSendPacing=no\r\nNotify=no\r\n");
+                 before +
+                     "[Log]\r\nEnabled=yes\r\nTalk=no\r\nEmote=no\r\nWhispers=yes\r\nJoinLeave=no\r\n"
+                     "Info=no\r\nPagers=yes\r\nPager1=alice\r\nPager2=two words\r\n"
+                     "[Kestrel]\r\nReconnect=yes\r\nSendPacing=no\r\nNotify=no\r\nQuotaBytesPerUnit=40\r\n"
+                     "QuotaUnits=7\r\nQuotaSeconds=5\r\nQuotaMaxLine=200\r\n");
     }
 
     void makesTheFolderOnFirstSave() {
