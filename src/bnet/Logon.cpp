@@ -158,6 +158,8 @@ void Logon::sendLogon() {
 
 // The account name was sent in the logon, which is longer: these messages always fit their frames.
 void Logon::enterChat() {
+    if (!m_loggedOn || m_session.chatEntered)
+        return;
     Socket& socket = m_seams.socket;
     Frame::send(socket, ChatMessageId::EnterChat,
                 Payload().string(textToWire(m_settings.username)).string(QByteArray()).toByteArray());
@@ -188,6 +190,7 @@ void Logon::disconnectByUser() {
 
 void Logon::endConnection() {
     m_logonTimer.stop();
+    m_loggedOn = false;
     m_session.chatEntered = false;
     emit connectionEnded();
 }
@@ -238,13 +241,14 @@ void Logon::onLogonReply(const QByteArray& message) {
         return;
     }
     if (status == 0) {
-        // The chat is entered once per connection, however often the server says yes.
-        if (m_session.chatEntered)
+        // The logon is accepted once per connection, however often the server says yes.
+        if (m_loggedOn)
             return;
+        m_loggedOn = true;
         // The account may differ from the one of the connect: the account manager or a creation set it.
         emit captionChanged(connectedCaption(m_settings.server, m_settings.username));
         m_seams.chat.addChatText(QStringLiteral("Battle.net login accepted.") + LineEnd, Colour::Grey);
-        enterChat();
+        emit logonAccepted();
     } else {
         emit logonRefused(status);
     }

@@ -18,8 +18,9 @@ struct SharedValues;
 
 // Takes the chat-server connection from the TCP connect to a user standing in the home channel:
 // connect, protocol byte and 0x50, the account logon after the server's 0x50 reply, and entering the
-// chat after an accepted logon, once per connection. A server that has not answered 0x50 within the
-// logon time limit is left. session.chatEntered tells whether the present connection is in the chat.
+// chat once the session asks for it after the accepted logon, once per connection. A server that has not
+// answered 0x50 within the logon time limit is left. session.chatEntered tells whether the present connection
+// is in the chat.
 class Logon : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +53,8 @@ public:
     void connectToServer(const QString& server);
     void sendAuthInfo();
     void sendLogon();
+    // The enter-chat messages and the home channel's "/join"; once per connection, after the logon was
+    // accepted.
     void enterChat();
 
     // The server's replies: 0x50 (its token; a reply too short for it is left), 0x3A (the logon's
@@ -75,6 +78,8 @@ signals:
     void accountManagerWanted();
     // The server refused the account logon with this status (the low byte of it).
     void logonRefused(quint8 status);
+    // The server accepted the account logon, once per connection: the chat may be entered.
+    void logonAccepted();
     // The enter-chat messages and the home channel's "/join" went out.
     void chatEntered();
     // The connection ended (closed, failed, dropped, or replaced by a new one): nothing shown of its
@@ -95,5 +100,7 @@ private:
     SharedValues& m_shared;
     QString m_server;
     bool m_wasConnected = false;
+    // The server accepted the account logon on the present connection.
+    bool m_loggedOn = false;
     ClockTimer m_logonTimer;
 };

@@ -76,7 +76,7 @@ std::optional<RealmTicket> RealmLogon::grantedTicket(const QByteArray& message) 
     return ticket;
 }
 
-void RealmLogon::onRealmLogonReply(const QByteArray& message) {
+bool RealmLogon::onRealmLogonReply(const QByteArray& message) {
     const std::optional<RealmTicket> granted = grantedTicket(message);
     if (!granted) {
         qCDebug(lcBnet, "0x3E reply of %lld bytes grants no realm ticket",
@@ -84,11 +84,12 @@ void RealmLogon::onRealmLogonReply(const QByteArray& message) {
         m_chat.addChatText(QStringLiteral("The realm logon for ") + m_requestedRealm +
                                QStringLiteral(" was refused.") + LineEnd,
                            Colour::Red);
-        return;
+        return false;
     }
     m_ticket = *granted;
     m_chat.addChatText(QStringLiteral("Attempting to connect to MCP server ") + m_ticket.address + LineEnd,
                        Colour::Grey);
     m_realmSocket.close();
     m_realmSocket.connectToHost(m_ticket.address, m_ticket.port);
+    return true;
 }

@@ -29,8 +29,8 @@ public:
     void requestRealmLogon(const QString& realm);
     // The chat server's 0x3E reply, whole, header included. An accepted reply replaces the ticket,
     // closes the realm socket and connects it to the realm server's address and port; a refused one
-    // is reported and connects nowhere.
-    void onRealmLogonReply(const QByteArray& message);
+    // is reported and connects nowhere. True when the reply granted a ticket.
+    bool onRealmLogonReply(const QByteArray& message);
 
     // The ticket an accepted reply grants; nothing for a refused or broken one: a non-zero status, too
     // short for the ticket, or the address 0.0.0.0 (a real server's answer for an unknown realm).

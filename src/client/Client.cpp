@@ -25,11 +25,18 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_alerts(seams.notifier)
     , m_realmLogon(seams.chatSocket, seams.realmSocket, seams.chat, session, session.realmTicket)
     , m_realmSession(seams.realmSocket, seams.chat, settings, session.realmTicket)
+    , m_realmRetries(seams.ticks, seams.chat,
+                     [this](const QString& realm) { m_realmLogon.requestRealmLogon(realm); })
+    , m_characterPresence({seams.chatSocket, seams.chat, seams.ticks,
+                           [this] {
+                               m_logon.enterChat();
+                           }})
     , m_profiles(Profiles::Seams{seams.chatSocket, seams.ticks, settings, seams.profileWindow, seams.chat})
     , m_inputCommands(m_chatSender, seams.chatSocket, seams.chat, shared, seams.ticks, seams.mediaPlayer,
                       seams.hostLookup,
                       [this](const QString& account) { m_profiles.requestProfile(account); }) {
     registerHandlers();
+    connectRealmRoad();
     m_accountCreation.setConnectionCloser([this] { m_logon.closeConnection(); });
     connect(&m_chatEvents, &ChatEvents::lineShown, this, &Client::onLineShown);
     connect(&m_chatEvents, &ChatEvents::channelEntered, this, &Client::onChannelEntered);
@@ -52,20 +59,49 @@ Client::Client(const Seams& seams, const QString& folder)
     connect(&m_logon, &Logon::captionChanged, this, &Client::showChatCaption);
     connect(&m_reconnector, &Reconnector::captionChanged, this, &Client::showChatCaption);
     connect(&m_realmSession, &RealmSession::captionChanged, this, &Client::captionChanged);
-    // Without the realm the caption is the chat connection's again.
-    connect(&m_realmSession, &RealmSession::connectionEnded, this,
-            [this] { emit captionChanged(m_chatCaption); });
     connect(&m_realmSession, &RealmSession::charactersChanged, this, &Client::charactersChanged);
+}
+
+void Client::connectRealmRoad() {
+    connect(&m_logon, &Logon::logonAccepted, this, [this] {
+        m_reconnector.loggedOn();
+        m_realmRetries.chatLoggedOn();
+        // Others see a character only when it was on before the channel was joined.
+        if (settings.autoChar) {
+            m_characterPresence.waitForCharacter();
+            m_realmLogon.requestRealmLogon(settings.realm);
+        } else {
+            m_logon.enterChat();
+        }
+    });
     connect(&m_logon, &Logon::chatEntered, this, [this] {
         // The welcome text comes in the logon's first channel: it belongs to the server's own log.
         m_chatLog.setServerLog();
         m_firstChannelAwaited = true;
-        m_reconnector.loggedOn();
-        if (settings.autoChar)
-            m_realmLogon.requestRealmLogon(settings.realm);
-        else if (settings.autoRealm)
+        if (settings.autoRealm && !settings.autoChar)
             emit realmWindowWanted();
     });
+    connect(&m_logon, &Logon::connectionEnded, this, [this] {
+        m_characterPresence.connectionEnded();
+        m_realmRetries.stop();
+    });
+    connect(&m_realmSession, &RealmSession::sessionStarted, &m_realmRetries, &RealmRetries::succeeded);
+    connect(&m_realmSession, &RealmSession::realmLogonFailed, this, &Client::onRealmLogonFailed);
+    connect(&m_realmSession, &RealmSession::disconnectedByUser, &m_realmRetries, &RealmRetries::stop);
+    connect(&m_realmSession, &RealmSession::characterLoggedOn, &m_characterPresence,
+            &CharacterPresence::characterLoggedOn);
+    connect(&m_realmSession, &RealmSession::characterLogonFailed, &m_characterPresence,
+            &CharacterPresence::characterMissing);
+    connect(&m_realmSession, &RealmSession::connectionEnded, this, [this] {
+        // Without the realm the caption is the chat connection's again.
+        emit captionChanged(m_chatCaption);
+        m_characterPresence.characterMissing();
+    });
+}
+
+void Client::onRealmLogonFailed() {
+    m_characterPresence.characterMissing();
+    m_realmRetries.failed(m_realmLogon.requestedRealm());
 }
 
 void Client::registerHandlers() {
@@ -84,7 +120,10 @@ void Client::registerHandlers() {
     table.setHandler(Id::LogonResponse2, [this](const QByteArray& m) { m_logon.onLogonReply(m); });
     table.setHandler(Id::CreateAccount2,
                      [this](const QByteArray& m) { m_accountCreation.onCreateAccountReply(m); });
-    table.setHandler(Id::LogonRealmEx, [this](const QByteArray& m) { m_realmLogon.onRealmLogonReply(m); });
+    table.setHandler(Id::LogonRealmEx, [this](const QByteArray& m) {
+        if (!m_realmLogon.onRealmLogonReply(m))
+            onRealmLogonFailed();
+    });
     table.setHandler(Id::NewsInfo, [this](const QByteArray& m) { m_news.onNewsInfo(m); });
     table.setHandler(Id::AuthInfo, [this](const QByteArray& m) { m_logon.onAuthInfo(m); });
 }
@@ -156,6 +195,7 @@ void Client::onChannelEntered(const QString& channel) {
     if (first && isFirstChannel(channel) && !isFirstChannel(settings.home.trimmed()))
         return;
     m_chatLog.setChannel(channel);
+    m_characterPresence.channelEntered(channel);
 }
 
 void Client::connectByUser() {

@@ -5,12 +5,14 @@
 #include "base/Settings.h"
 #include "base/SharedValues.h"
 #include "bnet/AccountCreation.h"
+#include "bnet/CharacterPresence.h"
 #include "bnet/ChatDispatcher.h"
 #include "bnet/ChatReceiver.h"
 #include "bnet/KeepAlive.h"
 #include "bnet/Logon.h"
 #include "bnet/News.h"
 #include "bnet/RealmLogon.h"
+#include "bnet/RealmRetries.h"
 #include "bnet/Reconnector.h"
 #include "chat/ChatAlerts.h"
 #include "chat/ChatEvents.h"
@@ -138,6 +140,11 @@ private:
 
     // The dispatcher's table: which part handles which chat-server message.
     void registerHandlers();
+    // How the logon, the realm and the channel follow each other: the chat entry after the accepted
+    // logon (with AutoChar once the character is on), the realm's retries and the character's rejoin.
+    void connectRealmRoad();
+    // The realm logon was refused, or its connection ended before the realm session started.
+    void onRealmLogonFailed();
 
     Seams m_seams;
     bool m_windowActive = false;
@@ -164,6 +171,8 @@ private:
     ChatAlerts m_alerts;
     RealmLogon m_realmLogon;
     RealmSession m_realmSession;
+    RealmRetries m_realmRetries;
+    CharacterPresence m_characterPresence;
     Profiles m_profiles;
     InputCommands m_inputCommands;
 };

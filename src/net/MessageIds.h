@@ -10,6 +10,8 @@ enum class ChatMessageId : quint8 {
     JoinChannel = 0x0C,
     ChatCommand = 0x0E,
     ChatEvent = 0x0F,
+    // Leaves the channel without entering another one.
+    LeaveChat = 0x10,
     UdpPingResponse = 0x14,
     Ping = 0x25,
     ReadUserData = 0x26,

@@ -27,6 +27,11 @@ constexpr quint32 CharactersAskedFor = 8;
 constexpr quint32 CreateNameTaken = 0x14; // PvPGN answers this for a name it does not allow, too
 constexpr quint32 CreateNameNotAllowed = 0x15;
 
+// "0x0C": a result as the realm protocol's lists give it.
+QString hexStatus(quint32 status) {
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(status, 2, 16, QLatin1Char('0')).toUpper();
+}
+
 // A result field of 0: the request succeeded. A message too short for it succeeded at nothing.
 bool succeeded(const QByteArray& message) {
     MessageReader reader(message, ResultAt);
@@ -82,8 +87,7 @@ QString RealmSession::creationRefusedText(const QString& name, quint32 status) {
     case CreateNameNotAllowed:
         return text + QStringLiteral(": the name is not allowed.");
     default:
-        return text + QStringLiteral(" (status 0x") +
-               QStringLiteral("%1").arg(status, 2, 16, QLatin1Char('0')).toUpper() + QStringLiteral(").");
+        return text + QStringLiteral(" (status ") + hexStatus(status) + QStringLiteral(").");
     }
 }
 
@@ -102,6 +106,8 @@ void RealmSession::send(RealmMessageId id, const QByteArray& payload) {
 }
 
 void RealmSession::logOnCharacter(const QString& name) {
+    if (m_socket.isConnected())
+        m_loggingOn.append(name);
     send(RealmMessageId::CharLogon, Payload().string(textToWire(name)).toByteArray());
 }
 
@@ -126,6 +132,7 @@ void RealmSession::disconnectFromRealm() {
     m_cutter.clear();
     m_wasConnected = false;
     m_chat.addChatText(QStringLiteral("Disconnected from MCP server.") + LineEnd, Colour::Red);
+    emit disconnectedByUser();
     emit connectionEnded();
 }
 
@@ -133,6 +140,8 @@ void RealmSession::onConnected() {
     m_wasConnected = true;
     m_cutter.clear();
     m_creating.clear();
+    m_loggingOn.clear();
+    m_started = false;
     m_autoCharPending = m_settings.autoChar;
     m_socket.send(QByteArray(1, '\x01'));
     emit captionChanged(realmCaption(m_settings.server, m_ticket.address, m_settings.username));
@@ -182,8 +191,23 @@ void RealmSession::handleMessage(const QByteArray& message) {
         qCDebug(lcRealm, "message 0x%02X has no handler: left", unsigned(id));
 }
 
-void RealmSession::onStartup(const QByteArray&) {
-    // The start-up's result is not looked at: the character list is asked for either way.
+void RealmSession::onStartup(const QByteArray& message) {
+    // A refused start-up (a realm server not yet linked to its chat server answers so) ends the session:
+    // the realm server answers nothing else on it.
+    MessageReader reader(message, ResultAt);
+    const quint32 result = reader.u32();
+    if (!reader.ok()) {
+        dropConnection(QStringLiteral("The MCP server answered the realm logon without a result; the "
+                                      "connection was closed."));
+        return;
+    }
+    if (result != 0) {
+        dropConnection(QStringLiteral("The MCP server refused the realm logon (status ") + hexStatus(result) +
+                       QStringLiteral(")."));
+        return;
+    }
+    m_started = true;
+    emit sessionStarted();
     send(RealmMessageId::CharList, Payload().u32(CharactersAskedFor).toByteArray());
 }
 
@@ -205,10 +229,25 @@ void RealmSession::onCharacterCreated(const QByteArray& message) {
 }
 
 void RealmSession::onCharacterLogon(const QByteArray& message) {
-    if (!succeeded(message))
+    const QString name = m_loggingOn.isEmpty() ? QString() : m_loggingOn.takeFirst();
+    MessageReader reader(message, ResultAt);
+    const quint32 result = reader.u32();
+    if (!reader.ok()) {
+        qCDebug(lcRealm, "a reply of %lld bytes without its result", static_cast<long long>(message.size()));
+        emit characterLogonFailed();
         return;
+    }
+    if (result != 0) {
+        QString text = QStringLiteral("The MCP server refused the logon of the character");
+        if (!name.isEmpty())
+            text += QLatin1Char(' ') + plainLine(name);
+        m_chat.addChatText(text + QLatin1Char('.') + LineEnd, Colour::Red);
+        emit characterLogonFailed();
+        return;
+    }
     m_chat.addChatText(QStringLiteral("Logged on to realm character.") + LineEnd, Colour::Green);
     send(RealmMessageId::Motd, QByteArray());
+    emit characterLoggedOn(name);
 }
 
 void RealmSession::onCharacterDeleted(const QByteArray& message) {
@@ -261,12 +300,17 @@ void RealmSession::onCharacterList(const QByteArray& message) {
     }
     m_chat.addChatText(autoCharMissingText(plainLine(m_settings.charName), m_settings.username) + LineEnd,
                        Colour::Red);
+    emit characterLogonFailed();
 }
 
 void RealmSession::dropConnection(const QString& reason) {
     m_socket.close();
     m_cutter.clear();
     m_chat.addChatText(reason + LineEnd, Colour::Red);
+    const bool started = m_started;
+    m_started = false;
+    if (!started)
+        emit realmLogonFailed();
     emit connectionEnded();
 }
 

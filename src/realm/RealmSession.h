@@ -52,10 +52,22 @@ public:
     const QStringList& characters() const { return m_characters; }
 
 signals:
-    // The main window's caption once the realm session has started.
+    // The main window's caption once the realm connection is made.
     void captionChanged(const QString& caption);
     // The realm connection ended: the user's Disconnect, a failure or the server's close.
     void connectionEnded();
+    // The user's Disconnect ended it (connectionEnded follows).
+    void disconnectedByUser();
+    // The realm server accepted the start-up with the realm ticket.
+    void sessionStarted();
+    // The realm logon failed: the realm server refused the start-up, or the connection failed or was
+    // closed before the start-up was accepted (connectionEnded follows).
+    void realmLogonFailed();
+    // The realm server accepted the logon of this character.
+    void characterLoggedOn(const QString& name);
+    // The character logon asked for, or the automatic one, will not happen: refused, or the character
+    // is not on the account.
+    void characterLogonFailed();
     // A character list came, for the realm window.
     void charactersChanged(const QStringList& names);
 
@@ -91,4 +103,8 @@ private:
     // The session's first character list is still to come: the automatic logon looks at that one only.
     bool m_autoCharPending = false;
     bool m_wasConnected = false;
+    // The realm server accepted this connection's start-up.
+    bool m_started = false;
+    // The names of the character logons asked for and not yet answered, oldest first.
+    QStringList m_loggingOn;
 };

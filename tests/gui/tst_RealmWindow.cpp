@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
     }
 
-    // With AutoChar the realm and character logons run by themselves after entering the chat; the list
+    // With AutoChar the realm and character logons run by themselves before the chat is entered; the list
     // fills the window without showing it.
     void automaticRealmAndCharacterLogon() {
         ScriptedServer chatServer;
@@ -356,9 +356,11 @@ private slots:
         program.client.settings.realm = QStringLiteral("Europe");
         program.client.settings.charName = QStringLiteral("sorca");
 
-        chatServer.playLogon(serverToken, "alice", "Test")
+        // The character is logged on before the chat is entered, so that the channel sees it.
+        chatServer.playAccountLogon(serverToken)
             .expectChatMessage(0x3E, ScriptedServer::dword(1) + RealmHash + text("Europe"))
-            .sendChatMessage(0x3E, acceptedReply(realmServer));
+            .sendChatMessage(0x3E, acceptedReply(realmServer))
+            .expectEnterChat("alice", "Test");
         realmServer.expect(QByteArray(1, '\x01'))
             .expectRealmMessage(0x01, CookieBlock + TicketBlock + text("alice"))
             .sendRealmMessage(0x01, ScriptedServer::dword(0))

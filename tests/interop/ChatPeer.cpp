@@ -16,6 +16,7 @@ constexpr quint8 Ping = 0x25;
 constexpr quint8 ReadUserData = 0x26;
 constexpr quint8 WriteUserData = 0x27;
 constexpr quint8 LogonResponse2 = 0x3A;
+constexpr quint8 LogonRealmEx = 0x3E;
 constexpr quint8 AuthInfo = 0x50;
 
 // The chat event that puts us in a channel.
@@ -23,6 +24,12 @@ constexpr quint8 ChannelEvent = 0x07;
 // Joins the named channel, creating it when it is missing.
 constexpr quint32 ForcedJoin = 2;
 constexpr quint32 ClientToken = 0x0BADC0DE;
+
+// The realm server's messages the peer uses, and the parts of the chat server's realm logon reply.
+constexpr quint8 RealmStartup = 0x01;
+constexpr quint8 RealmCharCreate = 0x02;
+constexpr quint8 RealmCharLogon = 0x07;
+constexpr qsizetype TicketReplySize = 72;
 
 QByteArray dword(quint32 value) {
     QByteArray bytes(4, '\0');
@@ -61,6 +68,11 @@ ChatPeer::ChatPeer(const QString& address, quint16 port, QObject* parent)
     , m_address(address)
     , m_port(port) {
     connect(&m_socket, &QTcpSocket::readyRead, this, &ChatPeer::onData);
+    connect(&m_realmSocket, &QTcpSocket::readyRead, this, &ChatPeer::onRealmData);
+    connect(&m_realmSocket, &QTcpSocket::connected, this, [this] {
+        m_realmSocket.write(QByteArray(1, '\x01'));
+        sendRealm(RealmStartup, m_startup);
+    });
     connect(&m_socket, &QTcpSocket::connected, this, [this] {
         m_socket.write(QByteArray(1, '\x01'));
         // Protocol 0, platform IX86, product D2XP, version byte 9, language, address, time zone,
@@ -80,6 +92,13 @@ void ChatPeer::logOn(const QByteArray& account, const QByteArray& password) {
 void ChatPeer::enterChannel(const QByteArray& channel) {
     send(EnterChat, zeroEnded(m_account) + zeroEnded(QByteArray()));
     send(JoinChannel, dword(ForcedJoin) + zeroEnded(channel));
+}
+
+void ChatPeer::logOnCharacter(const QByteArray& realm, const QByteArray& name) {
+    m_character = name;
+    m_characterOn = false;
+    // The server never reads the realm logon hash: zeros serve.
+    send(LogonRealmEx, dword(ClientToken) + QByteArray(20, '\0') + zeroEnded(realm));
 }
 
 void ChatPeer::say(const QByteArray& line) {
@@ -106,6 +125,14 @@ void ChatPeer::requestProfile(const QByteArray& account, const QList<QByteArray>
 bool ChatPeer::received(quint8 id, const QByteArray& user) const {
     for (const Event& event : events) {
         if (event.id == id && event.user == user)
+            return true;
+    }
+    return false;
+}
+
+bool ChatPeer::receivedStarting(quint8 id, const QByteArray& user, const QByteArray& textStart) const {
+    for (const Event& event : events) {
+        if (event.id == id && event.user == user && event.text.startsWith(textStart))
             return true;
     }
     return false;
@@ -172,6 +199,9 @@ void ChatPeer::handle(quint8 id, const QByteArray& payload) {
     case LogonResponse2:
         m_logonStatus = int(dwordAt(payload, 0));
         break;
+    case LogonRealmEx:
+        onRealmLogonReply(payload);
+        break;
     case ChatEvent: {
         Event event;
         event.id = quint8(dwordAt(payload, 0));
@@ -192,6 +222,77 @@ void ChatPeer::handle(quint8 id, const QByteArray& payload) {
         profileReplies.append(values);
         break;
     }
+    default:
+        break;
+    }
+}
+
+void ChatPeer::onRealmLogonReply(const QByteArray& payload) {
+    if (payload.size() <= TicketReplySize || dwordAt(payload, 4) != 0) {
+        m_failure =
+            QStringLiteral("the realm logon was refused: %1").arg(QString::fromLatin1(payload.toHex()));
+        return;
+    }
+    // Cookie block, the realm server's address and port (high byte first) and two unused bytes, the
+    // ticket block, the unique name.
+    const QString address = QStringLiteral("%1.%2.%3.%4")
+                                .arg(quint8(payload.at(16)))
+                                .arg(quint8(payload.at(17)))
+                                .arg(quint8(payload.at(18)))
+                                .arg(quint8(payload.at(19)));
+    const quint16 port = qFromBigEndian<quint16>(payload.constData() + 20);
+    qsizetype at = TicketReplySize;
+    m_startup = payload.left(16) + payload.mid(24, 48) + zeroEnded(stringAt(payload, at));
+    m_realmBuffer.clear();
+    m_realmSocket.connectToHost(address, port);
+}
+
+void ChatPeer::sendRealm(quint8 id, const QByteArray& payload) {
+    QByteArray frame(3, '\0');
+    qToLittleEndian(quint16(payload.size() + 3), frame.data());
+    frame[2] = char(id);
+    m_realmSocket.write(frame + payload);
+}
+
+void ChatPeer::onRealmData() {
+    m_realmBuffer += m_realmSocket.readAll();
+    while (m_realmBuffer.size() >= 3) {
+        const quint16 length = qFromLittleEndian<quint16>(m_realmBuffer.constData());
+        if (length < 3) {
+            m_failure = QStringLiteral("broken realm frame: %1")
+                            .arg(QString::fromLatin1(m_realmBuffer.left(16).toHex()));
+            m_realmSocket.abort();
+            return;
+        }
+        if (m_realmBuffer.size() < length)
+            return;
+        const quint8 id = quint8(m_realmBuffer.at(2));
+        const QByteArray payload = m_realmBuffer.mid(3, length - 3);
+        m_realmBuffer.remove(0, length);
+        handleRealm(id, payload);
+    }
+}
+
+void ChatPeer::handleRealm(quint8 id, const QByteArray& payload) {
+    const quint32 result = dwordAt(payload, 0);
+    switch (id) {
+    case RealmStartup:
+        if (result != 0) {
+            m_failure = QStringLiteral("the realm start-up was refused with %1").arg(result);
+            return;
+        }
+        // Class 1 (sorceress), expansion: a character that exists already is refused, and logged on.
+        sendRealm(RealmCharCreate, dword(1) + QByteArray::fromHex("2000") + zeroEnded(m_character));
+        break;
+    case RealmCharCreate:
+        sendRealm(RealmCharLogon, zeroEnded(m_character));
+        break;
+    case RealmCharLogon:
+        if (result == 0)
+            m_characterOn = true;
+        else
+            m_failure = QStringLiteral("the character logon was refused with %1").arg(result);
+        break;
     default:
         break;
     }

@@ -9,6 +9,7 @@
 // none of the program's session parts (only its password hash function), so that what it reads is
 // exactly what the server sent (the bytes of a text as they are, not as the program would read them). It logs
 // on as a Diablo II client, answers the server's pings, and keeps every chat event and profile reply it gets.
+// It can log a realm character on, as a user with a character sees the channel differently.
 class ChatPeer : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,11 @@ public:
     int logonStatus() const { return m_logonStatus; }
     // Enters the chat and goes straight into the channel.
     void enterChannel(const QByteArray& channel);
+    // Logs the character on at the realm, making it first (a sorceress of the expansion) when the
+    // account does not have it: the chat server's realm logon, then the realm server's start-up,
+    // creation and character logon. characterOn() once the realm server has accepted the logon.
+    void logOnCharacter(const QByteArray& realm, const QByteArray& name);
+    bool characterOn() const { return m_characterOn; }
     // The channel the server last put us in; empty before.
     QByteArray channel() const { return m_channel; }
     // A chat line or command, as typed.
@@ -37,8 +43,9 @@ public:
     void requestProfile(const QByteArray& account, const QList<QByteArray>& keys);
     QList<QList<QByteArray>> profileReplies;
 
-    // Whether a chat event of this id came from the user (with this text).
+    // Whether a chat event of this id came from the user (with this text, or a text that starts so).
     bool received(quint8 id, const QByteArray& user) const;
+    bool receivedStarting(quint8 id, const QByteArray& user, const QByteArray& textStart) const;
     bool received(quint8 id, const QByteArray& user, const QByteArray& text) const;
     QList<Event> events;
     // Every event, one line each, for a failure message.
@@ -52,8 +59,18 @@ private:
     void send(quint8 id, const QByteArray& payload);
     void onData();
     void handle(quint8 id, const QByteArray& payload);
+    void sendRealm(quint8 id, const QByteArray& payload);
+    void onRealmData();
+    void handleRealm(quint8 id, const QByteArray& payload);
+    void onRealmLogonReply(const QByteArray& payload);
 
     QTcpSocket m_socket;
+    QTcpSocket m_realmSocket;
+    QByteArray m_realmBuffer;
+    QByteArray m_character;
+    // The realm server's start-up: the chat server's cookie and ticket blocks and the unique name.
+    QByteArray m_startup;
+    bool m_characterOn = false;
     QString m_address;
     quint16 m_port;
     QByteArray m_account;

@@ -127,6 +127,46 @@ void PvpgnInstance::stop() {
     m_failure = failure;
 }
 
+bool PvpgnInstance::runShell(const QString& commands, const QStringList& arguments, int timeoutMs) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("bash"),
+                  QStringList{QStringLiteral("-c"), commands, QStringLiteral("bash")} + arguments);
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        m_failure = QStringLiteral("the chat server's restart failed: %1")
+                        .arg(QString::fromUtf8(process.readAll()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+bool PvpgnInstance::restartChatServer() {
+    if (!m_started)
+        return false;
+    // The chat server is started the way the helper script starts it, under the pid file it keeps, so
+    // that stop() ends the new one too.
+    const QString restart = QStringLiteral(R"(
+        inst=$1 prefix=$2 address=$3 port=$4
+        pid=$(cat "$inst/bnetd.pid")
+        kill "$pid"
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        ! kill -0 "$pid" 2>/dev/null || { echo "bnetd $pid did not stop"; exit 1; }
+        ("$prefix/sbin/bnetd" -f -c "$inst/etc/bnetd.conf" </dev/null >>"$inst/bnetd.out" 2>&1 &
+         echo $! >"$inst/bnetd.pid")
+        for _ in $(seq 100); do
+            timeout 1 bash -c "exec 3<>/dev/tcp/$address/$port" 2>/dev/null && exit 0
+            sleep 0.1
+        done
+        echo "bnetd did not answer after its restart"; exit 1)");
+    return runShell(restart,
+                    {m_folder->path(), environment("PVPGN_PREFIX"), m_chatAddress,
+                     QString::number(ServerAddress::DefaultPort)},
+                    60000);
+}
+
 QString PvpgnInstance::chatLogTail(int lines) const {
     if (!m_folder)
         return QString();

@@ -30,6 +30,9 @@ public:
     bool start(const QStringList& accounts);
     // Stops both servers (also when start failed half-way); the folder goes with the object.
     void stop();
+    // Restarts the chat server alone, as an operator would: its users lose their connections, and the
+    // realm server links back to it only some seconds after it answers again. Returns once it answers.
+    bool restartChatServer();
 
     QString chatAddress() const { return m_chatAddress; }
     QString realmAddress() const { return m_realmAddress; }
@@ -41,6 +44,7 @@ private:
     // The helper script: PVPGN_SCRIPT, or pvpgn.sh in the shared folder beside the checkout.
     static QString script();
     bool run(const QStringList& arguments, int timeoutMs);
+    bool runShell(const QString& commands, const QStringList& arguments, int timeoutMs);
     bool chooseAddresses();
 
     std::unique_ptr<QTemporaryDir> m_folder;

@@ -1,5 +1,8 @@
+#include "base/Settings.h"
+#include "interop/ChatPeer.h"
 #include "interop/KestrelUser.h"
 #include "interop/PvpgnInstance.h"
+#include "net/ServerAddress.h"
 
 #include <QtTest>
 
@@ -7,6 +10,8 @@ namespace {
 // How long a real server on loopback may take for anything: far more than it ever needs.
 constexpr int Bound = 20000;
 const QString Home = QStringLiteral("Kestrel Test");
+// The chat event of a user who joins the channel.
+constexpr quint8 JoinEvent = 0x02;
 } // namespace
 
 // The Diablo II realm of a real server: the chat server's realm list and realm logon, then the realm
@@ -25,12 +30,44 @@ class TestRealm : public QObject {
         return QTest::qWaitFor([&] { return m_alice->realmWindow.filled > filled; }, Bound);
     }
 
+    // Makes the character on alice's account, from the realm window's road.
+    bool createCharacter(const QString& name) {
+        if (!enterRealm())
+            return false;
+        m_alice->client.realmSession().createCharacter(QStringLiteral("Sorceress"), true, false, name);
+        return QTest::qWaitFor([&] { return m_alice->realmWindow.characters.contains(name); }, Bound);
+    }
+
+    // bob, another user with a realm character of his own, in the home channel: only a user with a
+    // character sees others' characters.
+    std::unique_ptr<ChatPeer> bobWithACharacter(const QByteArray& character) {
+        auto bob = std::make_unique<ChatPeer>(m_pvpgn.chatAddress(), ServerAddress::DefaultPort);
+        bob->logOn("bob", "Hunter2");
+        if (!QTest::qWaitFor([&] { return bob->logonStatus() == 0; }, Bound))
+            return nullptr;
+        bob->logOnCharacter(PvpgnInstance::RealmName.toUtf8(), character);
+        if (!QTest::qWaitFor([&] { return bob->characterOn() || !bob->failure().isEmpty(); }, Bound) ||
+            !bob->characterOn())
+            return nullptr;
+        bob->enterChannel(Home.toUtf8());
+        if (!QTest::qWaitFor([&] { return bob->channel() == Home.toUtf8(); }, Bound))
+            return nullptr;
+        return bob;
+    }
+
+    // bob saw alice join with her character and its Diablo II statstring.
+    static bool sawJoinWithCharacter(const ChatPeer& bob, const QByteArray& character) {
+        const QByteArray statstring = "PX2D" + PvpgnInstance::RealmName.toUtf8() + ',' + character + ',';
+        return bob.receivedStarting(JoinEvent, character + "*alice", statstring);
+    }
+
 private slots:
     void initTestCase() {
         const QString missing = PvpgnInstance::missingBuild();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
-        QVERIFY2(m_pvpgn.start({QStringLiteral("alice:Secret1")}), qPrintable(m_pvpgn.failure()));
+        QVERIFY2(m_pvpgn.start({QStringLiteral("alice:Secret1"), QStringLiteral("bob:Hunter2")}),
+                 qPrintable(m_pvpgn.failure()));
     }
     void cleanupTestCase() { m_pvpgn.stop(); }
 
@@ -124,13 +161,70 @@ private slots:
         QVERIFY(m_alice->realmSocket.isConnected());
     }
 
+    // With AutoChar the character is logged on before the home channel is joined, so another user with
+    // a character lists alice as "Kesbar*alice" with her character's statstring.
     void autoCharacterIsSeenByOthers() {
-        QSKIP("known wrong: with AutoChar the character is logged on after the channel was joined, so "
-              "others keep listing the user without it");
+        QVERIFY2(createCharacter(QStringLiteral("Kesbar")), qPrintable(m_alice->shown()));
+        const std::unique_ptr<ChatPeer> bob = bobWithACharacter("Bobbar");
+        QVERIFY2(bob, "bob did not get into the channel with a character");
+        // What bob saw of alice's first connection is not looked at.
+        bob->events.clear();
+
+        Settings& settings = m_alice->client.settings;
+        settings.autoChar = true;
+        settings.realm = PvpgnInstance::RealmName;
+        settings.charName = QStringLiteral("Kesbar");
+        m_alice->chat.reset();
+        m_alice->client.connectByUser();
+        QTRY_VERIFY2_WITH_TIMEOUT(sawJoinWithCharacter(*bob, "Kesbar"), qPrintable(bob->eventText()), Bound);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->standsIn(Home), qPrintable(m_alice->shown()), Bound);
+        // The character came on before the logon's first channel was joined.
+        const QStringList lines = m_alice->chat.lines();
+        const qsizetype firstJoin = lines.indexOf(QRegularExpression(QStringLiteral("^Joining .*")));
+        QVERIFY2(lines.indexOf(QStringLiteral("Logged on to realm character.")) < firstJoin,
+                 qPrintable(m_alice->shown()));
+        QVERIFY(!m_alice->showed(QStringLiteral("Entering the chat without the realm character.")));
     }
+
+    // A character logged on from the realm window while alice stands in the channel rejoins it once, so
+    // that the others see the character.
+    void laterCharacterRejoinsTheChannel() {
+        const std::unique_ptr<ChatPeer> bob = bobWithACharacter("Bobman");
+        QVERIFY2(bob, "bob did not get into the channel with a character");
+        QVERIFY2(createCharacter(QStringLiteral("Kesman")), qPrintable(m_alice->shown()));
+        bob->events.clear();
+        m_alice->client.realmSession().logOnCharacter(QStringLiteral("Kesman"));
+        QTRY_VERIFY2_WITH_TIMEOUT(sawJoinWithCharacter(*bob, "Kesman"), qPrintable(bob->eventText()), Bound);
+        QVERIFY2(m_alice->showed(
+                     QStringLiteral("Rejoining %1 so that the others see the realm character.").arg(Home)),
+                 qPrintable(m_alice->shown()));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->standsIn(Home), qPrintable(m_alice->shown()), Bound);
+    }
+
+    // After a restart of the chat server alone, alice reconnects, and her character is on again once the
+    // realm server has linked back to the chat server. The realm server tries that link every 10 s, so
+    // it is back before or after the reconnect (5 s): when after, the realm logon fails and is tried again.
     void realmAfterAChatServerRestart() {
-        QSKIP("known wrong: a realm logon in the seconds after the chat server restarted is refused by "
-              "the realm server, and nothing tries it again");
+        QVERIFY2(createCharacter(QStringLiteral("Kesres")), qPrintable(m_alice->shown()));
+        Settings& settings = m_alice->client.settings;
+        settings.autoChar = true;
+        settings.realm = PvpgnInstance::RealmName;
+        settings.charName = QStringLiteral("Kesres");
+        m_alice->client.options.reconnect = true;
+        m_alice->client.connectByUser();
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("Logged on to realm character.")),
+                                  qPrintable(m_alice->shown()), Bound);
+
+        m_alice->chat.reset();
+        QVERIFY2(m_pvpgn.restartChatServer(), qPrintable(m_pvpgn.failure()));
+        // The reconnect back-off and the realm's retries together take well under a minute.
+        constexpr int RestartBound = 90000;
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->showed(QStringLiteral("Logged on to realm character.")),
+                                  qPrintable(m_alice->shown()), RestartBound);
+        if (m_alice->shown().contains(QStringLiteral("Trying the realm logon for USEast again")))
+            qInfo("the realm logon was tried again after the restart");
+        QTRY_VERIFY2_WITH_TIMEOUT(m_alice->standsIn(Home), qPrintable(m_alice->shown()), Bound);
+        QVERIFY(m_alice->realmSocket.isConnected());
     }
 };
 

@@ -14,6 +14,8 @@
 #include <QLoggingCategory>
 #include <QtTest>
 
+#include <utility>
+
 namespace {
 QByteArray Hex(const char* text) {
     return QByteArray::fromHex(text);
@@ -153,11 +155,21 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         const QString none;
         QTest::newRow("startup") << Hex("0700 01 00000000") << none << 0u << Hex("0700 17 08000000");
-        QTest::newRow("startup refused: not examined")
-            << Hex("0700 01 0c000000") << none << 0u << Hex("0700 17 08000000");
+        // A realm server not yet linked to its chat server refuses so; the session ends.
+        QTest::newRow("startup refused")
+            << Hex("0700 01 0c000000")
+            << QStringLiteral("The MCP server refused the realm logon (status 0x0C).") << Colour::Red
+            << QByteArray();
+        QTest::newRow("startup reply without a result")
+            << Hex("0500 01 0000")
+            << QStringLiteral(
+                   "The MCP server answered the realm logon without a result; the connection was closed.")
+            << Colour::Red << QByteArray();
         QTest::newRow("logon") << Hex("0700 07 00000000") << QStringLiteral("Logged on to realm character.")
                                << Colour::Green << Hex("0300 12");
-        QTest::newRow("logon refused") << Hex("0700 07 46000000") << none << 0u << QByteArray();
+        QTest::newRow("logon refused")
+            << Hex("0700 07 46000000") << QStringLiteral("The MCP server refused the logon of the character.")
+            << Colour::Red << QByteArray();
         QTest::newRow("motd") << realmFrame(0x12, Hex("00") + text("No Message Of The Day Set"))
                               << QStringLiteral("No Message Of The Day Set") << Colour::Yellow
                               << QByteArray();
@@ -412,6 +424,76 @@ private slots:
         QCOMPARE(parts.chat.lines(), QStringList(line));
         QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
         QCOMPARE(parts.socket.state(), FakeSocket::State::Closed);
+    }
+
+    // What the session tells of the realm logon and the character logon, for the retries and for the
+    // chat entry that waits for the character.
+    void outcomes_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("started") << QStringList{"start"} << QStringList{"started"};
+        QTest::newRow("start-up refused") << QStringList{"refuse start"} << QStringList{"failed", "ended"};
+        QTest::newRow("closed before the start-up") << QStringList{"close"} << QStringList{"failed", "ended"};
+        QTest::newRow("connect failed") << QStringList{"fail"} << QStringList{"failed", "ended"};
+        QTest::newRow("closed after the start-up")
+            << QStringList{"start", "close"} << QStringList{"started", "ended"};
+        QTest::newRow("the user's disconnect")
+            << QStringList{"disconnect"} << QStringList{"by user", "ended"};
+        QTest::newRow("character logged on") << QStringList{"start", "log on Sorca", "logon accepted"}
+                                             << QStringList{"started", "character Sorca"};
+        QTest::newRow("character refused") << QStringList{"start", "log on Sorca", "logon refused"}
+                                           << QStringList{"started", "no character"};
+        QTest::newRow("automatic character not on the account")
+            << QStringList{"auto Nobody", "start", "list Sorca"} << QStringList{"started", "no character"};
+        QTest::newRow("automatic character on the account")
+            << QStringList{"auto sorca", "start", "list Sorca", "logon accepted"}
+            << QStringList{"started", "character Sorca"};
+    }
+    void outcomes() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        Session parts;
+        QStringList heard;
+        RealmSession& session = parts.session;
+        connect(&session, &RealmSession::sessionStarted, this, [&] { heard << "started"; });
+        connect(&session, &RealmSession::realmLogonFailed, this, [&] { heard << "failed"; });
+        connect(&session, &RealmSession::connectionEnded, this, [&] { heard << "ended"; });
+        connect(&session, &RealmSession::disconnectedByUser, this, [&] { heard << "by user"; });
+        connect(&session, &RealmSession::characterLoggedOn, this,
+                [&](const QString& name) { heard << "character " + name; });
+        connect(&session, &RealmSession::characterLogonFailed, this, [&] { heard << "no character"; });
+        bool connected = false;
+        const auto connectOnce = [&] {
+            if (!std::exchange(connected, true))
+                startSession(parts);
+        };
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1String("auto "))) {
+                parts.settings.autoChar = true;
+                parts.settings.charName = step.mid(5);
+            } else if (step == QLatin1String("fail")) {
+                parts.socket.setState(FakeSocket::State::Connecting);
+                parts.socket.emitFailed(Socket::Failure::Refused);
+            } else if (step == QLatin1String("close")) {
+                connectOnce();
+                parts.socket.emitClosedByPeer();
+            } else if (step == QLatin1String("disconnect")) {
+                connectOnce();
+                session.disconnectFromRealm();
+            } else if (step.startsWith(QLatin1String("log on "))) {
+                session.logOnCharacter(step.mid(7));
+            } else {
+                connectOnce();
+                const QByteArray reply = step == QLatin1String("start")          ? Hex("0700 01 00000000")
+                                         : step == QLatin1String("refuse start") ? Hex("0700 01 0c000000")
+                                         : step == QLatin1String("list Sorca")
+                                             ? characterList(1, {entry("Sorca")})
+                                         : step == QLatin1String("logon accepted") ? Hex("0700 07 00000000")
+                                                                                   : Hex("0700 07 46000000");
+                parts.socket.arrive(reply);
+            }
+        }
+        QCOMPARE(heard, expected);
     }
 
     void refusedRealmConnectionOverTcp() {

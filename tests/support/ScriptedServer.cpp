@@ -102,14 +102,21 @@ QByteArray ScriptedServer::dword(quint32 value) {
 
 ScriptedServer& ScriptedServer::playLogon(quint32 serverToken, const QByteArray& account,
                                           const QByteArray& home) {
+    return playAccountLogon(serverToken).expectEnterChat(account, home);
+}
+
+ScriptedServer& ScriptedServer::playAccountLogon(quint32 serverToken) {
     return expect(QByteArray(1, '\x01'))
         .expectChatMessage(0x50)
         .sendChatMessage(0x50, dword(0) + dword(serverToken) + QByteArray(8, '\0'))
         .expectChatMessage(0x3A)
         .expectChatMessage(0x14, QByteArray("bnet"))
         .expectChatMessage(0x2D, QByteArray())
-        .sendChatMessage(0x3A, dword(0))
-        .expectChatMessage(0x0A, account + QByteArray(2, '\0'))
+        .sendChatMessage(0x3A, dword(0));
+}
+
+ScriptedServer& ScriptedServer::expectEnterChat(const QByteArray& account, const QByteArray& home) {
+    return expectChatMessage(0x0A, account + QByteArray(2, '\0'))
         .expectChatMessage(0x0B, QByteArray("PX2D"))
         .expectChatMessage(0x0C, dword(1) + QByteArray("L\0", 2))
         .expectChatMessage(0x0E, "/join " + home + QByteArray(1, '\0'));

@@ -60,9 +60,12 @@ public:
     static QByteArray realmFrame(quint8 id, const QByteArray& payload);
     static QByteArray dword(quint32 value);
 
-    // The script of an accepted logon up to the home channel: the protocol byte, 0x50 answered with the
-    // server token, 0x3A, 0x14 and 0x2D answered with success, the enter-chat messages and "/join " + home.
+    // The script of an accepted logon up to the home channel: playAccountLogon, then expectEnterChat.
     ScriptedServer& playLogon(quint32 serverToken, const QByteArray& account, const QByteArray& home);
+    // The protocol byte, 0x50 answered with the server token, 0x3A, 0x14 and 0x2D answered with success.
+    ScriptedServer& playAccountLogon(quint32 serverToken);
+    // The enter-chat messages and "/join " + home.
+    ScriptedServer& expectEnterChat(const QByteArray& account, const QByteArray& home);
 
 private:
     enum class Kind { Expect, ExpectChat, Send, Call, Close };
