@@ -15,11 +15,24 @@ bool isDirectionControl(char16_t c) {
     return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
+// A control character (C0, DEL, C1) other than a line break, or a direction control.
+bool isOther(QChar ch) {
+    const char16_t c = ch.unicode();
+    return !isLineBreak(c) && (ch.category() == QChar::Other_Control || isDirectionControl(c));
+}
+
 bool needsMark(QChar ch) {
     const char16_t c = ch.unicode();
     if (c >= 0x20 && c < 0x7F)
         return false;
-    return isLineBreak(c) || ch.category() == QChar::Other_Control || isDirectionControl(c);
+    return isLineBreak(c) || isOther(ch);
+}
+
+bool needsMarkOnLines(QChar ch) {
+    const char16_t c = ch.unicode();
+    if (c >= 0x20 && c < 0x7F)
+        return false;
+    return isOther(ch);
 }
 
 } // namespace
@@ -36,11 +49,22 @@ QString plainLine(const QString& text) {
             if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             shown += QChar(LineBreakMark);
-        } else if (text.at(i).category() == QChar::Other_Control || isDirectionControl(c)) {
+        } else if (isOther(text.at(i))) {
             shown += QChar(OtherMark);
         } else {
             shown += text.at(i);
         }
+    }
+    return shown;
+}
+
+QString plainLines(const QString& text) {
+    if (std::none_of(text.cbegin(), text.cend(), needsMarkOnLines))
+        return text;
+    QString shown = text;
+    for (QChar& ch : shown) {
+        if (isOther(ch))
+            ch = QChar(OtherMark);
     }
     return shown;
 }

@@ -1,5 +1,6 @@
 #include "chat/ChatAlerts.h"
 
+#include "base/PlainLine.h"
 #include "platform/Notifier.h"
 
 ChatAlerts::ChatAlerts(Notifier& notifier)
@@ -19,6 +20,7 @@ bool ChatAlerts::talkReceived(const QString& account, const QString& text, const
 }
 
 bool ChatAlerts::alert(const QString& account, const QString& text) {
-    m_notifier.notify(account, text);
+    // A notification holds server text alone, but on its lines as the chat view shows it.
+    m_notifier.notify(plainLine(account), plainLine(text));
     return true;
 }

@@ -233,7 +233,8 @@ QVariant UserListModel::data(const QModelIndex& index, int role) const {
     const bool user = index.column() == UserColumn;
     switch (role) {
     case Qt::DisplayRole:
-        return user ? entry.name : entry.lagText;
+        // The name as the server gave it stays the entry's (NameRole), for the commands on it.
+        return user ? plainLine(entry.name) : entry.lagText;
     case Qt::DecorationRole:
         return user ? QVariant(UserListIcons::image(entry.icon)) : QVariant();
     case Qt::ForegroundRole:

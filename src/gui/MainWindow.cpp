@@ -429,16 +429,17 @@ void MainWindow::showAccountManager() {
     showWindow(accountManagerDialog());
 }
 
-// The user list's pop-up: each item acts on the selected entry's account name, and does nothing while
-// no entry is selected.
+// The user list's pop-up: each item acts on the account of the entry that was selected when the menu
+// opened, also when that user has left since or another entry is selected now, and does nothing when no
+// entry was selected.
 void MainWindow::createUserListMenu() {
     m_userListMenu = new QMenu(QStringLiteral("UserList"), this);
     m_userListMenu->setObjectName(QStringLiteral("userListMenu"));
+    connect(m_userListMenu, &QMenu::aboutToShow, this, [this] { m_menuAccount = selectedAccount(); });
     const auto onSelected = [this](QAction* action, std::function<void(const QString&)> act) {
         connect(action, &QAction::triggered, this, [this, act] {
-            const QString name = selectedAccount();
-            if (!name.isEmpty())
-                act(name);
+            if (!m_menuAccount.isEmpty())
+                act(m_menuAccount);
         });
     };
     using UserListCommands::Command;

@@ -112,6 +112,8 @@ private:
     AboutDialog* m_aboutDialog = nullptr;
     QMenu* m_optionsMenu = nullptr;
     QMenu* m_userListMenu = nullptr;
+    // The account the user list's pop-up acts on, taken when it opens.
+    QString m_menuAccount;
     QMenu* m_trayMenu = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     TrayIconState m_tray;

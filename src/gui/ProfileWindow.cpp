@@ -106,11 +106,19 @@ void ProfileWindow::load(const QString& name, bool canSet) {
     m_loaded = true;
     placeOnTop(this);
     setWindowTitle(FirstCaption);
+    clearFields();
+    m_name->setText(name);
+    m_set->setEnabled(canSet);
+}
+
+void ProfileWindow::clearFields() {
     m_sex->clear();
     m_age->clear();
     m_location->clear();
     m_description->clear();
-    m_name->setText(name);
+}
+
+void ProfileWindow::setCanSet(bool canSet) {
     m_set->setEnabled(canSet);
 }
 

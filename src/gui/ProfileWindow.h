@@ -9,10 +9,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// The profile window: a small tool window with the name of the account, its sex, age and location, and
-// a description to which each profile shown while the window stays open is appended. Everything in it
-// that came from a server is shown as plain text. Close (or Escape, or the close box) unloads it: the
-// next load() starts it afresh.
+// The profile window: a small tool window with the name of the account, its sex, age, location and
+// description. Everything in it that came from a server is shown as plain text. Close (or Escape, or
+// the close box) unloads it: the next load() starts it afresh.
 class ProfileWindow : public QDialog, public ProfileDisplay {
     Q_OBJECT
 public:
@@ -20,6 +19,8 @@ public:
 
     bool isLoaded() const override { return m_loaded; }
     void load(const QString& name, bool canSet) override;
+    void clearFields() override;
+    void setCanSet(bool canSet) override;
     void setCaption(const QString& caption) override;
     void setName(const QString& name) override;
     QString name() const override;

@@ -1,5 +1,6 @@
 #include "gui/RealmWindow.h"
 
+#include "base/PlainLine.h"
 #include "gui/PlaceOnTop.h"
 #include "gui/WindowStyle.h"
 #include "platform/MessageBox.h"
@@ -40,6 +41,13 @@ void fill(QTreeWidget* list, const QStringList& texts) {
 QTreeWidgetItem* selectedItem(const QTreeWidget* list) {
     const QList<QTreeWidgetItem*> selected = list->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
+}
+
+// A character's name as the server gave it, which the item shows plain.
+constexpr int NameRole = Qt::UserRole;
+
+QString characterName(const QTreeWidgetItem* item) {
+    return item->data(0, NameRole).toString();
 }
 
 } // namespace
@@ -125,8 +133,14 @@ void RealmWindow::closeEvent(QCloseEvent* event) {
 }
 
 void RealmWindow::setCharacters(const QStringList& names) {
-    // Item texts are shown as plain text, whatever a server sent.
-    fill(m_characters, names);
+    // Item texts are shown as plain text on their line, whatever a server sent; Logon and Delete send
+    // the name as it came.
+    m_characters->clear();
+    for (const QString& name : names) {
+        auto* item = new QTreeWidgetItem(QStringList{plainLine(name)});
+        item->setData(0, NameRole, name);
+        m_characters->addTopLevelItem(item);
+    }
 }
 
 void RealmWindow::onConnect() {
@@ -137,8 +151,8 @@ void RealmWindow::onConnect() {
 
 void RealmWindow::onLogon() {
     const QTreeWidgetItem* character = selectedItem(m_characters);
-    if (character && !character->text(0).isEmpty())
-        emit logOnRequested(character->text(0));
+    if (character && !characterName(character).isEmpty())
+        emit logOnRequested(characterName(character));
 }
 
 void RealmWindow::onDelete() {
@@ -149,7 +163,7 @@ void RealmWindow::onDelete() {
     QTreeWidgetItem* character = selectedItem(m_characters);
     if (!character)
         return;
-    const QString name = character->text(0);
+    const QString name = characterName(character);
     delete character;
     emit deleteRequested(name);
 }

@@ -20,8 +20,12 @@ public:
     // Loaded and not closed since.
     virtual bool isLoaded() const = 0;
     // Loads the window: empty boxes and description, the first caption, `name` in the name label and the
-    // Set button enabled exactly when `canSet`, which stays so while the window is loaded.
+    // Set button enabled exactly when `canSet`.
     virtual void load(const QString& name, bool canSet) = 0;
+    // Empties the sex, age and location boxes and the description.
+    virtual void clearFields() = 0;
+    // Enables or disables the Set button.
+    virtual void setCanSet(bool canSet) = 0;
 
     // Every text handed in here is shown as it stands, never read as markup.
     virtual void setCaption(const QString& caption) = 0;

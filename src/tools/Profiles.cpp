@@ -2,6 +2,7 @@
 
 #include "base/ChatSink.h"
 #include "base/Colours.h"
+#include "base/PlainLine.h"
 #include "base/Settings.h"
 #include "net/Frame.h"
 #include "net/MessageReader.h"
@@ -11,11 +12,15 @@
 #include "tools/ProfileDisplay.h"
 
 #include <QList>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcProfiles, "kestrel.profiles", QtWarningMsg)
 
 namespace {
 
-// The reply's values start after the header, the account count, the key count and the request id.
-constexpr qsizetype ReplyValuesOffset = 16;
+// The reply's request id follows the header, the account count and the key count; its values follow
+// the request id.
+constexpr qsizetype ReplyRequestIdOffset = 12;
 
 const char* const ReadKeys[] = {"Profile\\Sex", "Profile\\Age", "Profile\\Location", "Profile\\Description"};
 const char* const WriteKeys[] = {"profile\\sex", "profile\\age", "profile\\location", "profile\\description"};
@@ -35,36 +40,69 @@ Profiles::Profiles(const Seams& seams)
     : m_seams(seams) {}
 
 void Profiles::requestProfile(const QString& account) {
+    // The request id is the low 32 bits of the tick count, as a 32-bit millisecond counter gives them;
+    // a request within the same millisecond as the one before takes the next id, so that each reply
+    // tells which request it answers.
+    quint32 requestId = quint32(m_seams.ticks.now());
+    if (m_requested && qint32(requestId - m_requestId) <= 0)
+        requestId = m_requestId + 1;
     Payload request;
-    request.u32(1).u32(KeyCount);
-    // The request id: the low 32 bits of the tick count, as a 32-bit millisecond counter gives them.
-    request.u32(quint32(m_seams.ticks.now()));
+    request.u32(1).u32(KeyCount).u32(requestId);
     request.string(stringField(account));
     for (const char* key : ReadKeys)
         request.string(QByteArray(key));
     // A request that cannot go out (not connected, or a name too long for a frame) shows nothing.
-    Frame::send(m_seams.chatSocket, ChatMessageId::ReadUserData, request.toByteArray());
+    const bool sent = Frame::send(m_seams.chatSocket, ChatMessageId::ReadUserData, request.toByteArray()) ==
+                      Frame::Result::Sent;
+    m_requested = true;
+    m_requestId = requestId;
+    m_waiting = sent;
     m_profileTarget = account;
+
+    // The window stops showing the profile it showed, so that nothing of it is taken for the next
+    // account's, or written back as our own.
+    m_shownAccount.clear();
+    ProfileDisplay& display = m_seams.display;
+    if (display.isLoaded()) {
+        display.clearFields();
+        display.setCanSet(false);
+    }
 }
 
 void Profiles::showProfile(const QByteArray& message) {
-    MessageReader reader(message, ReplyValuesOffset);
+    MessageReader reader(message, ReplyRequestIdOffset);
+    const quint32 requestId = reader.u32();
     if (!reader.ok() || reader.atEnd())
         return;
+    // Only the answer to the newest request is shown, once; older and unasked replies are left.
+    if (!m_waiting || requestId != m_requestId) {
+        qCDebug(lcProfiles, "a profile reply to request %u, not the one waited for: left", requestId);
+        return;
+    }
+    m_waiting = false;
+
     // The values are separated by 0 bytes; the last one present may end at the message's end instead.
     QList<QByteArray> values;
     bool foundZero = true;
     while (foundZero && values.size() < qsizetype(KeyCount))
         values.append(reader.readUntilZero(&foundZero));
     auto value = [&values](qsizetype index) {
-        return textFromWire(values.at(index));
+        return plainLine(textFromWire(values.at(index)));
     };
 
+    // The window shows this profile alone, and Set is there exactly when it is our own.
+    const bool own = isOwnAccount(m_profileTarget);
+    const QString shownTarget = plainLine(m_profileTarget);
     ProfileDisplay& display = m_seams.display;
-    if (!display.isLoaded())
-        display.load(m_profileTarget, isOwnAccount(m_profileTarget));
-    display.setCaption(m_profileTarget + QStringLiteral("'s profile..."));
-    display.setName(m_profileTarget);
+    if (!display.isLoaded()) {
+        display.load(shownTarget, own);
+    } else {
+        display.clearFields();
+        display.setCanSet(own);
+    }
+    m_shownAccount = m_profileTarget;
+    display.setCaption(shownTarget + QStringLiteral("'s profile..."));
+    display.setName(shownTarget);
     // There is always a first value; the others may be missing.
     display.setSex(value(0));
     if (values.size() > 1)
@@ -72,7 +110,7 @@ void Profiles::showProfile(const QByteArray& message) {
     if (values.size() > 2)
         display.setLocation(value(2));
     if (values.size() > 3)
-        addProfileText(value(3), Colour::Notice);
+        addProfileText(plainLines(textFromWire(values.at(3))), Colour::Notice);
     display.showWindow();
 }
 
@@ -111,7 +149,7 @@ void Profiles::addProfileText(const QString& text1, quint32 colour1, const QStri
 
 void Profiles::setOwnProfile() {
     ProfileDisplay& display = m_seams.display;
-    if (!isOwnAccount(display.name()))
+    if (!display.isLoaded() || !isOwnAccount(m_shownAccount))
         return;
     const ProfileDisplay::Fields fields = display.fields();
     if (!writeProfile(fields.sex, fields.age, fields.location, fields.description))

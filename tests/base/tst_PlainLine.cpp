@@ -19,6 +19,7 @@ private slots:
         QTest::newRow("at both ends") << QStringLiteral("\nab\r\n") << br + "ab" + br;
         QTest::newRow("line and paragraph separators")
             << QStringLiteral("a\u2028b\u2029c") << "a" + br + "b" + br + "c";
+        QTest::newRow("nul") << QString::fromUtf16(u"a\u0000b", 3) << "a" + bad + "b";
         QTest::newRow("tab, bell, escape, delete") << QStringLiteral("\t\a\x1b\x7f") << bad + bad + bad + bad;
         QTest::newRow("C1 controls") << QStringLiteral("x\u0085\u009By") << "x" + bad + bad + "y";
         QTest::newRow("embeddings and overrides")
@@ -52,6 +53,29 @@ private slots:
     void aSecondPassChangesNothing() {
         QFETCH(QString, shown);
         QCOMPARE(plainLine(shown), shown);
+    }
+
+    // Text shown on lines of its own keeps its line breaks; everything else is marked as on one line.
+    void linesKeepTheirBreaks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString bad = QStringLiteral("\uFFFD");
+        QTest::newRow("plain") << QStringLiteral("hello there") << QStringLiteral("hello there");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("line breaks stay")
+            << QStringLiteral("a\r\nb\nc\rd\u2028e\u2029f") << QStringLiteral("a\r\nb\nc\rd\u2028e\u2029f");
+        QTest::newRow("nul, bell, escape, tab, delete")
+            << QString::fromUtf16(u"a\u0000b\a\x1b\t\x7f", 7) << "a" + bad + "b" + bad + bad + bad + bad;
+        QTest::newRow("C1 controls") << QStringLiteral("x\u0085\u009By") << "x" + bad + bad + "y";
+        QTest::newRow("overrides and isolates") << QStringLiteral("Op \u202Etxt.exe\r\n\u2067x")
+                                                << "Op " + bad + QStringLiteral("txt.exe\r\n") + bad + "x";
+        QTest::newRow("right-to-left text")
+            << QStringLiteral("\u05E9\u05DC\u05D5\u05DD") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    }
+    void linesKeepTheirBreaks() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(plainLines(text), shown);
     }
 };
 

@@ -63,6 +63,17 @@ private slots:
         }
     }
 
+    // The notification shows the sender and the line as the chat view does, each on its line.
+    void notificationsHoldPlainText() {
+        RecordingNotifier notifier;
+        ChatAlerts alerts(notifier);
+        QVERIFY(
+            alerts.whisperReceived(QStringLiteral("bo\u202Eb"), QStringLiteral("hi\r\nthere\a\x1b"), false));
+        QCOMPARE(notifier.sent.size(), 1);
+        QCOMPARE(notifier.sent.at(0).first, QStringLiteral("bo\uFFFDb"));
+        QCOMPARE(notifier.sent.at(0).second, QStringLiteral("hi\u21B5there\uFFFD\uFFFD"));
+    }
+
     void switchedOffAlertsNothing() {
         RecordingNotifier notifier;
         ChatAlerts alerts(notifier);

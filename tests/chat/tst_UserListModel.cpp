@@ -242,6 +242,17 @@ private slots:
         QVERIFY(model.isListed(name));
     }
 
+    // A name shows on its line, control and direction characters as marks; the entry keeps it as it came.
+    void nameShowsPlain() {
+        UserListModel model;
+        const QString name = QString::fromUtf16(u"bo\u0000b\a\x1b\u202E\r\nx", 10);
+        model.addUser(name, 1, QStringLiteral("l"), 0, 0, Place::End);
+        const QModelIndex user = model.index(0, UserListModel::UserColumn);
+        QCOMPARE(user.data().toString(), QStringLiteral("bo\uFFFDb\uFFFD\uFFFD\uFFFD\u21B5x"));
+        QCOMPARE(user.data(UserListModel::NameRole).toString(), name);
+        QVERIFY(model.isListed(name));
+    }
+
     void nameColourAndToolTip() {
         UserListModel model;
         Join(model, "Alice");

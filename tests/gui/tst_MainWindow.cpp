@@ -2,6 +2,7 @@
 #include "gui/MainWindow.h"
 
 #include "bnet/Logon.h"
+#include "chat/UserListModel.h"
 #include "client/Client.h"
 #include "gui/ChatView.h"
 #include "gui/UserListView.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
@@ -63,6 +65,20 @@ public:
     ChatView* chat() const { return findChild<ChatView*>(QStringLiteral("chatView")); }
     QComboBox* input() const { return findChild<QComboBox*>(QStringLiteral("inputLine")); }
     QAction* action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+    UserListView* userList() const { return findChild<UserListView*>(QStringLiteral("userList")); }
+    QMenu* userListMenu() const { return findChild<QMenu*>(QStringLiteral("userListMenu")); }
+
+    // Right-clicks the user list's entry at `row` (below the last entry when there is none) and returns
+    // whether its pop-up opened.
+    bool rightClickUserList(int row) {
+        UserListView* list = userList();
+        const QModelIndex index = list->model()->index(row, 0);
+        const QPoint at = index.isValid()
+                              ? list->visualRect(index).center()
+                              : QPoint(list->viewport()->width() / 2, list->viewport()->height() - 2);
+        QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        return userListMenu()->isVisible();
+    }
 
 private:
     Program m_program;
@@ -338,11 +354,57 @@ private slots:
         QTRY_COMPARE(window.client().userList().count(), qsizetype(1));
 
         // Nothing selected: nothing sent.
+        QVERIFY(window.rightClickUserList(-1));
         window.action(qPrintable(item))->trigger();
-        auto* list = window.findChild<UserListView*>(QStringLiteral("userList"));
-        list->setCurrentIndex(list->model()->index(0, 0));
+        window.userListMenu()->hide();
+        QVERIFY(window.rightClickUserList(0));
         server.expectChatMessage(0x0E, line + QByteArray(1, '\0'));
         window.action(qPrintable(item))->trigger();
+        window.userListMenu()->hide();
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+    }
+
+    // The pop-up acts on the account right-clicked when it opened, whatever the list does while it is
+    // open: the user leaving (the selection then moves on to the next entry), or another entry selected.
+    void userListItemsActOnTheAccountTheMenuOpenedFor_data() {
+        QTest::addColumn<bool>("bobLeaves");
+        QTest::newRow("the user leaves") << true;
+        QTest::newRow("another entry is selected") << false;
+    }
+    void userListItemsActOnTheAccountTheMenuOpenedFor() {
+        QFETCH(bool, bobLeaves);
+        ScriptedServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        serverText = server.serverText();
+        const auto event = [](quint32 id, const QByteArray& name) {
+            return ScriptedServer::dword(id) + ScriptedServer::dword(0) + ScriptedServer::dword(20) +
+                   QByteArray(12, '\0') + name + QByteArray(1, '\0') + QByteArray("PX2D\0", 5);
+        };
+        server.playLogon(1, "alice", "Test")
+            .sendChatMessage(0x0F, event(1, "bob"))
+            .sendChatMessage(0x0F, event(1, "erin"));
+        writeSettings(QStringLiteral("yes"));
+        ProbeWindow window(dir->path());
+        window.show();
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        QTRY_COMPARE(window.client().userList().count(), qsizetype(2));
+
+        QVERIFY(window.rightClickUserList(0));
+        UserListView* list = window.userList();
+        if (bobLeaves) {
+            server.sendChatMessage(0x0F, event(3, "bob"));
+            QTRY_COMPARE(window.client().userList().count(), qsizetype(1));
+        } else {
+            list->setCurrentIndex(list->model()->index(1, 0));
+        }
+        QCOMPARE(list->currentIndex().data(UserListModel::NameRole).toString(), QStringLiteral("erin"));
+        QVERIFY(window.userListMenu()->isVisible());
+        server.expectChatMessage(0x0E, QByteArray("/kick *bob\0", 11))
+            .expectChatMessage(0x0E, QByteArray("/stats bob STAR\0", 16));
+        window.action("kickAction")->trigger();
+        window.action("statsStarcraftAction")->trigger();
+        window.userListMenu()->hide();
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
     }
@@ -363,16 +425,19 @@ private slots:
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QTRY_COMPARE(window.client().userList().count(), qsizetype(1));
 
-        server.expectChatMessage(0x26).sendChatMessage(
-            0x26, ScriptedServer::dword(1) + ScriptedServer::dword(4) + ScriptedServer::dword(0) +
-                      QByteArray("female\0"
-                                 "30\0"
-                                 "Paris\0"
-                                 "Hi\0",
-                                 19));
-        auto* list = window.findChild<UserListView*>(QStringLiteral("userList"));
-        list->setCurrentIndex(list->model()->index(0, 0));
+        // The reply gives back the request's id, as a server does.
+        server.expectChatMessage(0x26).call([&server] {
+            server.sendChatMessage(0x26, ScriptedServer::dword(1) + ScriptedServer::dword(4) +
+                                             server.received().last().mid(12, 4) +
+                                             QByteArray("female\0"
+                                                        "30\0"
+                                                        "Paris\0"
+                                                        "Hi\0",
+                                                        19));
+        });
+        QVERIFY(window.rightClickUserList(0));
         window.action("profileAction")->trigger();
+        window.userListMenu()->hide();
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         auto* profile = window.findChild<QDialog*>(QStringLiteral("ProfileWindow"));
         QVERIFY(profile);

@@ -24,8 +24,9 @@ template <qsizetype N> QByteArray bytes(const char (&literal)[N]) {
     return QByteArray(literal, N - 1);
 }
 
-QByteArray replyMessage(const QByteArray& values) {
-    return ScriptedServer::chatFrame(0x26, bytes("\x01\0\0\0\x04\0\0\0\x2A\0\0\0") + values);
+// A 0x26 reply with the request id of the request it answers.
+QByteArray replyMessage(const QByteArray& requestId, const QByteArray& values) {
+    return ScriptedServer::chatFrame(0x26, bytes("\x01\0\0\0\x04\0\0\0") + requestId + values);
 }
 
 const QByteArray WriteHead = bytes("\x01\0\0\0\x04\0\0\0\0"
@@ -57,7 +58,7 @@ class TestProfileWindow : public QObject {
     // Requests the account's profile and hands the window the server's reply.
     void show(const QString& account, const QByteArray& values) {
         profiles->requestProfile(account);
-        profiles->showProfile(replyMessage(values));
+        profiles->showProfile(replyMessage(socket.sent.last().mid(12, 4), values));
     }
 
 private slots:
@@ -138,28 +139,42 @@ private slots:
         QVERIFY(window->isVisible());
     }
 
-    void reusedWhileOpenWithSetAsItWasDecided() {
+    // The open window is reused and shows one profile at a time: another asked for empties it at once,
+    // and Set follows whose profile it shows.
+    void reusedWhileOpenForOneProfileAtATime() {
         show(QStringLiteral("alice"), bytes("f\0"
                                             "30\0"
                                             "Rome\0"
                                             "mine\0"));
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const QWidget* first = window.get();
-        show(QStringLiteral("bob"), bytes("m\0"
-                                          "20\0"
-                                          "Oslo\0"
-                                          "his\0"));
+        QVERIFY(button("set")->isEnabled());
+        clock.advance(1);
+        profiles->requestProfile(QStringLiteral("bob"));
+        for (const char* each : {"sex", "age", "location"})
+            QCOMPARE(box(each)->text(), QString());
+        QCOMPARE(description()->toPlainText(), QString());
+        QVERIFY(!button("set")->isEnabled());
+
+        profiles->showProfile(replyMessage(socket.sent.last().mid(12, 4), bytes("m\0"
+                                                                                "20\0"
+                                                                                "Oslo\0"
+                                                                                "his\0")));
         QCOMPARE(window.get(), first);
+        QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("bob's profile..."));
         QCOMPARE(name()->text(), QStringLiteral("bob"));
         QCOMPARE(box("location")->text(), QStringLiteral("Oslo"));
-        QCOMPARE(description()->toPlainText(), QStringLiteral("minehis"));
-        // Still enabled from the own profile, but it writes only while the window shows our own name.
+        QCOMPARE(description()->toPlainText(), QStringLiteral("his"));
+        QVERIFY(!button("set")->isEnabled());
+
+        clock.advance(1);
+        show(QStringLiteral("alice"), bytes("f\0"
+                                            "30\0"
+                                            "Rome\0"
+                                            "mine\0"));
+        QCOMPARE(description()->toPlainText(), QStringLiteral("mine"));
         QVERIFY(button("set")->isEnabled());
-        socket.sent.clear();
-        QTest::mouseClick(button("set"), Qt::LeftButton);
-        QCOMPARE(socket.sent, QList<QByteArray>());
-        QCOMPARE(window->windowTitle(), QStringLiteral("bob's profile..."));
     }
 
     void closingUnloads_data() {

@@ -151,6 +151,31 @@ private slots:
         QCOMPARE(logons.first().first().toString(), QStringLiteral("Sorca"));
     }
 
+    // A server's names are shown on their line, control and direction characters as marks; Logon and
+    // Delete send a name as it came.
+    void namesShowPlainAndGoAsTheyCame_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("logon") << QStringLiteral("logon");
+        QTest::newRow("delete") << QStringLiteral("delete");
+    }
+    void namesShowPlainAndGoAsTheyCame() {
+        QFETCH(QString, button);
+        FakeMessageBox messages;
+        messages.answer = true;
+        RealmWindow window(messages);
+        const QString odd = QString::fromUtf16(u"Sor\u0000ca\a\x1b[2J\u202Eexe", 15);
+        window.setCharacters({odd, QStringLiteral("Hard\r\nbarb")});
+        const QString shown = QStringLiteral("Sor\uFFFDca\uFFFD\uFFFD[2J\uFFFDexe");
+        QCOMPARE(texts(list(window, "characters")), (QStringList{shown, QStringLiteral("Hard\u21B5barb")}));
+        QSignalSpy logons(&window, &RealmWindow::logOnRequested);
+        QSignalSpy deletes(&window, &RealmWindow::deleteRequested);
+        select(list(window, "characters"), shown);
+        click(window, qPrintable(button));
+        QSignalSpy& asked = button == QLatin1String("logon") ? logons : deletes;
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().first().toString(), odd);
+    }
+
     void deleteAsksFirst_data() {
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("selected");

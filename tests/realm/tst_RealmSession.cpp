@@ -176,6 +176,9 @@ private slots:
         QTest::newRow("motd with a line break inside")
             << realmFrame(0x12, Hex("00") + text("one\r\ntwo")) << QStringLiteral("one\u21B5two")
             << Colour::Yellow << QByteArray();
+        QTest::newRow("motd with nul, bell and escape")
+            << realmFrame(0x12, Hex("00") + QByteArray("a") + Hex("00 07 1b") + text("[2Jb"))
+            << QStringLiteral("a\uFFFD\uFFFD\uFFFD[2Jb") << Colour::Yellow << QByteArray();
         QTest::newRow("motd with direction controls")
             << realmFrame(0x12, Hex("00") + text("a\xE2\x80\xAE"
                                                  "b\xE2\x81\xA6"

@@ -17,6 +17,10 @@ public:
         shownName = name;
         calls.append(loadCall(name, canSet));
     }
+    void clearFields() override { calls.append(QStringLiteral("clear")); }
+    void setCanSet(bool canSet) override {
+        calls.append(canSet ? QStringLiteral("set") : QStringLiteral("no set"));
+    }
     void setCaption(const QString& caption) override { calls.append(QStringLiteral("caption ") + caption); }
     void setName(const QString& name) override {
         shownName = name;

@@ -12,7 +12,9 @@
 #include "tools/ProfileDisplay.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -26,8 +28,11 @@ QByteArray frame(quint8 id, const QByteArray& payload) {
     return ScriptedServer::chatFrame(id, payload);
 }
 
+// The clock's time in each test, and so the id of its first request.
+constexpr quint32 FirstRequestId = 0x12345678;
+
 // A 0x26 reply: one account, four keys, a request id, then the values as given.
-QByteArray replyMessage(const QByteArray& values, quint32 requestId = 0x01020304) {
+QByteArray replyMessage(const QByteArray& values, quint32 requestId = FirstRequestId) {
     return frame(0x26, ScriptedServer::dword(1) + ScriptedServer::dword(4) +
                            ScriptedServer::dword(requestId) + values);
 }
@@ -57,7 +62,7 @@ private slots:
     void init() {
         socket.sent.clear();
         socket.setState(FakeSocket::State::Connected);
-        clock.set(0x12345678);
+        clock.set(FirstRequestId);
         settings = Settings();
         settings.username = QStringLiteral("alice");
         chat.reset();
@@ -179,6 +184,14 @@ private slots:
                                   "<img src=x>&amp;\0"))
             << opening + QStringList{"sex <h1>x</h1>", "age <b>20</b>", "location <a href=\"x\">y</a>",
                                      "description 80000000 <img src=x>&amp;", "show"};
+        QTest::newRow("control characters and direction controls as marks")
+            << replyMessage(bytes("m\x07\0"
+                                  "2\x1b[31m\0"
+                                  "Op \xE2\x80\xAEtxt.exe\r\n\0"
+                                  "one\r\ntwo\x1b\xE2\x81\xA7\0"))
+            << opening + QStringList{QStringLiteral("sex m\uFFFD"), QStringLiteral("age 2\uFFFD[31m"),
+                                     QStringLiteral("location Op \uFFFDtxt.exe\u21B5"),
+                                     QStringLiteral("description 80000000 one\r\ntwo\uFFFD\uFFFD"), "show"};
         QTest::newRow("not utf-8: windows-1252")
             << replyMessage(bytes("Caf\xE9\0"
                                   "\x80\0"
@@ -195,13 +208,91 @@ private slots:
         QCOMPARE(shown(message), calls);
     }
 
-    void aReplyWithoutARequestIsShownUnderNoName() {
-        QCOMPARE(shown(replyMessage(bytes("m\0"
-                                          "2\0"
-                                          "L\0"
-                                          "D\0"))),
-                 (QStringList{"load  no set", "caption 's profile...", "name ", "sex m", "age 2",
-                              "location L", "description 80000000 D", "show"}));
+    // The account asked for, from the user list say, is shown on its line too.
+    void theTargetIsShownPlain() {
+        profiles->requestProfile(QStringLiteral("bob\u202E\r\nx"));
+        const QStringList calls = shown(replyMessage(bytes("m\0")));
+        QCOMPARE(calls.mid(0, 3), (QStringList{QStringLiteral("load bob\uFFFD\u21B5x no set"),
+                                               QStringLiteral("caption bob\uFFFD\u21B5x's profile..."),
+                                               QStringLiteral("name bob\uFFFD\u21B5x")}));
+        QCOMPARE(profiles->profileTarget(), QStringLiteral("bob\u202E\r\nx"));
+    }
+
+    // A reply is shown only when it answers the newest request that went out, and only once; the rest
+    // are left, whatever they hold and however many come.
+    void onlyTheNewestRequestIsAnswered_data() {
+        QTest::addColumn<QStringList>("requests");
+        // Each reply names the request it answers by its place in `requests`; -1 names none made.
+        QTest::addColumn<QList<int>>("replies");
+        // Whose profile each reply shows; empty when it is left.
+        QTest::addColumn<QStringList>("shownAs");
+        QTest::newRow("no request") << QStringList() << QList<int>{-1, -1} << QStringList{"", ""};
+        QTest::newRow("an id never sent")
+            << QStringList{"bob"} << QList<int>{-1, 0} << QStringList{"", "bob"};
+        QTest::newRow("the newest request wins")
+            << QStringList{"bob", "carol"} << QList<int>{0, 1} << QStringList{"", "carol"};
+        QTest::newRow("a late answer to an older request")
+            << QStringList{"bob", "carol"} << QList<int>{1, 0} << QStringList{"carol", ""};
+        QTest::newRow("an answer comes twice")
+            << QStringList{"bob"} << QList<int>{0, 0} << QStringList{"bob", ""};
+    }
+    void onlyTheNewestRequestIsAnswered() {
+        QFETCH(QStringList, requests);
+        QFETCH(QList<int>, replies);
+        QFETCH(QStringList, shownAs);
+        // All requests in the same millisecond: each still has an id of its own.
+        QList<quint32> ids;
+        for (const QString& account : requests) {
+            profiles->requestProfile(account);
+            ids.append(qFromLittleEndian<quint32>(socket.sent.last().constData() + 12));
+        }
+        QCOMPARE(QSet<quint32>(ids.cbegin(), ids.cend()).size(), ids.size());
+        for (qsizetype i = 0; i < replies.size(); ++i) {
+            const quint32 id = replies.at(i) < 0 ? 0xDEADBEEF : ids.at(replies.at(i));
+            const QStringList calls = shown(replyMessage(bytes("m\0"
+                                                               "2\0"
+                                                               "L\0"
+                                                               "D\0"),
+                                                         id));
+            if (shownAs.at(i).isEmpty())
+                QCOMPARE(calls, QStringList());
+            else
+                QVERIFY2(calls.contains(QStringLiteral("caption ") + shownAs.at(i) +
+                                        QStringLiteral("'s profile...")),
+                         qPrintable(calls.join(QLatin1Char('|'))));
+        }
+    }
+
+    // Replies nobody asked for neither open the window nor add to it.
+    void unaskedRepliesAreLeft() {
+        const QByteArray reply = replyMessage(QByteArray(3, 'x') + QByteArray(1, '\0') + QByteArray(3, 'y') +
+                                              QByteArray(1, '\0') + QByteArray(3, 'z') + QByteArray(1, '\0') +
+                                              QByteArray(16000, 'D') + QByteArray(1, '\0'));
+        profiles->requestProfile(QStringLiteral("bob"));
+        QCOMPARE(shown(reply).size(), 8);
+        for (int round = 0; round < 2000; ++round)
+            profiles->showProfile(reply);
+        QCOMPARE(display->calls.size(), 8);
+    }
+
+    // Another profile asked for while the window is open empties it at once; its answer fills it alone.
+    void aNewRequestEmptiesTheWindow() {
+        profiles->requestProfile(QStringLiteral("bob"));
+        profiles->showProfile(replyMessage(bytes("m\0"
+                                                 "20\0"
+                                                 "Oslo\0"
+                                                 "BOB-DESCRIPTION\0")));
+        display->calls.clear();
+        clock.set(FirstRequestId + 5);
+        profiles->requestProfile(QStringLiteral("carol"));
+        QCOMPARE(display->calls, (QStringList{"clear", "no set"}));
+        QCOMPARE(shown(replyMessage(bytes("f\0"
+                                          "30\0"
+                                          "Rome\0"
+                                          "CAROL-DESCRIPTION\0"),
+                                    FirstRequestId + 5)),
+                 (QStringList{"clear", "no set", "caption carol's profile...", "name carol", "sex f",
+                              "age 30", "location Rome", "description 80000000 CAROL-DESCRIPTION", "show"}));
     }
 
     void hostileRepliesNeverBreakIt() {
@@ -212,13 +303,18 @@ private slots:
                 byte = char(random.bounded(256));
             if (round % 2 == 0)
                 message.replace(QByteArray(1, '\0'), QByteArray(1, char(random.bounded(1, 256))));
+            // Most answer the request made just before, so that their values are read.
+            profiles->requestProfile(QStringLiteral("bob"));
+            if (round % 4 != 0 && message.size() >= 16)
+                message.replace(12, 4, socket.sent.last().mid(12, 4));
+            display->calls.clear();
             profiles->showProfile(message);
             QVERIFY(display->calls.isEmpty() || display->calls.last() == QLatin1String("show"));
             display->calls.clear();
         }
     }
 
-    void setIsDecidedOnlyWhenTheWindowLoads_data() {
+    void setFollowsTheProfileShown_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("canSet");
         QTest::newRow("own name") << QStringLiteral("alice") << true;
@@ -227,9 +323,10 @@ private slots:
         QTest::newRow("with a star") << QStringLiteral("*alice") << false;
         QTest::newRow("another account") << QStringLiteral("bob") << false;
     }
-    void setIsDecidedOnlyWhenTheWindowLoads() {
+    void setFollowsTheProfileShown() {
         QFETCH(QString, target);
         QFETCH(bool, canSet);
+        const QString setCall = canSet ? QStringLiteral("set") : QStringLiteral("no set");
         profiles->requestProfile(target);
         profiles->showProfile(replyMessage(bytes("m\0"
                                                  "2\0"
@@ -237,19 +334,27 @@ private slots:
                                                  "first\0")));
         QCOMPARE(display->calls.first(), RecordingDisplay::loadCall(target, canSet));
 
-        // Still loaded: the next profile, whoever it is, reuses the window and appends its description.
+        // Still loaded: the next profile, whoever it is, reuses the window, which shows it alone.
+        clock.advance(1000);
         profiles->requestProfile(QStringLiteral("alice"));
         QCOMPARE(shown(replyMessage(bytes("f\0"
                                           "3\0"
                                           "M\0"
-                                          "second\0"))),
-                 (QStringList{"caption alice's profile...", "name alice", "sex f", "age 3", "location M",
-                              "description 80000000 second", "show"}));
-
-        // Closed: the next reply loads it afresh, deciding again.
-        display->loaded = false;
+                                          "second\0"),
+                                    FirstRequestId + 1000)),
+                 (QStringList{"clear", "set", "caption alice's profile...", "name alice", "sex f", "age 3",
+                              "location M", "description 80000000 second", "show"}));
+        clock.advance(1000);
         profiles->requestProfile(target);
-        QCOMPARE(shown(replyMessage(bytes("m\0"))).first(), RecordingDisplay::loadCall(target, canSet));
+        QCOMPARE(shown(replyMessage(bytes("m\0"), FirstRequestId + 2000)).mid(0, 2),
+                 (QStringList{"clear", setCall}));
+
+        // Closed: the next reply loads it afresh.
+        display->loaded = false;
+        clock.advance(1000);
+        profiles->requestProfile(target);
+        QCOMPARE(shown(replyMessage(bytes("m\0"), FirstRequestId + 3000)).first(),
+                 RecordingDisplay::loadCall(target, canSet));
     }
 
     void addProfileTextAppendsBothPieces() {
@@ -318,11 +423,33 @@ private slots:
     }
     void setDoesNothingForAnotherName() {
         QFETCH(QString, shownName);
-        display->shownName = shownName;
+        profiles->requestProfile(shownName);
+        profiles->showProfile(replyMessage(bytes("m\0")));
+        display->boxes = {QStringLiteral("f"), QStringLiteral("30"), QStringLiteral("Rome"),
+                          QStringLiteral("x")};
+        socket.sent.clear();
+        display->calls.clear();
         profiles->setOwnProfile();
         QCOMPARE(socket.sent, QList<QByteArray>());
         QCOMPARE(display->calls, QStringList());
         QCOMPARE(chat.runs.size(), 0);
+    }
+
+    // Our own profile shown, then another asked for: until its answer comes the window shows nothing to
+    // write, and Set writes nothing.
+    void setWritesNothingWhileAnAnswerIsAwaited() {
+        profiles->requestProfile(QStringLiteral("alice"));
+        profiles->showProfile(replyMessage(bytes("m\0"
+                                                 "2\0"
+                                                 "L\0"
+                                                 "D\0")));
+        clock.advance(1);
+        profiles->requestProfile(QStringLiteral("bob"));
+        socket.sent.clear();
+        display->calls.clear();
+        profiles->setOwnProfile();
+        QCOMPARE(socket.sent, QList<QByteArray>());
+        QCOMPARE(display->calls, QStringList());
     }
 
     void setThatSendsNothingDoesNotClaimAnUpdate_data() {
@@ -340,7 +467,10 @@ private slots:
         QFETCH(FakeSocket::State, state);
         QFETCH(QString, description);
         QFETCH(QString, line);
-        display->shownName = QStringLiteral("alice");
+        profiles->requestProfile(QStringLiteral("alice"));
+        profiles->showProfile(replyMessage(bytes("m\0")));
+        display->calls.clear();
+        socket.sent.clear();
         display->boxes = {QStringLiteral("f"), QStringLiteral("30"), QStringLiteral("Rome"), description};
         socket.setState(state);
         profiles->setOwnProfile();
