@@ -146,12 +146,16 @@ void Logon::sendLogon() {
                              Colour::Notice);
     Socket& socket = m_seams.socket;
     const QByteArray logon = Payload().raw(hash).string(textToWire(m_settings.username)).toByteArray();
-    if (Frame::send(socket, ChatMessageId::LogonResponse2, logon) == Frame::Result::TooLong) {
+    const Frame::Result sent = Frame::send(socket, ChatMessageId::LogonResponse2, logon);
+    if (sent == Frame::Result::TooLong) {
         // Only a name of tens of thousands of characters gets here; the connection stays for another try.
         m_seams.chat.addChatText(QStringLiteral("The account name is too long to send.") + LineEnd,
                                  Colour::Red);
         return;
     }
+    // The server owes the logon's answer within the time limit, as it owed the 0x50 reply.
+    if (sent == Frame::Result::Sent)
+        m_logonTimer.start();
     Frame::send(socket, ChatMessageId::UdpPingResponse, "bnet");
     Frame::send(socket, ChatMessageId::GetIconData, QByteArray());
 }
@@ -240,6 +244,7 @@ void Logon::onLogonReply(const QByteArray& message) {
         qCDebug(lcBnet, "0x3A reply without a status: left");
         return;
     }
+    m_logonTimer.stop();
     if (status == 0) {
         // The logon is accepted once per connection, however often the server says yes.
         if (m_loggedOn)

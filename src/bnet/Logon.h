@@ -19,8 +19,8 @@ struct SharedValues;
 // Takes the chat-server connection from the TCP connect to a user standing in the home channel:
 // connect, protocol byte and 0x50, the account logon after the server's 0x50 reply, and entering the
 // chat once the session asks for it after the accepted logon, once per connection. A server that has not
-// answered 0x50 within the logon time limit is left. session.chatEntered tells whether the present connection
-// is in the chat.
+// answered 0x50, or the account logon, within the logon time limit is left. session.chatEntered tells whether
+// the present connection is in the chat.
 class Logon : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +36,8 @@ public:
 
     Logon(const Seams& seams, const Settings& settings, SessionState& session, SharedValues& shared);
 
-    // How long the server may take to answer 0x50 after the connection is made.
+    // How long the server may take to answer 0x50 after the connection is made, and the account logon
+    // after it was sent.
     static constexpr int LogonTimeLimitMs = 30000;
 
     // The channel the logon enters first, before the home channel's "/join": a real server puts the user

@@ -33,10 +33,10 @@ QString dottedAddress(const QByteArray& bytes) {
 }
 } // namespace
 
-RealmLogon::RealmLogon(Socket& chatSocket, Socket& realmSocket, ChatSink& chat, const SessionState& session,
-                       RealmTicket& ticket)
+RealmLogon::RealmLogon(Socket& chatSocket, std::function<void()> connectToRealm, ChatSink& chat,
+                       const SessionState& session, RealmTicket& ticket)
     : m_chatSocket(chatSocket)
-    , m_realmSocket(realmSocket)
+    , m_connectToRealm(std::move(connectToRealm))
     , m_chat(chat)
     , m_session(session)
     , m_ticket(ticket) {}
@@ -51,8 +51,16 @@ void RealmLogon::requestRealmLogon(const QString& realm) {
     QByteArray hash(20, '\0');
     LogonHashes::realmLogonHash(hash, m_session.serverToken);
     const QByteArray payload = Payload().u32(ClientToken).raw(hash).string(textToWire(realm)).toByteArray();
-    if (Frame::send(m_chatSocket, ChatMessageId::LogonRealmEx, payload) == Frame::Result::TooLong)
+    switch (Frame::send(m_chatSocket, ChatMessageId::LogonRealmEx, payload)) {
+    case Frame::Result::Sent:
+        ++m_requestsPending;
+        break;
+    case Frame::Result::TooLong:
         m_chat.addChatText(QStringLiteral("The realm name is too long to send.") + LineEnd, Colour::Red);
+        break;
+    case Frame::Result::NotConnected:
+        break;
+    }
 }
 
 std::optional<RealmTicket> RealmLogon::grantedTicket(const QByteArray& message) {
@@ -77,6 +85,12 @@ std::optional<RealmTicket> RealmLogon::grantedTicket(const QByteArray& message) 
 }
 
 bool RealmLogon::onRealmLogonReply(const QByteArray& message) {
+    if (m_requestsPending == 0) {
+        qCDebug(lcBnet, "0x3E reply of %lld bytes to no realm logon asked for: left",
+                static_cast<long long>(message.size()));
+        return true;
+    }
+    --m_requestsPending;
     const std::optional<RealmTicket> granted = grantedTicket(message);
     if (!granted) {
         qCDebug(lcBnet, "0x3E reply of %lld bytes grants no realm ticket",
@@ -89,7 +103,6 @@ bool RealmLogon::onRealmLogonReply(const QByteArray& message) {
     m_ticket = *granted;
     m_chat.addChatText(QStringLiteral("Attempting to connect to MCP server ") + m_ticket.address + LineEnd,
                        Colour::Grey);
-    m_realmSocket.close();
-    m_realmSocket.connectToHost(m_ticket.address, m_ticket.port);
+    m_connectToRealm();
     return true;
 }

@@ -23,8 +23,10 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_idleAway(settings, shared, session, seams.ticks, m_chatSender)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, seams.messageBox)
     , m_alerts(seams.notifier)
-    , m_realmLogon(seams.chatSocket, seams.realmSocket, seams.chat, session, session.realmTicket)
-    , m_realmSession(seams.realmSocket, seams.chat, settings, session.realmTicket)
+    , m_realmLogon(
+          seams.chatSocket, [this] { m_realmSession.connectToServer(); }, seams.chat, session,
+          session.realmTicket)
+    , m_realmSession(seams.realmSocket, seams.chat, settings, session.realmTicket, seams.ticks)
     , m_realmRetries(seams.ticks, seams.chat,
                      [this](const QString& realm) { m_realmLogon.requestRealmLogon(realm); })
     , m_characterPresence({seams.chatSocket, seams.chat, seams.ticks,
@@ -82,6 +84,7 @@ void Client::connectRealmRoad() {
             emit realmWindowWanted();
     });
     connect(&m_logon, &Logon::connectionEnded, this, [this] {
+        m_realmLogon.forgetRequests();
         m_characterPresence.connectionEnded();
         m_realmRetries.stop();
     });

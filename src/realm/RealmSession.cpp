@@ -44,17 +44,54 @@ bool succeeded(const QByteArray& message) {
 } // namespace
 
 RealmSession::RealmSession(Socket& realmSocket, ChatSink& chat, const Settings& settings,
-                           const RealmTicket& ticket, QObject* parent)
+                           const RealmTicket& ticket, const TickSource& ticks, QObject* parent)
     : QObject(parent)
     , m_socket(realmSocket)
     , m_chat(chat)
     , m_settings(settings)
-    , m_ticket(ticket) {
+    , m_ticket(ticket)
+    , m_receiver(realmSocket, FrameHeader::realm(),
+                 [this](const QByteArray& message) { handleMessage(message); })
+    , m_answerTimer(ticks) {
     connect(&m_socket, &Socket::connected, this, &RealmSession::onConnected);
-    connect(&m_socket, &Socket::dataArrived, this, &RealmSession::onData);
     connect(&m_socket, &Socket::failed, this, &RealmSession::onFailed);
     connect(&m_socket, &Socket::closedByPeer, this, &RealmSession::onClosedByPeer);
+    connect(&m_receiver, &ReceiveLoop::impossibleLength, this, [this](int length) {
+        dropConnection(QStringLiteral("The MCP server sent a message with the impossible length %1; "
+                                      "the connection was closed.")
+                           .arg(length));
+    });
+    connect(&m_receiver, &ReceiveLoop::turnEnded, this, &RealmSession::updateAnswerTimer);
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.setInterval(AnswerTimeLimitMs);
+    connect(&m_answerTimer, &ClockTimer::timeout, this, [this] {
+        dropConnection(m_started ? QStringLiteral("The MCP server ") + m_ticket.address +
+                                       QStringLiteral(" left a message half sent; the connection was closed.")
+                                 : QStringLiteral("The MCP server ") + m_ticket.address +
+                                       QStringLiteral(" did not answer; the connection was closed."));
+    });
     registerHandlers();
+}
+
+void RealmSession::connectToServer() {
+    m_socket.close();
+    endConnection();
+    m_socket.connectToHost(m_ticket.address, m_ticket.port);
+}
+
+void RealmSession::endConnection() {
+    m_receiver.clear();
+    m_answerTimer.stop();
+    m_wasConnected = false;
+    m_started = false;
+}
+
+void RealmSession::updateAnswerTimer() {
+    const bool owed = m_socket.isConnected() && (!m_started || m_receiver.waiting() > 0);
+    if (!owed)
+        m_answerTimer.stop();
+    else if (!m_answerTimer.isActive())
+        m_answerTimer.start();
 }
 
 QString RealmSession::realmCaption(const QString& server, const QString& realmAddress,
@@ -129,19 +166,17 @@ void RealmSession::deleteCharacter(const QString& name) {
 
 void RealmSession::disconnectFromRealm() {
     m_socket.close();
-    m_cutter.clear();
-    m_wasConnected = false;
+    endConnection();
     m_chat.addChatText(QStringLiteral("Disconnected from MCP server.") + LineEnd, Colour::Red);
     emit disconnectedByUser();
     emit connectionEnded();
 }
 
 void RealmSession::onConnected() {
+    endConnection();
     m_wasConnected = true;
-    m_cutter.clear();
     m_creating.clear();
     m_loggingOn.clear();
-    m_started = false;
     m_autoCharPending = m_settings.autoChar;
     m_socket.send(QByteArray(1, '\x01'));
     emit captionChanged(realmCaption(m_settings.server, m_ticket.address, m_settings.username));
@@ -151,18 +186,7 @@ void RealmSession::onConnected() {
                                       .raw(m_ticket.ticketBlock)
                                       .string(m_ticket.uniqueName)
                                       .toByteArray());
-}
-
-void RealmSession::onData() {
-    const bool lengthsGood = m_cutter.append(m_socket.readAll(), [this](const QByteArray& message) {
-        // A handler may have closed the connection; what the old connection still had is not read.
-        if (m_socket.isConnected())
-            handleMessage(message);
-    });
-    if (!lengthsGood)
-        dropConnection(QStringLiteral("The MCP server sent a message with the impossible length %1; "
-                                      "the connection was closed.")
-                           .arg(m_cutter.badLength()));
+    updateAnswerTimer();
 }
 
 void RealmSession::registerHandlers() {
@@ -305,10 +329,9 @@ void RealmSession::onCharacterList(const QByteArray& message) {
 
 void RealmSession::dropConnection(const QString& reason) {
     m_socket.close();
-    m_cutter.clear();
-    m_chat.addChatText(reason + LineEnd, Colour::Red);
     const bool started = m_started;
-    m_started = false;
+    endConnection();
+    m_chat.addChatText(reason + LineEnd, Colour::Red);
     if (!started)
         emit realmLogonFailed();
     emit connectionEnded();
@@ -320,11 +343,9 @@ void RealmSession::onFailed(Socket::Failure failure, const QString& description)
                                               m_ticket.address + QStringLiteral(" failed: ")
                                         : QStringLiteral("Could not connect to the MCP server ") +
                                               m_ticket.address + QStringLiteral(": ");
-    m_wasConnected = false;
     dropConnection(what + why + QLatin1Char('.'));
 }
 
 void RealmSession::onClosedByPeer() {
-    m_wasConnected = false;
     dropConnection(QStringLiteral("The MCP server closed the connection."));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "net/FrameCutter.h"
 #include "net/MessageIds.h"
+#include "net/ReceiveLoop.h"
 #include "net/Socket.h"
+#include "platform/ClockTimer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -12,17 +13,25 @@
 #include <array>
 
 class ChatSink;
+class TickSource;
 struct RealmTicket;
 struct Settings;
 
-// The connection to the Diablo II realm server, from the realm socket's connect (which the realm logon
-// starts) on: the start-up with the realm ticket, the character list, character logon, creation and
-// deletion, and the message of the day. Its state is the socket's.
+// The connection to the Diablo II realm server, from the connect with the realm ticket (which the realm
+// logon asks for) on: the start-up with the ticket, the character list, character logon, creation and
+// deletion, and the message of the day. Its state is the socket's. A realm server that does not answer
+// the start-up, or leaves a message half sent, within the time limit is left.
 class RealmSession : public QObject {
     Q_OBJECT
 public:
     RealmSession(Socket& realmSocket, ChatSink& chat, const Settings& settings, const RealmTicket& ticket,
-                 QObject* parent = nullptr);
+                 const TickSource& ticks, QObject* parent = nullptr);
+
+    // How long the realm server may take to answer the start-up, or to send the rest of a message.
+    static constexpr qint64 AnswerTimeLimitMs = 30000;
+
+    // Ends any realm connection and connects to the realm server of the ticket.
+    void connectToServer();
 
     // "Kestrel - [server(realm address) as account] - version ..."
     static QString realmCaption(const QString& server, const QString& realmAddress, const QString& account);
@@ -73,11 +82,14 @@ signals:
 
 private:
     void onConnected();
-    void onData();
     void onFailed(Socket::Failure failure, const QString& description);
     void onClosedByPeer();
     // Ends the connection because of a fault, telling the user why in red.
     void dropConnection(const QString& reason);
+    // Forgets the connection that ends, or is replaced: its bytes, requests and time limit.
+    void endConnection();
+    // The time limit runs while the realm server owes an answer: the start-up's, or the rest of a message.
+    void updateAnswerTimer();
     // Sends the message when connected; one too long for its frame is refused in red.
     void send(RealmMessageId id, const QByteArray& payload);
 
@@ -96,7 +108,8 @@ private:
     const Settings& m_settings;
     const RealmTicket& m_ticket;
     std::array<Handler, 256> m_handlers{};
-    FrameCutter m_cutter{FrameHeader::realm()};
+    ReceiveLoop m_receiver;
+    ClockTimer m_answerTimer;
     QStringList m_characters;
     // The names of the creations asked for and not yet answered, oldest first.
     QStringList m_creating;

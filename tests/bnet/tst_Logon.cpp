@@ -411,11 +411,28 @@ private slots:
         QVERIFY(!program.chatSocket.isConnected());
     }
 
+    // After the 0x50 reply the server owes the account logon's answer within the same time limit.
+    void aServerThatNeverAnswersTheAccountLogonIsLeft() {
+        Connected program;
+        program.client.logon().connectToServer(program.client.settings.server);
+        program.chatSocket.emitConnected();
+        program.clock.advance(Logon::LogonTimeLimitMs - 1);
+        program.receive(authInfoReply());
+        program.clock.advance(Logon::LogonTimeLimitMs - 1);
+        QVERIFY(program.chatSocket.isConnected());
+        program.clock.advance(1);
+        QCOMPARE(program.chat.lines().last(),
+                 QStringLiteral("The Battle.net server %1 did not answer; the connection was closed.")
+                     .arg(program.client.settings.server));
+        QVERIFY(!program.chatSocket.isConnected());
+    }
+
     void theTimeLimitEndsWithTheServersReply() {
         Connected program;
         program.client.logon().connectToServer(program.client.settings.server);
         program.chatSocket.emitConnected();
         program.receive(authInfoReply());
+        program.receive(ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(0)));
         program.clock.advance(Logon::LogonTimeLimitMs);
         QVERIFY(program.chatSocket.isConnected());
         QVERIFY(!program.chat.text().contains(QStringLiteral("did not answer")));

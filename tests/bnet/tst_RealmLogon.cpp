@@ -53,8 +53,20 @@ class TestRealmLogon : public QObject {
         RecordingChatSink chat;
         SessionState session;
         RealmTicket ticket;
-        RealmLogon logon{chatSocket, realmSocket, chat, session, ticket};
+        // Connects as the realm session does: the realm socket is closed, then connected to the ticket's
+        // server.
+        RealmLogon logon{chatSocket,
+                         [this] {
+                             realmSocket.close();
+                             realmSocket.connectToHost(ticket.address, ticket.port);
+                         },
+                         chat, session, ticket};
         Parts() { session.serverToken = serverToken; }
+        // The reply to a realm logon asked for.
+        void answer(const QByteArray& message) {
+            logon.requestRealmLogon(QStringLiteral("USEast"));
+            logon.onRealmLogonReply(message);
+        }
     };
 
 private slots:
@@ -105,7 +117,7 @@ private slots:
 
         Parts parts;
         parts.realmSocket.setState(FakeSocket::State::Connected);
-        parts.logon.onRealmLogonReply(accepted);
+        parts.answer(accepted);
         QCOMPARE(parts.ticket.cookieBlock, accepted.mid(4, 16));
         QCOMPARE(parts.ticket.ticketBlock, accepted.mid(28, 48));
         QCOMPARE(parts.ticket.uniqueName, QByteArray("alice"));
@@ -166,7 +178,7 @@ private slots:
         QFETCH(QByteArray, tail);
         QFETCH(QByteArray, name);
         Parts parts;
-        parts.logon.onRealmLogonReply(reply(Hex("c0a80102"), tail));
+        parts.answer(reply(Hex("c0a80102"), tail));
         QCOMPARE(parts.ticket.uniqueName, name);
         QCOMPARE(parts.realmSocket.host, QStringLiteral("192.168.1.2"));
         QCOMPARE(parts.realmSocket.port, quint16(7000));
@@ -189,8 +201,7 @@ private slots:
         QFETCH(QByteArray, field);
         QFETCH(int, port);
         Parts parts;
-        parts.logon.onRealmLogonReply(
-            reply(Hex("7f000005"), QByteArray("alice\0", 6), Hex("00000000"), field));
+        parts.answer(reply(Hex("7f000005"), QByteArray("alice\0", 6), Hex("00000000"), field));
         QCOMPARE(parts.ticket.port, quint16(port));
         QCOMPARE(parts.realmSocket.connectCount, 1);
         QCOMPARE(parts.realmSocket.host, QStringLiteral("127.0.0.5"));
@@ -199,10 +210,9 @@ private slots:
 
     void secondReplyReconnectsWithItsValues() {
         Parts parts;
-        parts.logon.onRealmLogonReply(reply(Hex("0a000001"), QByteArray("alice\0", 6)));
+        parts.answer(reply(Hex("0a000001"), QByteArray("alice\0", 6)));
         parts.realmSocket.setState(FakeSocket::State::Connected);
-        parts.logon.onRealmLogonReply(
-            reply(Hex("0a000002"), QByteArray("bob\0", 4), Hex("00000000"), Hex("1b590000")));
+        parts.answer(reply(Hex("0a000002"), QByteArray("bob\0", 4), Hex("00000000"), Hex("1b590000")));
         QCOMPARE(parts.realmSocket.closeCount, 2);
         QCOMPARE(parts.realmSocket.connectCount, 2);
         QCOMPARE(parts.realmSocket.host, QStringLiteral("10.0.0.2"));
@@ -212,6 +222,38 @@ private slots:
         QCOMPARE(parts.chat.lines(),
                  (QStringList{QStringLiteral("Attempting to connect to MCP server 10.0.0.1"),
                               QStringLiteral("Attempting to connect to MCP server 10.0.0.2")}));
+    }
+
+    // Only the replies to logons asked for are followed, one for each; what else comes connects nowhere,
+    // however much of it (2,000 granted replies in one read would otherwise be 2,000 connections).
+    void unaskedRepliesAreLeft_data() {
+        QTest::addColumn<int>("asked");
+        QTest::newRow("none asked") << 0;
+        QTest::newRow("one asked") << 1;
+        QTest::newRow("three asked") << 3;
+    }
+    void unaskedRepliesAreLeft() {
+        QFETCH(int, asked);
+        ClientHarness<FakeSocket> program;
+        program.realmSocket.setState(FakeSocket::State::Closed);
+        for (int each = 0; each < asked; ++each)
+            program.client.realmLogon().requestRealmLogon(QStringLiteral("USEast"));
+        QByteArray burst;
+        for (int each = 0; each < 2000; ++each)
+            burst += reply(Hex("7f000005"), QByteArray("alice\0", 6));
+        program.chatSocket.arrive(burst);
+        QCOMPARE(program.realmSocket.connectCount, asked);
+        QCOMPARE(program.chat.lines().size(), asked);
+    }
+
+    // A logon asked for on a connection that ended is answered on no other.
+    void aRequestDoesNotOutliveItsConnection() {
+        ClientHarness<FakeSocket> program;
+        program.client.realmLogon().requestRealmLogon(QStringLiteral("USEast"));
+        program.client.logon().closeConnection();
+        program.chatSocket.setState(FakeSocket::State::Connected);
+        program.chatSocket.arrive(reply(Hex("7f000005"), QByteArray("alice\0", 6)));
+        QCOMPARE(program.realmSocket.connectCount, 0);
     }
 
     // The whole recorded streams through the client's receive loop and dispatcher.
@@ -228,7 +270,9 @@ private slots:
         QFETCH(int, accepted);
         ClientHarness<FakeSocket> program;
         program.realmSocket.setState(FakeSocket::State::Closed);
-        program.client.realmLogon().requestRealmLogon(QStringLiteral("USEast"));
+        // One logon asked for each reply of the recording.
+        for (int each = 0; each < refused + accepted; ++each)
+            program.client.realmLogon().requestRealmLogon(QStringLiteral("USEast"));
         program.chatSocket.arrive(RecordedStreams::read(file));
         const QStringList lines = program.chat.lines();
         QCOMPARE(lines.count(QStringLiteral("The realm logon for USEast was refused.")), refused);

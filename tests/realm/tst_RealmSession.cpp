@@ -4,6 +4,7 @@
 #include "base/RealmTicket.h"
 #include "base/Settings.h"
 #include "net/TcpSocket.h"
+#include "support/FakeClock.h"
 #include "support/FakeRealmWindow.h"
 #include "support/FakeShell.h"
 #include "support/FakeSocket.h"
@@ -11,7 +12,9 @@
 #include "support/RecordingChatSink.h"
 #include "support/ScriptedServer.h"
 
+#include <QEventLoop>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QtTest>
 
 #include <utility>
@@ -55,7 +58,8 @@ class TestRealmSession : public QObject {
         Settings settings;
         RealmTicket ticket;
         FakeRealmWindow window;
-        RealmSession session{socket, chat, settings, ticket};
+        FakeClock clock;
+        RealmSession session{socket, chat, settings, ticket, clock};
         Parts() {
             QObject::connect(&session, &RealmSession::captionChanged, &session,
                              [this](const QString& caption) { shell.setCaption(caption); });
@@ -497,6 +501,89 @@ private slots:
             }
         }
         QCOMPARE(heard, expected);
+    }
+
+    // The realm server must answer the start-up, and finish a message it began, within the time limit.
+    void answerTimeLimit_data() {
+        QTest::addColumn<QByteArray>("arrives");
+        QTest::addColumn<QString>("line");
+        const QString silent =
+            QStringLiteral("The MCP server 127.0.0.2 did not answer; the connection was closed.");
+        const QString half =
+            QStringLiteral("The MCP server 127.0.0.2 left a message half sent; the connection was closed.");
+        QTest::newRow("nothing") << QByteArray() << silent;
+        QTest::newRow("half the start-up reply") << Hex("0700 01 00") << silent;
+        QTest::newRow("start-up, then half a message") << Hex("0700 01 00000000") + Hex("1000 12 00") << half;
+        QTest::newRow("start-up answered") << Hex("0700 01 00000000") << QString();
+        QTest::newRow("a message completed")
+            << Hex("0700 01 00000000") + Hex("0700 0A 00000000") << QString();
+    }
+    void answerTimeLimit() {
+        QFETCH(QByteArray, arrives);
+        QFETCH(QString, line);
+        Session parts;
+        startSession(parts);
+        QSignalSpy failed(&parts.session, &RealmSession::realmLogonFailed);
+        if (!arrives.isEmpty())
+            parts.socket.arrive(arrives);
+        parts.chat.reset();
+        parts.clock.advance(RealmSession::AnswerTimeLimitMs - 1);
+        QVERIFY(parts.chat.runs.isEmpty());
+        QVERIFY(parts.socket.isConnected());
+        parts.clock.advance(1);
+        if (line.isEmpty()) {
+            QVERIFY(parts.chat.runs.isEmpty());
+            QVERIFY(parts.socket.isConnected());
+            return;
+        }
+        QCOMPARE(parts.chat.lines(), QStringList{line});
+        QCOMPARE(parts.chat.runs.last().colour, Colour::Red);
+        QCOMPARE(parts.socket.state(), FakeSocket::State::Closed);
+        QCOMPARE(failed.size(), line.contains(QLatin1String("did not answer")) ? 1 : 0);
+    }
+
+    // However much the realm server sends at once, the window gets its turns: the loop hands on messages
+    // for one time slice per turn of the event loop, in order, and the time limit does not mistake the
+    // waiting messages for a half-sent one.
+    void floodIsHandledOverSeveralTurns() {
+        constexpr int Messages = 100000;
+        Session parts;
+        startSession(parts);
+        QByteArray flood = Hex("0700 01 00000000");
+        for (int i = 0; i < Messages; ++i)
+            flood += realmFrame(0x12, Hex("00") + text(QByteArray::number(i).constData()));
+        parts.chat.reset();
+        qsizetype firstTurn = 0;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            parts.socket.arrive(flood);
+            firstTurn = parts.chat.lines().size();
+            loop.quit();
+        });
+        loop.exec();
+        QVERIFY2(firstTurn < Messages, "the whole flood was handled in one turn");
+        QTRY_COMPARE_WITH_TIMEOUT(parts.chat.lines().size(), qsizetype(Messages), 60000);
+        QCOMPARE(parts.chat.lines().last(), QString::number(Messages - 1));
+        parts.clock.advance(RealmSession::AnswerTimeLimitMs);
+        QVERIFY(parts.socket.isConnected());
+    }
+
+    // A new connection, while one is up, is told as what it is: one that never came about is no failure
+    // of the one before.
+    void aNewConnectionIsToldAsItself() {
+        Session parts;
+        startSession(parts);
+        parts.session.connectToServer();
+        QCOMPARE(parts.socket.state(), FakeSocket::State::Connecting);
+        QCOMPARE(parts.socket.host, QStringLiteral("127.0.0.2"));
+        parts.socket.emitFailed(Socket::Failure::Refused);
+        QCOMPARE(parts.chat.lines(),
+                 QStringList{QStringLiteral(
+                     "Could not connect to the MCP server 127.0.0.2: the connection was refused.")});
+        // Nor does the old connection's time limit run on.
+        parts.chat.reset();
+        parts.clock.advance(RealmSession::AnswerTimeLimitMs);
+        QVERIFY(parts.chat.runs.isEmpty());
     }
 
     void refusedRealmConnectionOverTcp() {
