@@ -384,13 +384,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::closeDown() {
     m_closed = true;
     saveWindowState();
-    const bool saved = m_client->saveSettings();
+    const SettingsFile::SaveResult saved = m_client->saveSettings();
     m_chatView->addChatText(QStringLiteral("Saving configs before exit..") + LineEnd, Colour::Notice);
     carryOut(m_tray.closing());
     m_client->closeDown();
+    // The one message for the fault: a red line would go with the window.
     if (!saved)
-        m_messageBox.informAndWait(QStringLiteral("The settings could not be saved to ") +
-                                   QDir::toNativeSeparators(m_client->settingsPath()) + QLatin1Char('.'));
+        m_messageBox.informAndWait(saved.text);
 }
 
 void MainWindow::onInputEntered() {

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -90,6 +91,23 @@ class TestMainWindow : public QObject {
     QString serverText;
 
     QString iniPath() const { return dir->filePath(QStringLiteral("kestrel.ini")); }
+    const QByteArray savedStateHome = qgetenv("XDG_STATE_HOME");
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+
+    // Closes the window, answering every box it shows meanwhile; their texts.
+    QStringList boxesShownWhileClosing(ProbeWindow& window) {
+        QStringList shown;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, this, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown.append(box->text());
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answerer.start(20);
+        window.close();
+        return shown;
+    }
 
     void writeSettings(const QString& autoBnet, const QString& idleUse = QStringLiteral("False")) {
         const QString ini = QStringLiteral("[Main]\r\nUsername=alice\r\nPassword=Secret1\r\nServer=%1\r\n"
@@ -108,11 +126,16 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
         serverText.clear();
+        // The window's record and the password key of this test alone.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir->filePath(QStringLiteral("state"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir->filePath(QStringLiteral("data"))));
     }
 
     void cleanup() {
         QLoggingCategory::setFilterRules(QString());
         loggedPieces = nullptr;
+        qputenv("XDG_STATE_HOME", savedStateHome);
+        qputenv("XDG_DATA_HOME", savedDataHome);
     }
 
     // Settings first (the not-connected caption comes with them, before any filter is there), then the
@@ -578,9 +601,53 @@ private slots:
         QVERIFY(window.close());
         closer.stop();
         QCOMPARE(shown, QStringList{QStringLiteral("The settings could not be saved to ") + iniPath() +
-                                    QLatin1Char('.')});
+                                    QStringLiteral(" (not a regular file).")});
         QVERIFY(savingLineFirst);
         QVERIFY(!window.isVisible());
+    }
+
+    // Only the password could not be protected: the box at exit says so, and not that the settings
+    // were lost, which they were not.
+    void aPasswordNotSavedAtExitIsToldAsSuch() {
+        writeSettings(QStringLiteral("no"));
+        const QString keys = dir->filePath(QStringLiteral("data/kestrel"));
+        QVERIFY(QDir().mkpath(keys));
+        QVERIFY(writeFile(keys + QStringLiteral("/password.key"), "damaged"));
+        ProbeWindow window(dir->path());
+        window.show();
+        window.client().settings.home = QStringLiteral("Elsewhere");
+        QCOMPARE(boxesShownWhileClosing(window),
+                 QStringList{
+                     QStringLiteral("The password could not be protected with the key in ") + keys +
+                     QStringLiteral("/password.key, so it was not saved; the other settings were saved.")});
+        QVERIFY(readFile(iniPath()).contains("Home=Elsewhere"));
+    }
+
+    // A FIFO in place of any file the start reads neither stops the start nor is waited for; the files
+    // that matter are told as red lines.
+    void aFifoInPlaceOfAFileDoesNotHang_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("kestrel.ini") << "kestrel.ini"
+                                     << "The settings could not be read from %1 (not a regular file).";
+        QTest::newRow("Filters.txt") << "Filters.txt"
+                                     << "The filters could not be read from %1 (not a regular file).";
+    }
+    void aFifoInPlaceOfAFileDoesNotHang() {
+        QFETCH(QString, file);
+        QFETCH(QString, told);
+        writeSettings(QStringLiteral("no"));
+        const QString path = dir->filePath(file);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile::remove(path);
+        QVERIFY(putInTheWay(path, InTheWay::Fifo));
+        ProbeWindow window(dir->path());
+        window.show();
+        QCOMPARE(window.windowTitle(), NotConnected);
+        const QString chat = window.chat()->toPlainText();
+        QVERIFY2(told.isEmpty() ? !chat.contains(QStringLiteral("could not")) : chat.contains(told.arg(path)),
+                 qPrintable(chat));
+        QCOMPARE(boxesShownWhileClosing(window).size(), file == QLatin1String("kestrel.ini") ? 1 : 0);
     }
 
     // A save that succeeds shows no box.
