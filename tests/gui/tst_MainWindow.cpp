@@ -5,6 +5,7 @@
 #include "client/Client.h"
 #include "gui/ChatView.h"
 #include "gui/UserListView.h"
+#include "platform/MainLayout.h"
 #include "support/ScriptedServer.h"
 #include "support/TestFiles.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -91,6 +93,7 @@ class TestMainWindow : public QObject {
     QString serverText;
 
     QString iniPath() const { return dir->filePath(QStringLiteral("kestrel.ini")); }
+    QString windowRecordPath() const { return dir->filePath(QStringLiteral("state/kestrel/window.ini")); }
     const QByteArray savedStateHome = qgetenv("XDG_STATE_HOME");
     const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
 
@@ -107,6 +110,22 @@ class TestMainWindow : public QObject {
         answerer.start(20);
         window.close();
         return shown;
+    }
+
+    // A window record as the program keeps it, of a window at `place`.
+    static QByteArray windowRecord(const QByteArray& geometry) {
+        return "[Window]\r\nGeometry=" + geometry.toBase64() + "\r\n";
+    }
+    static QByteArray geometryOf(const QRect& place) {
+        QWidget widget;
+        widget.setGeometry(place);
+        return widget.saveGeometry();
+    }
+    static bool hasTheDesignedPlace(const QWidget& window) {
+        const QSize designed = MainLayout(window.logicalDpiX(), window.logicalDpiY()).designedWindowSize();
+        const QRect screen = window.screen()->availableGeometry();
+        return window.size() == designed && qAbs(window.geometry().center().x() - screen.center().x()) <= 1 &&
+               qAbs(window.geometry().center().y() - screen.center().y()) <= 1;
     }
 
     void writeSettings(const QString& autoBnet, const QString& idleUse = QStringLiteral("False")) {
@@ -623,6 +642,48 @@ private slots:
         QVERIFY(readFile(iniPath()).contains("Home=Elsewhere"));
     }
 
+    // The window's size and place are kept from one run to the next.
+    void theWindowsPlaceIsKept() {
+        writeSettings(QStringLiteral("no"));
+        const QRect place(60, 70, 700, 450);
+        {
+            ProbeWindow window(dir->path());
+            window.show();
+            window.setGeometry(place);
+            QTRY_COMPARE(window.geometry(), place);
+            QCOMPARE(boxesShownWhileClosing(window), QStringList());
+        }
+        QVERIFY(readFile(windowRecordPath()).startsWith("[Window]\r\nGeometry="));
+        ProbeWindow again(dir->path());
+        QCOMPARE(again.geometry(), place);
+    }
+
+    // A record that makes no usable window gives the designed size, centred on the screen.
+    void aDamagedWindowRecordGivesTheDesignedPlace_data() {
+        QTest::addColumn<QByteArray>("record");
+        const QByteArray good = geometryOf(QRect(40, 50, 640, 400));
+        QTest::newRow("cut short") << windowRecord(good.left(48));
+        QTest::newRow("cut in the size") << windowRecord(good.left(60));
+        QTest::newRow("smaller than the least") << windowRecord(geometryOf(QRect(40, 50, 200, 100)));
+        QTest::newRow("not a record") << windowRecord("not a window's geometry");
+        QTest::newRow("not base64") << QByteArray("[Window]\r\nGeometry=%%%\r\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void aDamagedWindowRecordGivesTheDesignedPlace() {
+        QFETCH(QByteArray, record);
+        writeSettings(QStringLiteral("no"));
+        QVERIFY(QDir().mkpath(QFileInfo(windowRecordPath()).absolutePath()));
+        QVERIFY(writeFile(windowRecordPath(), record));
+        ProbeWindow window(dir->path());
+        QVERIFY2(hasTheDesignedPlace(window), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(window.x())
+                                                             .arg(window.y())
+                                                             .arg(window.width())
+                                                             .arg(window.height())));
+        window.show();
+        QVERIFY(!window.isMaximized());
+    }
+
     // A FIFO in place of any file the start reads neither stops the start nor is waited for; the files
     // that matter are told as red lines.
     void aFifoInPlaceOfAFileDoesNotHang_data() {
@@ -632,6 +693,7 @@ private slots:
                                      << "The settings could not be read from %1 (not a regular file).";
         QTest::newRow("Filters.txt") << "Filters.txt"
                                      << "The filters could not be read from %1 (not a regular file).";
+        QTest::newRow("window.ini") << "state/kestrel/window.ini" << QString();
     }
     void aFifoInPlaceOfAFileDoesNotHang() {
         QFETCH(QString, file);
