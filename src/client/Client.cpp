@@ -1,6 +1,10 @@
 #include "client/Client.h"
 
+#include "base/ChatSink.h"
+#include "base/Colours.h"
 #include "platform/TickSource.h"
+
+#include <QDir>
 
 Client::Client(const Seams& seams, const QString& folder)
     : m_seams(seams)
@@ -145,8 +149,9 @@ void Client::loadSettings() {
     m_alerts.setEnabled(options.notify);
 }
 
-bool Client::saveSettings() {
-    const bool saved = m_settingsFile.saveSettings(settings);
+SettingsFile::SaveResult Client::saveSettings() {
+    const SettingsFile::SaveResult saved =
+        m_settingsFile.saveSettings(settings, SettingsFile::Telling::ToCaller);
     session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
     return saved;
 }
@@ -220,7 +225,12 @@ void Client::disconnectByUser() {
 void Client::startUp() {
     shared.joinLeaveNotices = true;
     loadSettings();
-    m_filters.loadFilters();
+    if (!m_filters.loadFilters()) {
+        m_seams.chat.addChatText(QStringLiteral("The filters could not be read from ") +
+                                     QDir::toNativeSeparators(m_filters.filePath()) + QStringLiteral(" (") +
+                                     m_filters.lastError() + QStringLiteral(").") + LineEnd,
+                                 Colour::Red);
+    }
     m_idleAway.start();
     connectAtStart();
 }

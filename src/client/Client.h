@@ -75,9 +75,9 @@ public:
     // Reads the settings file into `settings`, then applies what it sets at start-up: whether the idle
     // timer runs, the not-connected caption, appStartTime and the chat view's font size.
     void loadSettings();
-    // Writes `settings` back to the settings file; false when it could not be written (the red line is
-    // printed).
-    bool saveSettings();
+    // Writes `settings` back to the settings file. A fault is not told: the caller shows the result's
+    // text.
+    SettingsFile::SaveResult saveSettings();
     QString settingsPath() const { return m_settingsFile.path(); }
 
     // The start of the run: join and leave notices on, the settings, the filters, the away timer, then

@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -200,18 +199,22 @@ void ConfigureDialog::saveAndClose() {
     m_settings.realm = m_settings.autoChar ? m_realm->currentText() : QStringLiteral("USEast");
     m_settings.charName = m_settings.autoChar ? m_charName->text() : QStringLiteral("none");
     m_settings.accountManager = m_accountManager->isChecked();
-    if (!m_file.saveSettings(m_settings)) {
+    // One message for one fault: a file that could not be written is told here, and the dialog stays;
+    // a password that could not be protected (the rest is saved) is told as a red line.
+    const SettingsFile::SaveResult saved = m_file.saveSettings(m_settings, SettingsFile::Telling::ToCaller);
+    if (saved.fault == SettingsFile::SaveResult::NotSaved) {
         m_messages.inform(
-            QStringLiteral("The settings could not be saved to ") + QDir::toNativeSeparators(m_file.path()) +
-            QStringLiteral(". They are in use until Kestrel closes; press Ok to try saving again."));
+            saved.text +
+            QStringLiteral(" They are in use until Kestrel closes; press Ok to try saving again."));
         return;
     }
+    m_file.tellInChat(saved);
     accept();
 }
 
 void ConfigureDialog::openLogOptions() {
     if (m_logOptionsDialog == nullptr)
-        m_logOptionsDialog = new LogOptionsDialog(m_options, m_chatLog, this);
+        m_logOptionsDialog = new LogOptionsDialog(m_options, m_chatLog, m_messages, this);
     m_logOptionsDialog->show();
     m_logOptionsDialog->raise();
 }

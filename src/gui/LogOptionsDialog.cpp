@@ -2,10 +2,12 @@
 
 #include "gui/PlaceOnTop.h"
 #include "gui/WindowStyle.h"
+#include "platform/MessageBox.h"
 #include "settings/ChatLog.h"
 #include "settings/OptionsFile.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,10 +31,12 @@ QLineEdit* textBox(const char* name, QWidget* parent) {
 
 } // namespace
 
-LogOptionsDialog::LogOptionsDialog(OptionsFile& options, ChatLog& chatLog, QWidget* parent)
+LogOptionsDialog::LogOptionsDialog(OptionsFile& options, ChatLog& chatLog, MessageBox& messages,
+                                   QWidget* parent)
     : LoadingDialog(parent, WindowStyle::ToolWindow)
     , m_options(options)
-    , m_chatLog(chatLog) {
+    , m_chatLog(chatLog)
+    , m_messages(messages) {
     setObjectName(QStringLiteral("logOptions"));
     setWindowTitle(QStringLiteral("Log Options..."));
     setFont(WindowStyle::font());
@@ -74,7 +78,7 @@ LogOptionsDialog::LogOptionsDialog(OptionsFile& options, ChatLog& chatLog, QWidg
 
 void LogOptionsDialog::load() {
     placeOnTop(this);
-    const LogChoices choices = m_options.loadLog();
+    const LogChoices& choices = m_chatLog.choices();
     m_logChat->setChecked(choices.enabled);
     m_logTalk->setChecked(choices.talk);
     m_logEmote->setChecked(choices.emote);
@@ -97,8 +101,14 @@ void LogOptionsDialog::onOk() {
     choices.pagers = m_logPagers->isChecked();
     choices.pager1 = m_pager1->text();
     choices.pager2 = m_pager2->text();
-    // In use at once; a file that cannot be written keeps them until the program ends.
-    m_options.saveLog(choices);
+    // In use at once, saved or not.
     m_chatLog.setChoices(choices);
+    if (!m_options.saveLog(choices)) {
+        m_messages.inform(
+            QStringLiteral("The log options could not be saved to ") +
+            QDir::toNativeSeparators(m_options.path()) + QStringLiteral(" (") + m_options.lastError() +
+            QStringLiteral("). They are in use until Kestrel closes; press Ok to try saving again."));
+        return;
+    }
     accept();
 }

@@ -3,16 +3,19 @@
 #include "gui/LoadingDialog.h"
 
 class ChatLog;
+class MessageBox;
 class OptionsFile;
 class QCheckBox;
 class QLineEdit;
 
 // What the chat log keeps: whether to log at all, the events and the two pager words. Each opening shows
-// the choices of the settings file; Ok stores them there and hands them to the chat log at once.
+// the choices the chat log works with (those of the settings file, unless Ok changed them); Ok hands them
+// to the chat log at once and stores them in the settings file. When the file cannot be written the
+// dialog says so in `messages` and stays open with what the user chose, which is in use meanwhile.
 class LogOptionsDialog : public LoadingDialog {
     Q_OBJECT
 public:
-    LogOptionsDialog(OptionsFile& options, ChatLog& chatLog, QWidget* parent = nullptr);
+    LogOptionsDialog(OptionsFile& options, ChatLog& chatLog, MessageBox& messages, QWidget* parent = nullptr);
 
 private:
     void load() override;
@@ -20,6 +23,7 @@ private:
 
     OptionsFile& m_options;
     ChatLog& m_chatLog;
+    MessageBox& m_messages;
     QCheckBox* m_logChat;
     QCheckBox* m_logTalk;
     QCheckBox* m_logEmote;

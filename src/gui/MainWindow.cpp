@@ -17,13 +17,14 @@
 #include "platform/MainLayout.h"
 #include "platform/ProgramIcon.h"
 #include "settings/ConfigFolder.h"
+#include "settings/ProfileFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,12 +32,15 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSignalBlocker>
 
 namespace {
 
-const QString GeometryKey = QStringLiteral("geometry");
+// window.ini: [Window] Geometry=<the window's saveGeometry() in base64>.
+const QString WindowSection = QStringLiteral("Window");
+const QString GeometryKey = QStringLiteral("Geometry");
+// Far more than a record takes.
+constexpr int GeometryTextSize = 4096;
 
 TrayIconState::Click clickOf(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
@@ -72,9 +76,10 @@ MainWindow::MainWindow(QWidget* parent)
             [this] { m_client->profiles().setOwnProfile(); });
     connect(m_chatView, &ChatView::inputLineClearRequested, this, &MainWindow::clearInputLine);
 
-    // The size and place of the last run; the first time, the designed size, centred on the screen.
-    if (!restoreGeometry(
-            QSettings(windowStatePath(), QSettings::IniFormat).value(GeometryKey).toByteArray())) {
+    // The size and place of the last run; the first time, or when they make no usable window, the
+    // designed size, centred on the screen.
+    if (!restoreWindowState()) {
+        setWindowState(Qt::WindowNoState);
         const MainLayout layout(logicalDpiX(), logicalDpiY());
         resize(layout.designedWindowSize());
         if (const QScreen* shown = screen()) {
@@ -94,11 +99,30 @@ QString MainWindow::windowStatePath() {
     return ConfigFolder::stateFolder() + QStringLiteral("/window.ini");
 }
 
+bool MainWindow::restoreWindowState() {
+    const QByteArray kept =
+        QByteArray::fromBase64(ProfileFile(windowStatePath())
+                                   .read(WindowSection, GeometryKey, QString(), GeometryTextSize)
+                                   .toLatin1());
+    if (kept.isEmpty() || !restoreGeometry(kept))
+        return false;
+    // A record cut short is still taken by restoreGeometry, as a window of a pixel or two.
+    const MainLayout layout(logicalDpiX(), logicalDpiY());
+    const QRect place = normalGeometry().isEmpty() ? geometry() : normalGeometry();
+    const QSize least = layout.minimumRestoredSize();
+    if (place.width() < least.width() || place.height() < least.height())
+        return false;
+    QList<QRect> screens;
+    for (const QScreen* each : QGuiApplication::screens())
+        screens.append(each->availableGeometry());
+    return layout.showsOnScreens(place, screens);
+}
+
 void MainWindow::saveWindowState() {
     if (!ConfigFolder::ensureFolder(ConfigFolder::stateFolder()))
         return;
-    QSettings state(windowStatePath(), QSettings::IniFormat);
-    state.setValue(GeometryKey, saveGeometry());
+    ProfileFile(windowStatePath())
+        .write(WindowSection, GeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 MainWindow::~MainWindow() {
@@ -384,13 +408,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::closeDown() {
     m_closed = true;
     saveWindowState();
-    const bool saved = m_client->saveSettings();
+    const SettingsFile::SaveResult saved = m_client->saveSettings();
     m_chatView->addChatText(QStringLiteral("Saving configs before exit..") + LineEnd, Colour::Notice);
     carryOut(m_tray.closing());
     m_client->closeDown();
+    // The one message for the fault: a red line would go with the window.
     if (!saved)
-        m_messageBox.informAndWait(QStringLiteral("The settings could not be saved to ") +
-                                   QDir::toNativeSeparators(m_client->settingsPath()) + QLatin1Char('.'));
+        m_messageBox.informAndWait(saved.text);
 }
 
 void MainWindow::onInputEntered() {

@@ -71,6 +71,9 @@ private:
     void createUserListMenu();
     // The window's size and place, kept between runs outside the settings file.
     static QString windowStatePath();
+    // Takes the kept size and place; false when there are none, or they make a window too small for its
+    // controls or one that does not show on any screen.
+    bool restoreWindowState();
     void saveWindowState();
     // The account name of the user list's selected entry; empty while none is selected.
     QString selectedAccount() const;

@@ -23,6 +23,12 @@ constexpr int InputTopLess = 400;         // client-area height - input line top
 constexpr int RightColumnLeftLess = 3000; // window width - left of the channel box and the user list
 constexpr int UserListHeightLess = 380;   // chat view height - user list height
 
+// What a restored window must keep, in twips.
+constexpr int RestoredChatWidth = 1500;      // of the chat view
+constexpr int RestoredUserListHeight = 1500; // of the user list
+constexpr int VisibleWidth = 1500;           // of a window, on one screen
+constexpr int VisibleHeight = 750;
+
 int notNegative(int pixels) {
     return qMax(0, pixels);
 }
@@ -43,6 +49,22 @@ int MainLayout::twipsToPixelsY(int twips) const {
 
 QSize MainLayout::designedWindowSize() const {
     return QSize(twipsToPixelsX(WindowWidth), twipsToPixelsY(WindowHeight));
+}
+
+QSize MainLayout::minimumRestoredSize() const {
+    return QSize(twipsToPixelsX(ChatWidthLess + RestoredChatWidth),
+                 twipsToPixelsY(ChatHeightLess + UserListHeightLess + RestoredUserListHeight));
+}
+
+bool MainLayout::showsOnScreens(const QRect& frame, const QList<QRect>& screens) const {
+    const int width = qMin(frame.width(), twipsToPixelsX(VisibleWidth));
+    const int height = qMin(frame.height(), twipsToPixelsY(VisibleHeight));
+    for (const QRect& screen : screens) {
+        const QRect shown = screen.intersected(frame);
+        if (!shown.isEmpty() && shown.width() >= width && shown.height() >= height)
+            return true;
+    }
+    return false;
 }
 
 MainLayout::Places MainLayout::places(const QSize& windowSize, int clientHeight) const {

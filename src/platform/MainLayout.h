@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 
@@ -21,6 +22,14 @@ public:
 
     // The window's designed outer size in pixels.
     QSize designedWindowSize() const;
+
+    // The smallest window a size and place kept from an earlier run may give, in pixels: one in which
+    // the chat view and the user list are each still 100 pixels (at 96 dpi) long. A smaller one is taken
+    // for a damaged record. The window itself may still be made smaller by hand: the places follow it.
+    QSize minimumRestoredSize() const;
+    // Whether a window at `frame` shows enough of itself on one of the screens' areas (`screens`) to be
+    // seen and moved: 100 x 50 pixels (at 96 dpi) of it, or all of a smaller one, on a single screen.
+    bool showsOnScreens(const QRect& frame, const QList<QRect>& screens) const;
 
     // `windowSize` is the window's outer size, frame included; `clientHeight` the height of the area
     // below the menu bar that holds the controls.

@@ -5,12 +5,12 @@
 #include "base/PlainLine.h"
 #include "settings/ConfigFolder.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 namespace {
 
 constexpr int MaxPartBytes = 200;
-const QFile::Permissions PrivateFile = QFile::ReadOwner | QFile::WriteOwner;
 
 bool isControl(QChar c) {
     return c.category() == QChar::Other_Control;
@@ -32,26 +32,51 @@ QString ChatLog::defaultFolder() {
 }
 
 QString ChatLog::safePart(const QString& name) {
+    if (name.isEmpty())
+        return QStringLiteral("%");
     QString part;
-    int bytes = 0;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        QChar c = name.at(i);
-        QString piece(c);
-        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
-            piece.append(name.at(++i));
-        else if (c == QLatin1Char('/') || c == QLatin1Char('\\') || isControl(c) || c.isSurrogate())
-            piece = QStringLiteral("_");
-        const int length = int(piece.toUtf8().size());
-        if (bytes + length > MaxPartBytes)
-            break;
-        bytes += length;
-        part += piece;
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            part += c;
+            part += name.at(++i);
+        } else if (c.isSurrogate()) {
+            part += QStringLiteral("%u") + QString::number(c.unicode(), 16).toUpper();
+        } else if (c == QLatin1Char('%') || c == QLatin1Char('/') || c == QLatin1Char('\\') || isControl(c) ||
+                   (i == 0 && c == QLatin1Char('.'))) {
+            for (const char byte : QString(c).toUtf8())
+                part += QLatin1Char('%') +
+                        QString::number(uchar(byte), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        } else {
+            part += c;
+        }
     }
-    if (part.isEmpty())
-        return QStringLiteral("_");
-    if (part.startsWith(QLatin1Char('.')))
-        part[0] = QLatin1Char('_');
-    return part;
+    if (part.toUtf8().size() <= MaxPartBytes)
+        return part;
+
+    // Cut where a character (or an escape) begins, and told apart from every other name by a hash of
+    // the whole name: no part that is not cut holds "%~".
+    const QString tail =
+        QStringLiteral("%~") +
+        QString::fromLatin1(
+            QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).left(8).toHex());
+    const int room = MaxPartBytes - int(tail.size());
+    QString cut;
+    int bytes = 0;
+    for (qsizetype i = 0; i < part.size();) {
+        qsizetype length = 1;
+        if (part.at(i) == QLatin1Char('%'))
+            length = part.at(i + 1) == QLatin1Char('u') ? 6 : 3;
+        else if (part.at(i).isHighSurrogate())
+            length = 2;
+        const QString piece = part.mid(i, length);
+        bytes += int(piece.toUtf8().size());
+        if (bytes > room)
+            break;
+        cut += piece;
+        i += length;
+    }
+    return cut + tail;
 }
 
 void ChatLog::setServer(const QString& server) {
@@ -101,16 +126,15 @@ bool ChatLog::wants(LogEvent event, const QString& line) const {
 }
 
 bool ChatLog::open(const QString& path) {
-    if (m_file.isOpen() && m_file.fileName() == path)
+    if (m_file.isOpen() && m_file.path() == path)
         return true;
     m_file.close();
     if (!ConfigFolder::ensureFolder(QFileInfo(path).absolutePath())) {
         stop(path, QStringLiteral("its folder cannot be made"));
         return false;
     }
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append, PrivateFile)) {
-        stop(path, m_file.errorString());
+    if (!m_file.open(path)) {
+        stop(path, m_file.error());
         return false;
     }
     return true;
@@ -125,8 +149,8 @@ void ChatLog::record(LogEvent event, const QString& line, const QDateTime& when)
     const QByteArray bytes = (QLatin1Char('[') + when.toString(QStringLiteral("hh:mm:ss")) +
                               QStringLiteral("] ") + plainLine(line) + QLatin1Char('\n'))
                                  .toUtf8();
-    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-        stop(path, m_file.errorString());
+    if (!m_file.append(bytes))
+        stop(path, m_file.error());
 }
 
 void ChatLog::stop(const QString& path, const QString& why) {

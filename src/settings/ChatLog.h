@@ -2,8 +2,9 @@
 
 #include "base/LogChoices.h"
 
+#include "platform/AppendFile.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QString>
 
 class ChatSink;
@@ -13,10 +14,11 @@ class ChatSink;
 // safe as file names first (safePart). Lines that belong to no channel (the server's welcome, before the
 // first real channel) go to the server's own log, <folder>/<server>/.server/<YYYY-MM-DD>.log: safePart
 // never starts a name with ".", so no channel's folder can be that one. Each line is handed to the system as
-// soon as it is written; the folders made here are the user's alone (0700), and so are the files (0600).
+// soon as it is written, whole or not at all; the folders made here are the user's alone (0700), and so are
+// the files (0600). Only a regular file is written to: a FIFO or a device in a log's place is refused.
 //
-// A write that fails prints one red line and stops the log until the program starts again: the chat
-// goes on as if nothing were logged.
+// A write that fails prints one red line that names the reason ("disk full") and stops the log until the
+// program starts again: the chat goes on as if nothing were logged.
 class ChatLog {
 public:
     // `folder` holds the server folders; defaultFolder() in the program.
@@ -25,8 +27,11 @@ public:
     // $XDG_DATA_HOME/kestrel/logs, by default ~/.local/share/kestrel/logs.
     static QString defaultFolder();
 
-    // A name as one safe path part: "/", "\" and control characters become "_", as does a leading "."
-    // (so no part is ".", ".." or hidden); an empty name is "_"; at most 200 bytes of UTF-8.
+    // A name as one safe path part, different names giving different parts. A name is kept as it is but
+    // for "%" ("%25"), "/" ("%2F"), "\" ("%5C") and control characters, which are percent-encoded (their
+    // UTF-8 bytes; a lone surrogate is "%u" and its four hex digits), and a leading "." ("%2E"), so that no
+    // part is ".", ".." or hidden. An empty name is "%". A part longer than 200 bytes of UTF-8 is cut and
+    // ends in "%~" and 16 hex digits of a hash of the whole name.
     static QString safePart(const QString& name);
 
     void setChoices(const LogChoices& choices) { m_choices = choices; }
@@ -62,6 +67,6 @@ private:
     QString m_server;
     QString m_channel;
     bool m_inServerLog = true;
-    QFile m_file;
+    AppendFile m_file;
     bool m_stopped = false;
 };

@@ -1,11 +1,11 @@
 #include "settings/Filters.h"
 
+#include "platform/RegularFile.h"
 #include "settings/ConfigFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringView>
@@ -239,18 +239,21 @@ QString Filters::filePath() const {
     return dir.filePath(FileName);
 }
 
-void Filters::loadFilters() {
+bool Filters::loadFilters() {
     filterList = QStringList{QString()};
+    m_lastError.clear();
 
     ConfigFolder::ensureFolder(m_folder);
-    QFile file(filePath());
-    // Opening for appending creates a missing file empty and leaves an existing one as it is.
-    if (file.open(QIODevice::Append))
-        file.close();
+    const QString path = filePath();
+    // A missing file is created empty; an existing one, whatever it is, is left as it is.
+    QFile created(path);
+    if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        created.close();
 
-    if (file.open(QIODevice::ReadOnly)) {
+    const RegularFile::Contents file = RegularFile::read(path, RegularFile::SettingsLimit);
+    if (file.isRead()) {
         QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8(file.readAll());
+        const QString text = utf8(file.bytes);
         qsizetype start = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i);
@@ -263,11 +266,14 @@ void Filters::loadFilters() {
         }
         if (start < text.size())
             addFilterLine(text.mid(start));
+    } else {
+        m_lastError = file.error;
     }
 
     // Nothing but the empty first entry: the file held no entry at all.
     if (filterList.size() == 1 && filterList.first().isEmpty())
         filterList.clear();
+    return m_lastError.isEmpty();
 }
 
 void Filters::addFilterLine(const QString& line) {
@@ -291,7 +297,7 @@ const Filters::Compiled& Filters::compiled() const {
     return *m_compiled;
 }
 
-bool Filters::saveFilters(const QStringList& accounts, const QStringList& keywords) const {
+bool Filters::saveFilters(const QStringList& accounts, const QStringList& keywords) {
     // A line break inside a text would split its entry in two when read back: it is written as a space.
     const auto line = [](QString text, QLatin1String kind) {
         text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -304,15 +310,7 @@ bool Filters::saveFilters(const QStringList& accounts, const QStringList& keywor
         text += line(keyword, QLatin1String(":K\r\n"));
 
     ConfigFolder::ensureFolder(m_folder);
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return RegularFile::replace(filePath(), text.toUtf8(), &m_lastError);
 }
 
 namespace {

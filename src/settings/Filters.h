@@ -16,8 +16,9 @@ public:
     QStringList filterList;
 
     // Fills filterList from the file, creating a missing file empty (and a missing folder, private to
-    // the user). Lines end at CR LF, at a CR alone or at a LF alone; the file is UTF-8.
-    void loadFilters();
+    // the user). Lines end at CR LF, at a CR alone or at a LF alone; the file is UTF-8. Only a regular
+    // file of at most 16 MiB is read: false, with an empty list and lastError() set, for any other.
+    bool loadFilters();
 
     // Stores one line read by loadFilters: it replaces an empty first entry, otherwise it is appended, so
     // empty lines at the top of the file are passed over while an empty line further down is kept.
@@ -33,7 +34,9 @@ public:
     // keyword texts each followed by ":K", every line ending in CR LF; a CR or LF inside a text is
     // written as a space. Returns false when the file could not be written; the old file is then left
     // as it was.
-    bool saveFilters(const QStringList& accounts, const QStringList& keywords) const;
+    bool saveFilters(const QStringList& accounts, const QStringList& keywords);
+    // Why the last load or save that returned false failed, in a few words ("not a regular file").
+    const QString& lastError() const { return m_lastError; }
 
     // The file that loadFilters and saveFilters use: the folder's file named Filters.txt in any letter
     // case (the exact name first when several exist), or Filters.txt when there is none yet.
@@ -68,6 +71,7 @@ private:
     const Compiled& compiled() const;
 
     QString m_folder;
+    QString m_lastError;
     mutable std::shared_ptr<const Compiled> m_compiled;
     // The list m_compiled was made from. Sharing its data with filterList, it tells any change: a
     // change of filterList makes filterList's data its own.

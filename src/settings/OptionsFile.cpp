@@ -51,13 +51,14 @@ const QuotaNumber QuotaNumbers[] = {
 OptionsFile::OptionsFile(const QString& path)
     : m_profile(path) {}
 
-bool OptionsFile::write(const QString& section, const QString& key, const QString& value) {
-    return ConfigFolder::ensureFolder(QFileInfo(m_profile.path()).absolutePath()) &&
-           m_profile.write(section, key, value);
-}
-
-bool OptionsFile::writeYes(const QString& section, const QString& key, bool on) {
-    return write(section, key, yesNoText(on));
+bool OptionsFile::write(const QList<ProfileFile::Entry>& entries) {
+    if (!ConfigFolder::ensureFolder(QFileInfo(m_profile.path()).absolutePath())) {
+        m_lastError = QStringLiteral("its folder cannot be made");
+        return false;
+    }
+    const bool written = m_profile.write(entries);
+    m_lastError = written ? QString() : m_profile.lastError();
+    return written;
 }
 
 KestrelOptions OptionsFile::loadKestrel() const {
@@ -78,12 +79,14 @@ KestrelOptions OptionsFile::loadKestrel() const {
 }
 
 bool OptionsFile::saveKestrel(const KestrelOptions& options) {
-    bool ok = writeYes(KestrelSection, QStringLiteral("Reconnect"), options.reconnect);
-    ok = writeYes(KestrelSection, QStringLiteral("SendPacing"), options.sendPacing) && ok;
-    ok = writeYes(KestrelSection, QStringLiteral("Notify"), options.notify) && ok;
+    QList<ProfileFile::Entry> entries = {
+        {KestrelSection, QStringLiteral("Reconnect"), yesNoText(options.reconnect)},
+        {KestrelSection, QStringLiteral("SendPacing"), yesNoText(options.sendPacing)},
+        {KestrelSection, QStringLiteral("Notify"), yesNoText(options.notify)},
+    };
     for (const QuotaNumber& entry : QuotaNumbers)
-        ok = write(KestrelSection, entry.key, QString::number(options.quota.*entry.field)) && ok;
-    return ok;
+        entries.append({KestrelSection, entry.key, QString::number(options.quota.*entry.field)});
+    return write(entries);
 }
 
 LogChoices OptionsFile::loadLog() const {
@@ -97,10 +100,10 @@ LogChoices OptionsFile::loadLog() const {
 }
 
 bool OptionsFile::saveLog(const LogChoices& choices) {
-    bool ok = true;
+    QList<ProfileFile::Entry> entries;
     for (const LogSwitch& entry : LogSwitches)
-        ok = writeYes(LogSection, entry.key, choices.*entry.field) && ok;
-    ok = write(LogSection, QStringLiteral("Pager1"), choices.pager1) && ok;
-    ok = write(LogSection, QStringLiteral("Pager2"), choices.pager2) && ok;
-    return ok;
+        entries.append({LogSection, entry.key, yesNoText(choices.*entry.field)});
+    entries.append({LogSection, QStringLiteral("Pager1"), choices.pager1});
+    entries.append({LogSection, QStringLiteral("Pager2"), choices.pager2});
+    return write(entries);
 }

@@ -24,15 +24,18 @@ public:
     const QString& path() const { return m_profile.path(); }
 
     KestrelOptions loadKestrel() const;
-    // False when a key could not be written (the others are still tried).
+    // Each save writes its section's keys in one write of the file: all of them, or none when it returns
+    // false (lastError() then says why).
     bool saveKestrel(const KestrelOptions& options);
 
     LogChoices loadLog() const;
     bool saveLog(const LogChoices& choices);
 
+    const QString& lastError() const { return m_lastError; }
+
 private:
-    bool writeYes(const QString& section, const QString& key, bool on);
-    bool write(const QString& section, const QString& key, const QString& value);
+    bool write(const QList<ProfileFile::Entry>& entries);
 
     ProfileFile m_profile;
+    QString m_lastError;
 };

@@ -1,5 +1,7 @@
 #include "settings/PasswordProtector.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 
 #include <sodium.h>
@@ -74,11 +76,12 @@ void PasswordProtector::makePrivate() {
 bool PasswordProtector::loadKey() {
     if (!m_key.isEmpty())
         return true;
-    QFile file(keyFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    // Read only when it is a regular file of the key's size: anything else is a damaged key.
+    RegularFile::Contents file = RegularFile::read(keyFilePath(), KeySize);
+    if (!file.isRead())
         return false;
     makePrivate();
-    QByteArray key = file.read(KeySize + 1);
+    QByteArray key = std::exchange(file.bytes, QByteArray());
     if (key.size() != KeySize) {
         wipe(key);
         return false;

@@ -1,8 +1,6 @@
 #include "settings/ProfileFile.h"
 
-#include <QFile>
 #include <QList>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -155,8 +153,9 @@ void setKey(QList<QByteArray>& lines, const QString& section, const QString& key
 
 } // namespace
 
-ProfileFile::ProfileFile(const QString& path)
-    : m_path(path) {}
+ProfileFile::ProfileFile(const QString& path, qint64 sizeLimit)
+    : m_path(path)
+    , m_sizeLimit(sizeLimit) {}
 
 QString ProfileFile::read(const QString& section, const QString& key, const QString& defaultValue,
                           int bufferSize) const {
@@ -165,10 +164,12 @@ QString ProfileFile::read(const QString& section, const QString& key, const QStr
 
 ProfileFile::Snapshot ProfileFile::snapshot() const {
     Snapshot taken;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile::Contents file = RegularFile::read(m_path, m_sizeLimit);
+    if (!file.isRead()) {
+        taken.m_problem = file.error;
         return taken;
-    const QList<Line> parsed = parseAll(splitLines(file.readAll()));
+    }
+    const QList<Line> parsed = parseAll(splitLines(file.bytes));
     // Keys before the first section belong to none; a section named again later is not read.
     QStringList seen;
     bool reading = false;
@@ -197,41 +198,28 @@ bool ProfileFile::write(const QString& section, const QString& key, const QStrin
 }
 
 bool ProfileFile::write(const QList<Entry>& entries) {
+    m_lastError.clear();
     for (const Entry& entry : entries) {
-        if (!writableSection(entry.section) || !writableKey(entry.key))
+        if (!writableSection(entry.section) || !writableKey(entry.key)) {
+            m_lastError = QStringLiteral("a name that cannot be written");
             return false;
+        }
     }
 
     // A file that is there but cannot be read is left alone: writing it anew would lose its other lines.
-    QByteArray old;
-    const bool exists = QFile::exists(m_path);
-    if (exists) {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        old = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
+    const RegularFile::Contents file = RegularFile::read(m_path, m_sizeLimit);
+    if (!file.isRead() && file.status != RegularFile::Contents::Missing) {
+        m_lastError = file.error;
+        return false;
     }
+    const QByteArray& old = file.bytes;
 
     QList<QByteArray> lines = splitLines(old);
     for (const Entry& entry : entries)
         setKey(lines, entry.section, entry.key, entry.value);
 
     const QByteArray data = lines.join();
-    if (exists && data == old)
+    if (file.isRead() && data == old)
         return true;
-
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // The file is replaced only when every byte reached the temporary file: a failed write (a full disk)
-    // may show only at the flush, and commit() would rename a short file over the old one regardless.
-    // An existing file keeps its permissions; a new one is the owner's alone.
-    if ((!exists && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
-        file.write(data) != data.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return RegularFile::replace(m_path, data, &m_lastError);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RegularFile.h"
+
 #include <QList>
 #include <QString>
 
@@ -16,9 +18,11 @@
 // - The file is UTF-8. It is written whole through a temporary file that replaces it only once every byte
 //   is written, so it is never left half written, and a file created here is readable by its owner only
 //   (mode 0600).
+// - Only a regular file of at most the size limit is read (RegularFile); any other reads as missing, and
+//   is never written over.
 class ProfileFile {
 public:
-    explicit ProfileFile(const QString& path);
+    explicit ProfileFile(const QString& path, qint64 sizeLimit = RegularFile::SettingsLimit);
 
     const QString& path() const { return m_path; }
 
@@ -33,6 +37,9 @@ public:
     public:
         QString read(const QString& section, const QString& key, const QString& defaultValue,
                      int bufferSize = 128) const;
+        // Why the file could not be read ("not a regular file", "larger than 16 MiB", ...); empty when it
+        // was read or is missing.
+        const QString& problem() const { return m_problem; }
 
     private:
         friend class ProfileFile;
@@ -43,6 +50,7 @@ public:
         };
         // In file order, from the first section of each name only.
         QList<Key> m_keys;
+        QString m_problem;
     };
     Snapshot snapshot() const;
 
@@ -61,7 +69,11 @@ public:
     // it once: either every key is written or the file stays as it was. False when nothing was written,
     // for the reasons above or because any one name cannot be written.
     bool write(const QList<Entry>& entries);
+    // Why the last write that returned false failed, in a few words ("disk full", "not a regular file").
+    const QString& lastError() const { return m_lastError; }
 
 private:
     QString m_path;
+    qint64 m_sizeLimit;
+    QString m_lastError;
 };

@@ -159,10 +159,17 @@ bool SettingsFile::writeSetting(const QString& section, const QString& key, cons
     return writeEntries({{section, key, value}});
 }
 
-bool SettingsFile::writeEntries(const QList<ProfileFile::Entry>& entries) {
+bool SettingsFile::writeEntries(const QList<ProfileFile::Entry>& entries, QString* error) {
     try {
-        return ConfigFolder::ensureFolder(QFileInfo(m_profile.path()).absolutePath()) &&
-               m_profile.write(entries);
+        if (!ConfigFolder::ensureFolder(QFileInfo(m_profile.path()).absolutePath())) {
+            if (error != nullptr)
+                *error = QStringLiteral("its folder cannot be made");
+            return false;
+        }
+        const bool written = m_profile.write(entries);
+        if (!written && error != nullptr)
+            *error = m_profile.lastError();
+        return written;
     } catch (const std::exception& error) {
         m_messageBox.inform(QString::fromLocal8Bit(error.what()));
     } catch (...) {
@@ -190,6 +197,12 @@ QString SettingsFile::toWrite(int index, const QString& text) const {
 void SettingsFile::loadSettings(Settings& settings) {
     m_readTexts.clear();
     const ProfileFile::Snapshot file = m_profile.snapshot();
+    if (!file.problem().isEmpty()) {
+        m_chat.addChatText(QStringLiteral("The settings could not be read from ") +
+                               QDir::toNativeSeparators(m_profile.path()) + QStringLiteral(" (") +
+                               file.problem() + QStringLiteral(").") + LineEnd,
+                           Colour::Red);
+    }
     for (int i = 0; i < int(std::size(Keys)); ++i) {
         const Key& key = Keys[i];
         if (isPassword(key)) {
@@ -250,7 +263,7 @@ std::optional<QString> SettingsFile::passwordToStore(const QString& password) {
     return stored;
 }
 
-bool SettingsFile::saveSettings(const Settings& settings) {
+SettingsFile::SaveResult SettingsFile::saveSettings(const Settings& settings, Telling telling) {
     QList<ProfileFile::Entry> entries;
     bool passwordUnprotected = false;
     QString password;
@@ -270,7 +283,8 @@ bool SettingsFile::saveSettings(const Settings& settings) {
             passwordUnprotected = true;
     }
 
-    const bool written = writeEntries(entries);
+    QString error;
+    const bool written = writeEntries(entries, &error);
     if (written && storedPassword) {
         if (*storedPassword != m_storedPassword)
             m_passwordUnreadable = false;
@@ -279,18 +293,27 @@ bool SettingsFile::saveSettings(const Settings& settings) {
     }
     tellKeyMadePrivate();
 
-    if (passwordUnprotected) {
-        m_chat.addChatText(QStringLiteral("The password could not be protected with the key in ") +
-                               QDir::toNativeSeparators(m_protector.keyFilePath()) +
-                               QStringLiteral(", so it was not saved.") + LineEnd,
-                           Colour::Red);
-    }
+    // One fault is told: when nothing was written, the password's does not count.
+    SaveResult result;
     if (!written) {
-        m_chat.addChatText(QStringLiteral("The settings could not be saved to ") +
-                               QDir::toNativeSeparators(m_profile.path()) + QLatin1Char('.') + LineEnd,
-                           Colour::Red);
+        result.fault = SaveResult::NotSaved;
+        result.text = QStringLiteral("The settings could not be saved to ") +
+                      QDir::toNativeSeparators(m_profile.path()) + QStringLiteral(" (") + error +
+                      QStringLiteral(").");
+    } else if (passwordUnprotected) {
+        result.fault = SaveResult::PasswordNotSaved;
+        result.text = QStringLiteral("The password could not be protected with the key in ") +
+                      QDir::toNativeSeparators(m_protector.keyFilePath()) +
+                      QStringLiteral(", so it was not saved; the other settings were saved.");
     }
-    return written && !passwordUnprotected;
+    if (telling == Telling::InChat)
+        tellInChat(result);
+    return result;
+}
+
+void SettingsFile::tellInChat(const SaveResult& result) {
+    if (!result)
+        m_chat.addChatText(result.text + LineEnd, Colour::Red);
 }
 
 bool isYesText(const QString& text) {

@@ -44,15 +44,35 @@ public:
     // an error raised meanwhile is shown in a message box.
     bool writeSetting(const QString& section, const QString& key, const QString& value);
 
-    // Reads every key, in table order, into `settings`. A protected password that cannot be opened
-    // gives the empty password and a red line in the chat.
+    // Reads every key, in table order, into `settings`. A file that cannot be read (not a regular file,
+    // too large) reads as missing, with a red line in the chat; a protected password that cannot be
+    // opened gives the empty password and a red line.
     void loadSettings(Settings& settings);
+
+    // What a save did: true when everything was saved; otherwise the one fault and the sentence that
+    // tells it.
+    struct SaveResult {
+        enum Fault {
+            None,
+            // Every other key was written; the file keeps the password it had.
+            PasswordNotSaved,
+            // Nothing was written: the file is as it was.
+            NotSaved,
+        };
+        Fault fault = None;
+        // Without a line end; empty for None.
+        QString text;
+        explicit operator bool() const { return fault == None; }
+    };
+    // Whether saveSettings tells a fault itself, as one red line in the chat, or leaves it to the caller
+    // (a window that shows it in a box of its own).
+    enum class Telling { InChat, ToCaller };
     // Writes every key, in table order, in one write of the file. A text that was read cut, or an idle
     // type read as Other, goes back as the file had it while the setting still holds what it gave. A
-    // failed write, or a password that could not be protected, is told once per save as a red line in
-    // the chat. False when the file could not be written (it is then left as it was) or the password was
-    // left out.
-    bool saveSettings(const Settings& settings);
+    // password that cannot be protected is left out, and the other keys are still written.
+    SaveResult saveSettings(const Settings& settings, Telling telling = Telling::InChat);
+    // Tells the result's fault, when there is one, as a red line in the chat.
+    void tellInChat(const SaveResult& result);
     // The saved password could not be opened at the last load, and no other has been saved since.
     bool passwordUnreadable() const { return m_passwordUnreadable; }
 
@@ -64,8 +84,8 @@ private:
     };
 
     // Writes the keys in one write of the file, making its folder when missing; an error raised
-    // meanwhile is shown in a message box.
-    bool writeEntries(const QList<ProfileFile::Entry>& entries);
+    // meanwhile is shown in a message box. `error` is why it failed.
+    bool writeEntries(const QList<ProfileFile::Entry>& entries, QString* error = nullptr);
     // The password key, at `index` in the key table.
     QString loadPassword(const ProfileFile::Snapshot& file, int index);
     std::optional<QString> passwordToStore(const QString& password);

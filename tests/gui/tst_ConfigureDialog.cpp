@@ -1,5 +1,6 @@
 #include "gui/ConfigureDialog.h"
 
+#include "base/Colours.h"
 #include "base/Settings.h"
 #include "gui/LogOptionsDialog.h"
 #include "settings/ChatLog.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -375,13 +377,80 @@ private slots:
         QCOMPARE(box("username")->text(), QStringLiteral("bob"));
         QVERIFY(check("autoBnet")->isChecked());
         QCOMPARE(m_messages.informed.size(), 1);
-        QVERIFY(m_messages.informed.first().startsWith(QStringLiteral("The settings could not be saved to ") +
-                                                       blocked + QStringLiteral("/kestrel.ini.")));
+        QCOMPARE(m_messages.informed.first(),
+                 QStringLiteral("The settings could not be saved to ") + blocked +
+                     QStringLiteral("/kestrel.ini (its folder cannot be made). They are in use until Kestrel "
+                                    "closes; press Ok to try saving again."));
+        // One message for the fault: the box, no red line besides.
+        QCOMPARE(m_chat.text(), QString());
         // The values are in use meanwhile, and a second Ok tries again.
         QCOMPARE(m_settings.username, QStringLiteral("bob"));
         click("ok");
         QVERIFY(m_dialog->isVisible());
         QCOMPARE(m_messages.informed.size(), 2);
+    }
+
+    // Only the password could not be protected: the rest is saved, the dialog closes, and the one
+    // message is the red line about the password.
+    void aPasswordThatCannotBeProtectedIsToldOnce() {
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("keys"))));
+        QVERIFY(writeFile(m_protector->keyFilePath(), "too short"));
+        open();
+        box("server")->setText(QStringLiteral("elsewhere"));
+        click("ok");
+
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_messages.informed, QStringList());
+        QCOMPARE(reloaded().server, QStringLiteral("elsewhere"));
+        QStringList red;
+        for (const auto& run : m_chat.runs) {
+            if (run.colour == Colour::Red)
+                red.append(run.text);
+        }
+        QCOMPARE(red,
+                 QStringList{QStringLiteral("The password could not be protected with the key in ") +
+                             m_protector->keyFilePath() +
+                             QStringLiteral(", so it was not saved; the other settings were saved.\r\n")});
+    }
+
+    // Log options that cannot be saved are told as the settings are, stay in the dialog and are in use;
+    // opened again, the dialog shows them.
+    void aFailedLogOptionsSaveIsToldAndKept() {
+        const QString blocked = m_dir->filePath(QStringLiteral("blocked"));
+        QVERIFY(writeFile(blocked, "x"));
+        open(blocked + QStringLiteral("/kestrel.ini"));
+        m_chat.reset();
+        click("logOptions");
+        auto* options = m_dialog->findChild<LogOptionsDialog*>();
+        QVERIFY(options != nullptr);
+        auto* logChat = options->findChild<QCheckBox*>(QStringLiteral("logChat"));
+        auto* logTalk = options->findChild<QCheckBox*>(QStringLiteral("logTalk"));
+        auto* pager = options->findChild<QLineEdit*>(QStringLiteral("pager2"));
+        QVERIFY(logChat != nullptr && logTalk != nullptr && pager != nullptr);
+        logChat->setChecked(true);
+        logTalk->setChecked(true);
+        pager->setText(QStringLiteral("alice"));
+        auto* ok = options->findChild<QPushButton*>(QStringLiteral("ok"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+
+        QVERIFY(options->isVisible());
+        QVERIFY(logChat->isChecked() && logTalk->isChecked());
+        QCOMPARE(pager->text(), QStringLiteral("alice"));
+        QCOMPARE(m_messages.informed,
+                 QStringList{QStringLiteral("The log options could not be saved to ") + blocked +
+                             QStringLiteral("/kestrel.ini (its folder cannot be made). They are in use until "
+                                            "Kestrel closes; press Ok to try saving again.")});
+        QCOMPARE(m_chat.text(), QString());
+        QVERIFY(m_chatLog->choices().enabled && m_chatLog->choices().talk);
+        QCOMPARE(m_chatLog->choices().pager2, QStringLiteral("alice"));
+
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(m_messages.informed.size(), 2);
+        options->close();
+        click("logOptions");
+        QVERIFY(options->isVisible());
+        QVERIFY(logChat->isChecked() && logTalk->isChecked());
+        QCOMPARE(pager->text(), QStringLiteral("alice"));
     }
 
     // The log options show the file's choices and keep what Ok stores, in the file and the chat log.

@@ -6,6 +6,7 @@
 #include "client/Client.h"
 #include "gui/ChatView.h"
 #include "gui/UserListView.h"
+#include "platform/MainLayout.h"
 #include "support/ScriptedServer.h"
 #include "support/TestFiles.h"
 
@@ -17,10 +18,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -106,6 +109,40 @@ class TestMainWindow : public QObject {
     QString serverText;
 
     QString iniPath() const { return dir->filePath(QStringLiteral("kestrel.ini")); }
+    QString windowRecordPath() const { return dir->filePath(QStringLiteral("state/kestrel/window.ini")); }
+    const QByteArray savedStateHome = qgetenv("XDG_STATE_HOME");
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+
+    // Closes the window, answering every box it shows meanwhile; their texts.
+    QStringList boxesShownWhileClosing(ProbeWindow& window) {
+        QStringList shown;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, this, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown.append(box->text());
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answerer.start(20);
+        window.close();
+        return shown;
+    }
+
+    // A window record as the program keeps it, of a window at `place`.
+    static QByteArray windowRecord(const QByteArray& geometry) {
+        return "[Window]\r\nGeometry=" + geometry.toBase64() + "\r\n";
+    }
+    static QByteArray geometryOf(const QRect& place) {
+        QWidget widget;
+        widget.setGeometry(place);
+        return widget.saveGeometry();
+    }
+    static bool hasTheDesignedPlace(const QWidget& window) {
+        const QSize designed = MainLayout(window.logicalDpiX(), window.logicalDpiY()).designedWindowSize();
+        const QRect screen = window.screen()->availableGeometry();
+        return window.size() == designed && qAbs(window.geometry().center().x() - screen.center().x()) <= 1 &&
+               qAbs(window.geometry().center().y() - screen.center().y()) <= 1;
+    }
 
     void writeSettings(const QString& autoBnet, const QString& idleUse = QStringLiteral("False")) {
         const QString ini = QStringLiteral("[Main]\r\nUsername=alice\r\nPassword=Secret1\r\nServer=%1\r\n"
@@ -124,11 +161,16 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
         serverText.clear();
+        // The window's record and the password key of this test alone.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir->filePath(QStringLiteral("state"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir->filePath(QStringLiteral("data"))));
     }
 
     void cleanup() {
         QLoggingCategory::setFilterRules(QString());
         loggedPieces = nullptr;
+        qputenv("XDG_STATE_HOME", savedStateHome);
+        qputenv("XDG_DATA_HOME", savedDataHome);
     }
 
     // Settings first (the not-connected caption comes with them, before any filter is there), then the
@@ -643,9 +685,96 @@ private slots:
         QVERIFY(window.close());
         closer.stop();
         QCOMPARE(shown, QStringList{QStringLiteral("The settings could not be saved to ") + iniPath() +
-                                    QLatin1Char('.')});
+                                    QStringLiteral(" (not a regular file).")});
         QVERIFY(savingLineFirst);
         QVERIFY(!window.isVisible());
+    }
+
+    // Only the password could not be protected: the box at exit says so, and not that the settings
+    // were lost, which they were not.
+    void aPasswordNotSavedAtExitIsToldAsSuch() {
+        writeSettings(QStringLiteral("no"));
+        const QString keys = dir->filePath(QStringLiteral("data/kestrel"));
+        QVERIFY(QDir().mkpath(keys));
+        QVERIFY(writeFile(keys + QStringLiteral("/password.key"), "damaged"));
+        ProbeWindow window(dir->path());
+        window.show();
+        window.client().settings.home = QStringLiteral("Elsewhere");
+        QCOMPARE(boxesShownWhileClosing(window),
+                 QStringList{
+                     QStringLiteral("The password could not be protected with the key in ") + keys +
+                     QStringLiteral("/password.key, so it was not saved; the other settings were saved.")});
+        QVERIFY(readFile(iniPath()).contains("Home=Elsewhere"));
+    }
+
+    // The window's size and place are kept from one run to the next.
+    void theWindowsPlaceIsKept() {
+        writeSettings(QStringLiteral("no"));
+        const QRect place(60, 70, 700, 450);
+        {
+            ProbeWindow window(dir->path());
+            window.show();
+            window.setGeometry(place);
+            QTRY_COMPARE(window.geometry(), place);
+            QCOMPARE(boxesShownWhileClosing(window), QStringList());
+        }
+        QVERIFY(readFile(windowRecordPath()).startsWith("[Window]\r\nGeometry="));
+        ProbeWindow again(dir->path());
+        QCOMPARE(again.geometry(), place);
+    }
+
+    // A record that makes no usable window gives the designed size, centred on the screen.
+    void aDamagedWindowRecordGivesTheDesignedPlace_data() {
+        QTest::addColumn<QByteArray>("record");
+        const QByteArray good = geometryOf(QRect(40, 50, 640, 400));
+        QTest::newRow("cut short") << windowRecord(good.left(48));
+        QTest::newRow("cut in the size") << windowRecord(good.left(60));
+        QTest::newRow("smaller than the least") << windowRecord(geometryOf(QRect(40, 50, 200, 100)));
+        QTest::newRow("not a record") << windowRecord("not a window's geometry");
+        QTest::newRow("not base64") << QByteArray("[Window]\r\nGeometry=%%%\r\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void aDamagedWindowRecordGivesTheDesignedPlace() {
+        QFETCH(QByteArray, record);
+        writeSettings(QStringLiteral("no"));
+        QVERIFY(QDir().mkpath(QFileInfo(windowRecordPath()).absolutePath()));
+        QVERIFY(writeFile(windowRecordPath(), record));
+        ProbeWindow window(dir->path());
+        QVERIFY2(hasTheDesignedPlace(window), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(window.x())
+                                                             .arg(window.y())
+                                                             .arg(window.width())
+                                                             .arg(window.height())));
+        window.show();
+        QVERIFY(!window.isMaximized());
+    }
+
+    // A FIFO in place of any file the start reads neither stops the start nor is waited for; the files
+    // that matter are told as red lines.
+    void aFifoInPlaceOfAFileDoesNotHang_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("kestrel.ini") << "kestrel.ini"
+                                     << "The settings could not be read from %1 (not a regular file).";
+        QTest::newRow("Filters.txt") << "Filters.txt"
+                                     << "The filters could not be read from %1 (not a regular file).";
+        QTest::newRow("window.ini") << "state/kestrel/window.ini" << QString();
+    }
+    void aFifoInPlaceOfAFileDoesNotHang() {
+        QFETCH(QString, file);
+        QFETCH(QString, told);
+        writeSettings(QStringLiteral("no"));
+        const QString path = dir->filePath(file);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile::remove(path);
+        QVERIFY(putInTheWay(path, InTheWay::Fifo));
+        ProbeWindow window(dir->path());
+        window.show();
+        QCOMPARE(window.windowTitle(), NotConnected);
+        const QString chat = window.chat()->toPlainText();
+        QVERIFY2(told.isEmpty() ? !chat.contains(QStringLiteral("could not")) : chat.contains(told.arg(path)),
+                 qPrintable(chat));
+        QCOMPARE(boxesShownWhileClosing(window).size(), file == QLatin1String("kestrel.ini") ? 1 : 0);
     }
 
     // A save that succeeds shows no box.

@@ -43,6 +43,34 @@ private slots:
         QTEST(places.userList, "userList");
     }
 
+    void minimumRestoredSize() {
+        QCOMPARE(MainLayout(96, 96).minimumRestoredSize(), QSize(315, 205));
+        QCOMPARE(MainLayout(144, 144).minimumRestoredSize(), QSize(473, 308));
+    }
+
+    void showsOnScreens_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<bool>("shows");
+        // Two screens side by side: 0..1279 and 1280..2559 wide, 800 high.
+        QTest::newRow("on the first") << QRect(100, 100, 640, 400) << true;
+        QTest::newRow("across both") << QRect(1000, 100, 640, 400) << true;
+        QTest::newRow("on the second") << QRect(1400, 300, 640, 400) << true;
+        QTest::newRow("mostly off, enough on") << QRect(-540, -350, 640, 400) << true;
+        QTest::newRow("a sliver on") << QRect(-600, 100, 640, 400) << false;
+        QTest::newRow("too little height on") << QRect(100, 770, 640, 400) << false;
+        QTest::newRow("right of both") << QRect(2600, 100, 640, 400) << false;
+        QTest::newRow("far away") << QRect(30000, 30000, 640, 400) << false;
+        QTest::newRow("in the gap below both") << QRect(100, 900, 640, 400) << false;
+        QTest::newRow("a small window wholly on") << QRect(10, 10, 60, 30) << true;
+        QTest::newRow("empty") << QRect(100, 100, 0, 0) << false;
+    }
+    void showsOnScreens() {
+        QFETCH(QRect, frame);
+        const QList<QRect> screens = {QRect(0, 0, 1280, 800), QRect(1280, 0, 1280, 800)};
+        QTEST(MainLayout(96, 96).showsOnScreens(frame, screens), "shows");
+        QVERIFY(!MainLayout(96, 96).showsOnScreens(frame, {}));
+    }
+
     void designedWindowSize() {
         QCOMPARE(MainLayout(96, 96).designedWindowSize(), QSize(794, 517));
         QCOMPARE(MainLayout(144, 120).designedWindowSize(), QSize(1191, 646));

@@ -159,36 +159,104 @@ private slots:
         QTest::addColumn<QString>("part");
         QTest::newRow("plain") << "Op Kestrel"
                                << "Op Kestrel";
+        QTest::newRow("plain with an underscore") << "a_b"
+                                                  << "a_b";
         QTest::newRow("up and over") << "../x"
-                                     << "_._x";
+                                     << "%2E.%2Fx";
         QTest::newRow("dot dot") << ".."
-                                 << "_.";
+                                 << "%2E.";
         QTest::newRow("dot") << "."
-                             << "_";
+                             << "%2E";
         QTest::newRow("hidden") << ".hidden"
-                                << "_hidden";
+                                << "%2Ehidden";
+        QTest::newRow("a dot further on") << "a.b."
+                                          << "a.b.";
         QTest::newRow("slash") << "a/b"
-                               << "a_b";
+                               << "a%2Fb";
         QTest::newRow("backslash") << "a\\b"
-                                   << "a_b";
+                                   << "a%5Cb";
+        QTest::newRow("percent") << "100%"
+                                 << "100%25";
+        QTest::newRow("an escape's look-alike") << "a%2Fb"
+                                                << "a%252Fb";
         QTest::newRow("absolute") << "/etc/passwd"
-                                  << "_etc_passwd";
+                                  << "%2Fetc%2Fpasswd";
         QTest::newRow("line breaks") << "a\r\nb"
-                                     << "a__b";
+                                     << "a%0D%0Ab";
         QTest::newRow("tab, NUL, DEL, C1")
-            << QStringLiteral("a\tb") + QChar(0) + QChar(0x7F) + QChar(0x85) << "a_b___";
+            << QStringLiteral("a\tb") + QChar(0) + QChar(0x7F) + QChar(0x85) << "a%09b%00%7F%C2%85";
         QTest::newRow("empty") << ""
-                               << "_";
+                               << "%";
         QTest::newRow("letters kept")
             << QStringLiteral("Kanal \u00e9\U0001F600") << QStringLiteral("Kanal \u00e9\U0001F600");
-        QTest::newRow("a lone surrogate") << (QStringLiteral("a") + QChar(0xD800)) << "a_";
-        QTest::newRow("long") << QString(300, QLatin1Char('c')) << QString(200, QLatin1Char('c'));
-        QTest::newRow("long in bytes") << QString(150, QChar(0xE9)) << QString(100, QChar(0xE9));
+        QTest::newRow("a lone surrogate") << (QStringLiteral("a") + QChar(0xD800)) << "a%uD800";
+        QTest::newRow("200 bytes") << QString(100, QChar(0xE9)) << QString(100, QChar(0xE9));
     }
     void safePart() {
         QFETCH(QString, name);
         QFETCH(QString, part);
         QCOMPARE(ChatLog::safePart(name), part);
+    }
+
+    // Different names never share a folder, however alike their parts would be made.
+    void differentNamesGetDifferentParts() {
+        const QStringList names = {"a/b",
+                                   "a\\b",
+                                   "a_b",
+                                   "a%2Fb",
+                                   "a%5Cb",
+                                   "a%b",
+                                   "",
+                                   ".",
+                                   "..",
+                                   "%",
+                                   "_",
+                                   "_.",
+                                   "%2E",
+                                   ".server",
+                                   "server",
+                                   "a\nb",
+                                   "a\rb",
+                                   QStringLiteral("a") + QChar(0xD800),
+                                   QStringLiteral("a") + QChar(0xD801),
+                                   "a%uD800",
+                                   "a%~"};
+        QHash<QString, QString> owners;
+        for (const QString& name : names) {
+            const QString part = ChatLog::safePart(name);
+            QVERIFY2(
+                !owners.contains(part),
+                qPrintable(
+                    QStringLiteral("\"%1\" and \"%2\" share \"%3\"").arg(owners.value(part), name, part)));
+            owners.insert(part, name);
+        }
+    }
+
+    // A part is at most 200 bytes of UTF-8; a longer name is cut, and names alike up to the cut still
+    // get parts of their own.
+    void longNamesAreCutButKeptApart_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("other");
+        const QString smiley = QStringLiteral("\U0001F600");
+        QTest::newRow("ASCII") << QString(300, QLatin1Char('c')) << QString(301, QLatin1Char('c'));
+        QTest::newRow("two bytes a letter")
+            << QString(150, QChar(0xE9)) << QString(149, QChar(0xE9)) + QLatin1Char('x');
+        QTest::newRow("escapes") << QString(100, QLatin1Char('/')) << QString(99, QLatin1Char('/')) + "\\";
+        QTest::newRow("surrogate pairs") << smiley.repeated(60) << smiley.repeated(59) + "x";
+    }
+    void longNamesAreCutButKeptApart() {
+        QFETCH(QString, name);
+        QFETCH(QString, other);
+        const QString part = ChatLog::safePart(name);
+        QVERIFY2(part.toUtf8().size() <= 200, qPrintable(part));
+        QVERIFY(part.toUtf8().size() > 150);
+        QVERIFY(part != ChatLog::safePart(other));
+        QCOMPARE(ChatLog::safePart(name), part);
+        // The cut falls where a character or an escape begins.
+        const QString head = part.left(part.indexOf(QStringLiteral("%~")));
+        QVERIFY(!head.isEmpty() && !head.back().isHighSurrogate());
+        const qsizetype lastEscape = head.lastIndexOf(QLatin1Char('%'));
+        QVERIFY(lastEscape < 0 || head.size() - lastEscape >= 3);
     }
 
     void hostileNamesStayInsideTheLogFolder_data() {
@@ -258,18 +326,27 @@ private slots:
 
     void aFailedWriteTurnsLoggingOffWithOneRedLine_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("the device is full") << "full";
-        QTest::newRow("a file where a folder belongs") << "blocked";
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a link to a device") << "device"
+                                            << "not a regular file";
+        QTest::newRow("a FIFO in the day's place") << "fifo"
+                                                   << "not a regular file";
+        QTest::newRow("a file where a folder belongs") << "blocked"
+                                                       << "its folder cannot be made";
     }
     void aFailedWriteTurnsLoggingOffWithOneRedLine() {
         QFETCH(QString, how);
+        QFETCH(QString, why);
         Bench bench;
         bench.log.setChoices(everything());
         const QString channel = QFileInfo(bench.file()).absolutePath();
-        if (how == QLatin1String("full")) {
-            // Every write to /dev/full fails with "No space left on device".
+        if (how == QLatin1String("device")) {
+            // Writes to /dev/full fail as on a full disk; a device is no log, full or not.
             QVERIFY(QDir().mkpath(channel));
             QVERIFY(QFile::link(QStringLiteral("/dev/full"), bench.file()));
+        } else if (how == QLatin1String("fifo")) {
+            QVERIFY(QDir().mkpath(channel));
+            QVERIFY(putInTheWay(bench.file(), InTheWay::Fifo));
         } else {
             QVERIFY(QDir().mkpath(QFileInfo(channel).absolutePath()));
             QFile blocker(channel);
@@ -286,8 +363,10 @@ private slots:
         QCOMPARE(bench.chat.runs.last().colour, Colour::Red);
         QVERIFY2(bench.chat.text().startsWith(QStringLiteral("The chat log cannot be written to ")),
                  qPrintable(bench.chat.text()));
-        QVERIFY(
-            bench.chat.text().endsWith(QStringLiteral("; logging is off until Kestrel starts again.\r\n")));
+        QVERIFY2(
+            bench.chat.text().endsWith(QStringLiteral(" (") + why +
+                                       QStringLiteral("); logging is off until Kestrel starts again.\r\n")),
+            qPrintable(bench.chat.text()));
         QVERIFY(!QFileInfo::exists(bench.file()));
     }
 
@@ -318,8 +397,10 @@ private slots:
             log.record(LogEvent::Talk, line, When);
         QCOMPARE(chat.lines().size(), 1);
         QCOMPARE(chat.runs.last().colour, Colour::Red);
-        // What was written before is there, whole lines first.
-        QVERIFY(readText(log.filePath(When.date())).startsWith(QStringLiteral("[09:08:07] ") + line + "\n"));
+        QVERIFY2(chat.text().contains(QStringLiteral(" (disk full); ")), qPrintable(chat.text()));
+        // What was written before is there, in whole lines only: the line that did not fit is not torn.
+        const QString whole = QStringLiteral("[09:08:07] ") + line + QLatin1Char('\n');
+        QCOMPARE(readText(log.filePath(When.date())), whole.repeated(written - 1));
     }
 };
 

@@ -490,6 +490,29 @@ private slots:
         QCOMPARE(readFile(dir.filePath("new/Filters.txt")), QByteArray("spam:K\r\n"));
     }
 
+    // A filters file that is no regular file, or is too large, is not read (nor waited for): the list
+    // is empty and the reason is named.
+    void aFileInTheWayIsNotRead_data() { addInTheWayRows(); }
+    void aFileInTheWayIsNotRead() {
+        QFETCH(InTheWay, inTheWay);
+        QTemporaryDir dir;
+        QVERIFY(putInTheWay(dir.filePath("Filters.txt"), inTheWay));
+        Filters filters(dir.path());
+        filters.filterList = QStringList{"stale:A"};
+        QVERIFY(!filters.loadFilters());
+        QTEST(filters.lastError(), "problem");
+        QCOMPARE(filters.filterList, QStringList{});
+        QVERIFY(!filters.isFiltered("stale", "hello"));
+    }
+
+    void aGoodLoadHasNoError() {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("Filters.txt"), "Bob:A\r\n"));
+        Filters filters(dir.path());
+        QVERIFY(filters.loadFilters());
+        QCOMPARE(filters.lastError(), QString());
+    }
+
     void saveFailureReportedAndOldFileKept() {
         QTemporaryDir dir;
         // A folder in the file's place cannot be replaced by a file.

@@ -2,6 +2,7 @@
 #include "support/TestFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -127,6 +128,27 @@ private slots:
         QCOMPARE(protector.open(sealedEarlier), std::nullopt);
         QCOMPARE(protector.protect(QStringLiteral("secret")), QString());
         QCOMPARE(readFile(keyFile), key);
+    }
+
+    // A key file that is no regular file is not read (nor waited for), used or replaced.
+    void aKeyInTheWayIsNeitherUsedNorReplaced_data() { addInTheWayRows(); }
+    void aKeyInTheWayIsNeitherUsedNorReplaced() {
+        QFETCH(InTheWay, inTheWay);
+        const QString keys = folder(QTest::currentDataTag());
+        QString sealedEarlier;
+        {
+            PasswordProtector before(keys);
+            sealedEarlier = before.protect(QStringLiteral("secret"));
+        }
+        const QString keyFile = keys + QStringLiteral("/password.key");
+        QVERIFY(QFile::remove(keyFile));
+        QVERIFY(putInTheWay(keyFile, inTheWay));
+
+        PasswordProtector protector(keys);
+        QCOMPARE(protector.open(sealedEarlier), std::nullopt);
+        QCOMPARE(protector.protect(QStringLiteral("secret")), QString());
+        QVERIFY(QFileInfo::exists(keyFile) || QFileInfo(keyFile).isSymLink());
+        QCOMPARE(QFileInfo(keyFile).isFile(), inTheWay == InTheWay::TooLarge);
     }
 
     void aKeyFolderThatCannotBeMadeProtectsNothing() {

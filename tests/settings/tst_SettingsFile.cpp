@@ -8,6 +8,7 @@
 #include "support/TestFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -581,11 +582,74 @@ private slots:
         QVERIFY(!file.saveSettings(filled()));
         const auto red = redRuns();
         QCOMPARE(red.size(), 1);
-        QCOMPARE(red[0].text,
-                 QStringLiteral("The settings could not be saved to ") + path + QStringLiteral(".\r\n"));
+        QCOMPARE(red[0].text, QStringLiteral("The settings could not be saved to ") + path +
+                                  QStringLiteral(" (its folder cannot be made).\r\n"));
         QVERIFY(m_box.informed.isEmpty());
 
         file.saveSettings(filled());
+        QCOMPARE(redRuns().size(), 2);
+    }
+
+    // A settings file that is no regular file, or is too large, is neither read (nor waited for) nor
+    // replaced; each is told once, naming the reason.
+    void aFileInTheWayIsNeitherReadNorReplaced_data() { addInTheWayRows(); }
+    void aFileInTheWayIsNeitherReadNorReplaced() {
+        QFETCH(InTheWay, inTheWay);
+        QFETCH(QString, problem);
+        QVERIFY(putInTheWay(m_path, inTheWay));
+        const qint64 size = QFileInfo(m_path).size();
+        PasswordProtector protector(m_keys);
+        SettingsFile file(m_path, protector, m_box, m_chat);
+        Settings s = filled();
+        file.loadSettings(s);
+        QCOMPARE(fields(s), fields(Settings()));
+        QCOMPARE(redRuns().size(), 1);
+        QCOMPARE(redRuns()[0].text, QStringLiteral("The settings could not be read from ") + m_path +
+                                        QStringLiteral(" (") + problem + QStringLiteral(").\r\n"));
+
+        const SettingsFile::SaveResult saved = file.saveSettings(filled());
+        QCOMPARE(saved.fault, SettingsFile::SaveResult::NotSaved);
+        QCOMPARE(saved.text, QStringLiteral("The settings could not be saved to ") + m_path +
+                                 QStringLiteral(" (") + problem + QStringLiteral(")."));
+        QCOMPARE(redRuns().size(), 2);
+        QCOMPARE(redRuns()[1].text, saved.text + QStringLiteral("\r\n"));
+        QCOMPARE(QFileInfo(m_path).size(), size);
+        QCOMPARE(QFileInfo(m_path).isSymLink(), inTheWay == InTheWay::EndlessDevice);
+        QVERIFY(m_box.informed.isEmpty());
+    }
+
+    // A fault left to the caller is not printed; told in the chat it is one red line.
+    void aFaultIsToldOnceWhereItIsAsked_data() {
+        QTest::addColumn<bool>("passwordOnly");
+        QTest::newRow("the password could not be protected") << true;
+        QTest::newRow("nothing could be written") << false;
+    }
+    void aFaultIsToldOnceWhereItIsAsked() {
+        QFETCH(bool, passwordOnly);
+        QVERIFY(QDir().mkpath(m_keys));
+        QVERIFY(writeFile(m_keys + QStringLiteral("/password.key"), "too short"));
+        if (!passwordOnly)
+            QVERIFY(putInTheWay(m_path, InTheWay::Folder));
+        PasswordProtector protector(m_keys);
+        SettingsFile file(m_path, protector, m_box, m_chat);
+        const SettingsFile::SaveResult saved = file.saveSettings(filled(), SettingsFile::Telling::ToCaller);
+        QCOMPARE(saved.fault, passwordOnly ? SettingsFile::SaveResult::PasswordNotSaved
+                                           : SettingsFile::SaveResult::NotSaved);
+        QCOMPARE(bool(saved), false);
+        QVERIFY(redRuns().isEmpty());
+        if (passwordOnly) {
+            QCOMPARE(saved.text, QStringLiteral("The password could not be protected with the key in ") +
+                                     protector.keyFilePath() +
+                                     QStringLiteral(", so it was not saved; the other settings were saved."));
+            QVERIFY(contents().contains("Realm=Europe"));
+        } else {
+            QVERIFY(saved.text.startsWith(QStringLiteral("The settings could not be saved to ")));
+        }
+        file.tellInChat(saved);
+        QCOMPARE(redRuns(),
+                 (QList<RecordingChatSink::Run>{{saved.text + QStringLiteral("\r\n"), Colour::Red}}));
+        // In the chat by default, once.
+        QCOMPARE(file.saveSettings(filled()).fault, saved.fault);
         QCOMPARE(redRuns().size(), 2);
     }
 
@@ -637,8 +701,8 @@ private slots:
                  (QStringList{"filler", "kestrel.ini"}));
         const auto red = redRuns();
         QCOMPARE(red.size(), 1);
-        QCOMPARE(red[0].text,
-                 QStringLiteral("The settings could not be saved to ") + path + QStringLiteral(".\r\n"));
+        QCOMPARE(red[0].text, QStringLiteral("The settings could not be saved to ") + path +
+                                  QStringLiteral(" (disk full).\r\n"));
     }
 
     // A value longer than what is read goes back to the file whole while the program did not change it.
