@@ -30,12 +30,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QTimer>
-#include <QtTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,13 +78,30 @@ private:
     double m_longestMs = 0;
 };
 
+// Runs the event loop until `done` holds or `milliseconds` have passed; whether it holds. The loop only
+// runs, so the figures are of the work measured, not of a wait between checks.
+bool waitFor(const std::function<bool()>& done, int milliseconds) {
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    check.start();
+    if (!done())
+        loop.exec();
+    return done();
+}
+
 // Milliseconds until the operation's report; a huge figure when none comes.
 double reportMs(MediaPlayer& media, Action action) {
     bool answered = false;
     QElapsedTimer clock;
     clock.start();
     media.carryOut(action, nullptr, [&answered](const MediaPlayer::Report&) { answered = true; });
-    if (!QTest::qWaitFor([&answered] { return answered; }, 20000))
+    if (!waitFor([&answered] { return answered; }, 20000))
         return 1e9;
     return clock.nsecsElapsed() / 1e6;
 }
@@ -114,7 +132,7 @@ ShowFigures show() {
     clock.start();
     line.commands.enter(QStringLiteral("/wa show"));
     const double enterMs = clock.nsecsElapsed() / 1e6;
-    if (!QTest::qWaitFor([&line] { return !line.chat.lines().isEmpty(); }, 20000))
+    if (!waitFor([&line] { return !line.chat.lines().isEmpty(); }, 20000))
         return {enterMs, 1e9};
     return {enterMs, clock.nsecsElapsed() / 1e6};
 }
@@ -227,7 +245,7 @@ int main(int argc, char** argv) {
     }
     bool over = false;
     for (const Figure& figure : figures) {
-        std::printf("media player, %-52s %7.1f ms (bound %.0f ms)\n", figure.what, figure.bestMs,
+        std::printf("media player, %-52s %8.2f ms (bound %.0f ms)\n", figure.what, figure.bestMs,
                     figure.boundMs);
         over = over || figure.bestMs >= figure.boundMs;
     }
