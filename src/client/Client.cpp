@@ -26,7 +26,7 @@ Client::Client(const Seams& seams, const QString& folder)
     , m_filters(folder)
     , m_idleAway(settings, shared, session, seams.ticks, m_chatSender)
     , m_chatEvents(seams.chat, settings, shared, m_filters, m_userList, seams.messageBox)
-    , m_alerts(seams.notifier)
+    , m_alerts(seams.notifier, seams.ticks)
     , m_realmLogon(
           seams.chatSocket, [this] { m_realmSession.connectToServer(); }, seams.chat, session,
           session.realmTicket)

@@ -114,7 +114,11 @@ public:
     Reconnector& reconnector() { return m_reconnector; }
 
     // Whether the main window is the active window: alerts are for a window that is not.
-    void setWindowActive(bool active) { m_windowActive = active; }
+    void setWindowActive(bool active) {
+        m_windowActive = active;
+        if (active)
+            m_alerts.windowActivated();
+    }
 
 signals:
     void captionChanged(const QString& caption);

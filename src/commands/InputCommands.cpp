@@ -2,6 +2,7 @@
 
 #include "base/ChatSink.h"
 #include "base/Colours.h"
+#include "base/PlainLine.h"
 #include "base/SharedValues.h"
 #include "commands/ChatSender.h"
 #include "commands/FormatDuration.h"
@@ -10,7 +11,34 @@
 #include "net/Socket.h"
 #include "platform/TickSource.h"
 
+#include <QHash>
+#include <QTextBoundaryFinder>
+
 namespace {
+
+// How much of a player's refusal is shown, in UTF-8 bytes.
+constexpr int MaxRefusalBytes = 200;
+
+// The text itself when it takes at most `bytes` bytes in UTF-8; otherwise as much of it as fits with
+// "..." behind, cut between characters as the text shows them.
+QString cutToFit(const QString& text, int bytes) {
+    if (text.toUtf8().size() <= bytes)
+        return text;
+    const QString more = QStringLiteral("...");
+    const int room = bytes - int(more.size());
+    if (room <= 0)
+        return more.left(qMax(bytes, 0));
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    int used = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+        used += int(QStringView(text).mid(end, next - end).toUtf8().size());
+        if (used > room)
+            break;
+        end = next;
+    }
+    return text.left(end) + more;
+}
 
 QStringList prefixes(std::initializer_list<const char*> texts) {
     QStringList list;
@@ -155,55 +183,108 @@ void InputCommands::uptime(const QString&) {
 }
 
 void InputCommands::mediaPlayer(const QString& line) {
-    if (!m_mediaPlayer.isRunning()) {
+    using Action = MediaPlayer::Action;
+    static const QHash<QString, Action> actions{
+        {QStringLiteral("next"), Action::Next},   {QStringLiteral("back"), Action::Previous},
+        {QStringLiteral("pause"), Action::Pause}, {QStringLiteral("play"), Action::Play},
+        {QStringLiteral("stop"), Action::Stop},   {QStringLiteral("close"), Action::Close},
+        {QStringLiteral("bop"), Action::First},   {QStringLiteral("eop"), Action::Last},
+        {QStringLiteral("show"), Action::Show},
+    };
+    // Any other word does nothing, but says so when no player runs.
+    const Action action = actions.value(word(line, 1).toLower(), Action::Find);
+    m_mediaPlayer.carryOut(action, &m_answers, [this, action](const MediaPlayer::Report& report) {
+        mediaPlayerAnswered(action, report);
+    });
+}
+
+void InputCommands::mediaPlayerAnswered(MediaPlayer::Action action, const MediaPlayer::Report& report) {
+    using Action = MediaPlayer::Action;
+    using Outcome = MediaPlayer::Report::Outcome;
+    switch (report.outcome) {
+    case Outcome::NoPlayer:
         notice(QStringLiteral("Winamp not loaded!"));
         return;
+    case Outcome::Silent:
+        notice(QStringLiteral("Winamp did not answer."));
+        return;
+    case Outcome::Refused: {
+        // The player's own words, on one line and not at any length.
+        const QString why = plainLine(cutToFit(report.error, MaxRefusalBytes));
+        notice((action == Action::Close ? QStringLiteral("Winamp refused to quit: ")
+                                        : QStringLiteral("Winamp refused: ")) +
+               why);
+        return;
     }
-    MediaPlayer& player = m_mediaPlayer;
-    const auto skipped = [this](int position, int length) {
+    case Outcome::CannotQuit:
+        notice(QStringLiteral("Winamp refused to quit."));
+        return;
+    case Outcome::NoTrackList:
+        notice(QStringLiteral("Winamp has no track list: there is no track to skip to."));
+        return;
+    case Outcome::Done:
+        break;
+    }
+    const auto skipped = [this, &report](int position) {
         notice(QStringLiteral("Skipped to track ") + QString::number(position) + QStringLiteral(" of ") +
-               QString::number(length) + QLatin1Char('.'));
+               QString::number(report.playlistLength()) + QLatin1Char('.'));
     };
-    const QString command = word(line, 1).toLower();
-    if (command == QLatin1String("next")) {
-        player.next();
-        skipped(player.playlistPosition(), player.playlistLength());
-    } else if (command == QLatin1String("back")) {
-        player.previous();
-        skipped(player.playlistPosition(), player.playlistLength());
-    } else if (command == QLatin1String("pause")) {
-        player.pause();
-        notice(QStringLiteral("Winamp [un]paused."));
-    } else if (command == QLatin1String("play")) {
-        player.play();
-        notice(QStringLiteral("Winamp ") + QString::number(player.version()) +
-               QStringLiteral(" is now playing."));
-    } else if (command == QLatin1String("stop")) {
-        player.stop();
-        notice(QStringLiteral("Winamp stopped."));
-    } else if (command == QLatin1String("close")) {
-        player.close();
-        notice(QStringLiteral("Killed Winamp process."));
-    } else if (command == QLatin1String("bop")) {
-        player.first();
-        skipped(1, player.playlistLength());
-    } else if (command == QLatin1String("eop")) {
-        player.last();
-        const int length = player.playlistLength();
-        skipped(length, length);
-    } else if (command == QLatin1String("show")) {
-        const QString title = player.songTitle();
-        if (title.isEmpty()) {
-            // Nothing to announce: the player has no song.
-            notice(QStringLiteral("Winamp has no song to show."));
-            return;
+    switch (action) {
+    case Action::Find:
+        break;
+    case Action::Next:
+    case Action::Previous:
+        if (report.tracks.isEmpty()) {
+            const QString which =
+                action == Action::Next ? QStringLiteral("next") : QStringLiteral("previous");
+            notice(QStringLiteral("Skipped to the ") + which +
+                   QStringLiteral(" track (Winamp has no track list)."));
+        } else {
+            skipped(report.playlistPosition());
         }
-        const QString elapsed = player.timeText(MediaPlayer::TimeMode::Elapsed);
-        const QString remaining = player.timeText(MediaPlayer::TimeMode::Remaining);
-        say(QStringLiteral("Current song: ") + title + QStringLiteral(" (") + elapsed + QLatin1Char('/') +
-            remaining + QStringLiteral(" [") + QString::number(player.sampleRate()) +
-            QStringLiteral("kHz, ") + QString::number(player.bitRate()) + QStringLiteral("kbps])"));
+        break;
+    case Action::Pause:
+        notice(QStringLiteral("Winamp [un]paused."));
+        break;
+    case Action::Play:
+        notice(QStringLiteral("Winamp ") + QString::number(MediaPlayer::version()) +
+               QStringLiteral(" is now playing."));
+        break;
+    case Action::Stop:
+        notice(QStringLiteral("Winamp stopped."));
+        break;
+    case Action::Close:
+        notice(QStringLiteral("Killed Winamp process."));
+        break;
+    case Action::First:
+        skipped(1);
+        break;
+    case Action::Last:
+        skipped(report.playlistLength());
+        break;
+    case Action::Show:
+        showSong(report);
+        break;
     }
+}
+
+void InputCommands::showSong(const MediaPlayer::Report& report) {
+    const QString title = report.songTitle();
+    if (title.isEmpty()) {
+        // Nothing to announce: the player has no song.
+        notice(QStringLiteral("Winamp has no song to show."));
+        return;
+    }
+    const QString before = QStringLiteral("Current song: ");
+    const QString after = QStringLiteral(" (") + report.timeText(MediaPlayer::TimeMode::Elapsed) +
+                          QLatin1Char('/') + report.timeText(MediaPlayer::TimeMode::Remaining) +
+                          QStringLiteral(" [") + QString::number(report.sampleRate()) +
+                          QStringLiteral("kHz, ") + QString::number(report.bitRate()) +
+                          QStringLiteral("kbps])");
+    // One line in the channel: a title too long for it is cut, so that the server's line takes it all.
+    const int room = m_sender.queue().quota().longestLineBytes() - int(before.toUtf8().size()) -
+                     int(after.toUtf8().size());
+    say(before + cutToFit(title, room) + after);
 }
 
 void InputCommands::lookUpHost(const QString& line) {

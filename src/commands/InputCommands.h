@@ -1,7 +1,9 @@
 #pragma once
 
 #include "commands/InputHistory.h"
+#include "commands/MediaPlayer.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,6 @@
 class ChatSender;
 class ChatSink;
 class HostLookup;
-class MediaPlayer;
 class Socket;
 class TickSource;
 struct SharedValues;
@@ -19,7 +20,8 @@ struct SharedValues;
 // The input line's commands. A line entered is rewritten into a server command (whispers, whois,
 // replies), carried out here (uptime, the media player, host lookup, join and leave notices, a profile
 // request), or said in the chat as typed. Every line entered goes into the history and counts as
-// activity.
+// activity. The media player and the resolver answer later, through the event loop: the input line
+// never waits for them.
 class InputCommands {
 public:
     using ProfileRequest = std::function<void(const QString& account)>;
@@ -54,6 +56,8 @@ private:
     void profile(const QString& line);
     void uptime(const QString& line);
     void mediaPlayer(const QString& line);
+    void mediaPlayerAnswered(MediaPlayer::Action action, const MediaPlayer::Report& report);
+    void showSong(const MediaPlayer::Report& report);
     void lookUpHost(const QString& line);
     void joinLeaveNotices(const QString& line);
 
@@ -73,4 +77,6 @@ private:
     ProfileRequest m_requestProfile;
     InputHistory m_history;
     const std::vector<Command> m_commands;
+    // Answers of the media player that come after this object has gone are dropped with it.
+    QObject m_answers;
 };

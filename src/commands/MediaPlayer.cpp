@@ -3,10 +3,13 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QPointer>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -118,157 +121,24 @@ bool isTimeout(const QDBusMessage& reply) {
            name == QLatin1String("org.freedesktop.DBus.Error.TimedOut");
 }
 
-} // namespace
-
-MediaPlayer::MediaPlayer(const QDBusConnection& bus, int timeout)
-    : m_bus(bus)
-    , m_timeout(timeout) {}
-
-QDBusMessage MediaPlayer::call(const QString& service, const QString& interface, const QString& method,
-                               const QVariantList& arguments) {
-    if (!m_bus.isConnected() || isSilent(service))
-        return QDBusMessage();
-    QDBusMessage message = QDBusMessage::createMethodCall(service, ObjectPath, interface, method);
-    message.setArguments(arguments);
-    // Blocks without an event loop, so nothing else runs meanwhile, and never longer than the timeout.
-    const QDBusMessage reply = m_bus.call(message, QDBus::Block, m_timeout);
-    if (isTimeout(reply))
-        m_silentUntil.insert(service, QDeadlineTimer(SilenceMemory));
-    return reply;
+// The player has left the bus, or never was on it.
+bool isGone(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return false;
+    const QString name = reply.errorName();
+    return name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+           name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
 }
 
-bool MediaPlayer::isSilent(const QString& service) const {
-    const auto found = m_silentUntil.constFind(service);
-    return found != m_silentUntil.constEnd() && !found->hasExpired();
-}
-
-QVariant MediaPlayer::property(const QString& service, const QString& interface, const QString& name) {
-    const QDBusMessage reply = call(service, PropertiesInterface, QStringLiteral("Get"), {interface, name});
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return QVariant();
-    return unmarshalled(reply.arguments().constFirst());
-}
-
-QString MediaPlayer::find() {
-    if (!m_bus.isConnected())
-        return QString();
-    const QDBusMessage listNames = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
-    const QDBusMessage reply = m_bus.call(listNames, QDBus::Block, m_timeout);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return QString();
-    QStringList players;
-    for (const QString& name : reply.arguments().constFirst().toStringList()) {
-        if (name.startsWith(NamePrefix) && name.size() > NamePrefix.size())
-            players.append(name);
-    }
-    std::sort(players.begin(), players.end());
-
-    QString firstAnswering;
-    for (const QString& player : qAsConst(players)) {
-        const QVariant status = property(player, PlayerInterface, QStringLiteral("PlaybackStatus"));
-        if (isSilent(player))
-            continue;
-        if (status.toString() == QLatin1String("Playing"))
-            return player;
-        if (firstAnswering.isEmpty())
-            firstAnswering = player;
-    }
-    return firstAnswering;
-}
-
-void MediaPlayer::playerCommand(const QString& method) {
-    const QString player = find();
-    if (!player.isEmpty())
-        call(player, PlayerInterface, method);
-}
-
-void MediaPlayer::previous() {
-    playerCommand(QStringLiteral("Previous"));
-}
-
-void MediaPlayer::play() {
-    playerCommand(QStringLiteral("Play"));
-}
-
-void MediaPlayer::pause() {
-    playerCommand(QStringLiteral("PlayPause"));
-}
-
-void MediaPlayer::stop() {
-    playerCommand(QStringLiteral("Stop"));
-}
-
-void MediaPlayer::next() {
-    playerCommand(QStringLiteral("Next"));
-}
-
-QStringList MediaPlayer::tracks(const QString& service) {
-    if (!property(service, RootInterface, QStringLiteral("HasTrackList")).toBool())
-        return {};
-    return toPaths(property(service, TrackListInterface, QStringLiteral("Tracks")));
-}
-
-void MediaPlayer::goToTrack(bool last) {
-    const QString player = find();
-    if (player.isEmpty())
-        return;
-    const QStringList ids = tracks(player);
-    if (ids.isEmpty())
-        return;
-    const QString id = last ? ids.constLast() : ids.constFirst();
-    call(player, TrackListInterface, QStringLiteral("GoTo"), {QVariant::fromValue(QDBusObjectPath(id))});
-}
-
-void MediaPlayer::first() {
-    goToTrack(false);
-}
-
-void MediaPlayer::last() {
-    goToTrack(true);
-}
-
-void MediaPlayer::close() {
-    const QString player = find();
-    if (player.isEmpty())
-        return;
-    if (property(player, RootInterface, QStringLiteral("CanQuit")).toBool())
-        call(player, RootInterface, QStringLiteral("Quit"));
-}
-
-int MediaPlayer::version() {
-    return 0;
-}
-
-QVariantMap MediaPlayer::metadata(const QString& service) {
-    return toMap(property(service, PlayerInterface, QStringLiteral("Metadata")));
-}
-
-int MediaPlayer::playlistLength() {
-    const QString player = find();
-    if (player.isEmpty())
-        return 0;
-    return clampedInt(tracks(player).size());
-}
-
-int MediaPlayer::playlistPosition() {
-    const QString player = find();
-    if (player.isEmpty())
-        return 0;
-    const QStringList ids = tracks(player);
-    if (ids.isEmpty())
-        return 0;
-    const QString current = toPath(metadata(player).value(QStringLiteral("mpris:trackid")));
-    if (current.isEmpty())
-        return 0;
-    return clampedInt(ids.indexOf(current) + 1);
+QDBusMessage busCall(const QString& method) {
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                          QStringLiteral("/org/freedesktop/DBus"),
+                                          QStringLiteral("org.freedesktop.DBus"), method);
 }
 
 // MPRIS names no sample or bit rate; some players add one to the metadata, under a name of their own
 // ending in "bitrate" or "samplerate", counted in bits or in kilobits per second, in hertz or kilohertz.
-int MediaPlayer::metadataNumber(const QString& service, const char* name, double unitsPerOne) {
-    const QVariantMap values = metadata(service);
+int metadataNumber(const QVariantMap& values, const char* name, double unitsPerOne) {
     const QLatin1String wanted(name);
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         const QString key = it.key().section(QLatin1Char(':'), -1).toLower();
@@ -286,38 +156,354 @@ int MediaPlayer::metadataNumber(const QString& service, const char* name, double
     return 0;
 }
 
-int MediaPlayer::sampleRate() {
-    const QString player = find();
-    return player.isEmpty() ? 0 : metadataNumber(player, "samplerate", 1000);
+} // namespace
+
+// One operation: finds the player, then sends what its action needs, each stage once every answer of the
+// stage before is in. A stage sends its calls at once, so a player that does not answer costs one
+// timeout per stage, however many questions the stage holds.
+class MediaPlayer::Operation : public QObject {
+public:
+    using Report = MediaPlayer::Report;
+    using Outcome = Report::Outcome;
+
+    Operation(MediaPlayer& owner, Action action, const QObject* context, Done done)
+        : QObject(&owner)
+        , m_owner(owner)
+        , m_action(action)
+        , m_context(context)
+        , m_hasContext(context != nullptr)
+        , m_done(std::move(done)) {}
+
+    void start() {
+        if (!m_owner.m_bus.isConnected()) {
+            finish(Outcome::NoPlayer);
+            return;
+        }
+        send(busCall(QStringLiteral("ListNames")), [this](const QDBusMessage& reply) { listed(reply); });
+    }
+
+    // Hands the report to the one who asked, while that one is still there.
+    void deliver() const {
+        if (m_done && (!m_hasContext || m_context))
+            m_done(m_report);
+    }
+
+private:
+    using Answered = std::function<void(const QDBusMessage& reply)>;
+    using Stage = void (Operation::*)();
+
+    void send(const QDBusMessage& message, Answered answered) {
+        ++m_pending;
+        auto* watcher =
+            new QDBusPendingCallWatcher(m_owner.m_bus.asyncCall(message, m_owner.m_timeout), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, answered = std::move(answered)](QDBusPendingCallWatcher* call) {
+                    call->deleteLater();
+                    answered(call->reply());
+                    if (--m_pending == 0)
+                        proceed();
+                });
+    }
+
+    // Runs `stage` once every call sent so far is answered: at once when none is out.
+    void then(Stage stage) {
+        m_next = stage;
+        if (m_pending == 0)
+            proceed();
+    }
+
+    void proceed() {
+        if (const Stage next = std::exchange(m_next, nullptr))
+            (this->*next)();
+    }
+
+    QDBusMessage playerCall(const QString& interface, const QString& method,
+                            const QVariantList& arguments = {}) const {
+        QDBusMessage message = QDBusMessage::createMethodCall(m_report.player, ObjectPath, interface, method);
+        message.setArguments(arguments);
+        return message;
+    }
+
+    void askProperty(const QString& interface, const QString& name,
+                     std::function<void(const QVariant& value)> answered) {
+        send(playerCall(PropertiesInterface, QStringLiteral("Get"), {interface, name}),
+             [this, answered = std::move(answered)](const QDBusMessage& reply) {
+                 if (isTimeout(reply))
+                     silent();
+                 else if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                     answered(unmarshalled(reply.arguments().constFirst()));
+             });
+    }
+
+    void askTrackList() {
+        askProperty(RootInterface, QStringLiteral("HasTrackList"),
+                    [this](const QVariant& value) { m_hasTrackList = value.toBool(); });
+        askProperty(TrackListInterface, QStringLiteral("Tracks"),
+                    [this](const QVariant& value) { m_tracks = toPaths(value); });
+    }
+
+    void askMetadata() {
+        askProperty(PlayerInterface, QStringLiteral("Metadata"),
+                    [this](const QVariant& value) { m_report.metadata = toMap(value); });
+    }
+
+    void command(const QString& interface, const QString& method, const QVariantList& arguments = {}) {
+        m_commandSent = true;
+        send(playerCall(interface, method, arguments),
+             [this](const QDBusMessage& reply) { m_commandReply = reply; });
+    }
+
+    void silent() {
+        m_silent = true;
+        m_owner.markSilent(m_report.player);
+    }
+
+    void listed(const QDBusMessage& reply) {
+        // Without the bus's answer no player is found.
+        const QStringList names = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                                      ? reply.arguments().constFirst().toStringList()
+                                      : QStringList();
+        for (const QString& name : names) {
+            if (name.startsWith(NamePrefix) && name.size() > NamePrefix.size() && !m_owner.isSilent(name))
+                m_players.append(name);
+        }
+        std::sort(m_players.begin(), m_players.end());
+        for (const QString& player : std::as_const(m_players)) {
+            QDBusMessage question = QDBusMessage::createMethodCall(player, ObjectPath, PropertiesInterface,
+                                                                   QStringLiteral("Get"));
+            question << PlayerInterface << QStringLiteral("PlaybackStatus");
+            send(question, [this, player](const QDBusMessage& answer) {
+                if (isTimeout(answer)) {
+                    m_owner.markSilent(player);
+                    return;
+                }
+                // A player that answers with an error still answers.
+                m_statuses.insert(player,
+                                  answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
+                                      ? unmarshalled(answer.arguments().constFirst()).toString()
+                                      : QString());
+            });
+        }
+        then(&Operation::choose);
+    }
+
+    void choose() {
+        for (const QString& player : std::as_const(m_players)) {
+            if (m_statuses.value(player) == QLatin1String("Playing")) {
+                m_report.player = player;
+                break;
+            }
+            if (m_report.player.isEmpty() && m_statuses.contains(player))
+                m_report.player = player;
+        }
+        if (m_report.player.isEmpty()) {
+            finish(Outcome::NoPlayer);
+            return;
+        }
+        switch (m_action) {
+        case Action::Find:
+            break;
+        case Action::Show:
+            askMetadata();
+            askTrackList();
+            askProperty(PlayerInterface, QStringLiteral("Position"),
+                        [this](const QVariant& value) { m_report.position = toInteger(value); });
+            break;
+        case Action::Previous:
+        case Action::Next:
+            // Sent right behind the command, so the player answers them after it has moved.
+            command(PlayerInterface,
+                    m_action == Action::Next ? QStringLiteral("Next") : QStringLiteral("Previous"));
+            askTrackList();
+            askMetadata();
+            break;
+        case Action::Play:
+            command(PlayerInterface, QStringLiteral("Play"));
+            break;
+        case Action::Pause:
+            command(PlayerInterface, QStringLiteral("PlayPause"));
+            break;
+        case Action::Stop:
+            command(PlayerInterface, QStringLiteral("Stop"));
+            break;
+        case Action::First:
+        case Action::Last:
+            askTrackList();
+            then(&Operation::goToTrack);
+            return;
+        case Action::Close:
+            askProperty(RootInterface, QStringLiteral("CanQuit"),
+                        [this](const QVariant& value) { m_canQuit = value.toBool(); });
+            then(&Operation::quit);
+            return;
+        }
+        then(&Operation::answered);
+    }
+
+    void goToTrack() {
+        if (m_silent) {
+            finish(Outcome::Silent);
+            return;
+        }
+        if (!m_hasTrackList || m_tracks.isEmpty()) {
+            finish(Outcome::NoTrackList);
+            return;
+        }
+        const QString id = m_action == Action::Last ? m_tracks.constLast() : m_tracks.constFirst();
+        command(TrackListInterface, QStringLiteral("GoTo"), {QVariant::fromValue(QDBusObjectPath(id))});
+        then(&Operation::answered);
+    }
+
+    void quit() {
+        if (m_silent) {
+            finish(Outcome::Silent);
+            return;
+        }
+        if (!m_canQuit) {
+            finish(Outcome::CannotQuit);
+            return;
+        }
+        command(RootInterface, QStringLiteral("Quit"));
+        then(&Operation::quitAnswered);
+    }
+
+    void quitAnswered() {
+        // A player that quits before it answers leaves the bus, which then answers "no reply" in its
+        // place, as it does for a player that is too slow: the bus tells the two apart.
+        if (!isTimeout(m_commandReply)) {
+            answered();
+            return;
+        }
+        QDBusMessage question = busCall(QStringLiteral("NameHasOwner"));
+        question << m_report.player;
+        send(question, [this](const QDBusMessage& reply) {
+            const bool gone = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                              !reply.arguments().constFirst().toBool();
+            if (gone)
+                m_commandReply = QDBusMessage();
+            else
+                silent();
+        });
+        then(&Operation::answered);
+    }
+
+    void answered() {
+        if (m_hasTrackList)
+            m_report.tracks = m_tracks;
+        if (m_commandSent && isTimeout(m_commandReply))
+            silent();
+        if (m_silent) {
+            finish(Outcome::Silent);
+        } else if (m_commandSent && isGone(m_commandReply)) {
+            finish(Outcome::NoPlayer);
+        } else if (m_commandSent && m_commandReply.type() == QDBusMessage::ErrorMessage) {
+            m_report.error = m_commandReply.errorMessage().isEmpty() ? m_commandReply.errorName()
+                                                                     : m_commandReply.errorMessage();
+            finish(Outcome::Refused);
+        } else {
+            finish(Outcome::Done);
+        }
+    }
+
+    void finish(Outcome outcome) {
+        m_report.outcome = outcome;
+        if (outcome == Outcome::NoPlayer)
+            m_report.player.clear();
+        m_owner.finished(this);
+    }
+
+    MediaPlayer& m_owner;
+    const Action m_action;
+    const QPointer<const QObject> m_context;
+    const bool m_hasContext;
+    const Done m_done;
+    Report m_report;
+    int m_pending = 0;
+    Stage m_next = nullptr;
+    QStringList m_players;
+    QHash<QString, QString> m_statuses;
+    bool m_hasTrackList = false;
+    QStringList m_tracks;
+    bool m_canQuit = false;
+    bool m_commandSent = false;
+    QDBusMessage m_commandReply;
+    bool m_silent = false;
+};
+
+MediaPlayer::MediaPlayer(const QDBusConnection& bus, int timeout, QObject* parent)
+    : QObject(parent)
+    , m_bus(bus)
+    , m_timeout(timeout) {}
+
+// The operations still out are children: they go with it, and nobody hears of them.
+MediaPlayer::~MediaPlayer() = default;
+
+void MediaPlayer::carryOut(Action action, const QObject* context, Done done) {
+    m_operations.append(new Operation(*this, action, context, std::move(done)));
+    if (!m_running && m_operations.size() == 1)
+        QMetaObject::invokeMethod(this, &MediaPlayer::startNext, Qt::QueuedConnection);
 }
 
-int MediaPlayer::bitRate() {
-    const QString player = find();
-    return player.isEmpty() ? 0 : metadataNumber(player, "bitrate", 10000);
+void MediaPlayer::startNext() {
+    if (m_running || m_operations.isEmpty())
+        return;
+    m_running = true;
+    m_operations.constFirst()->start();
 }
 
-qint64 MediaPlayer::playPosition() {
-    const QString player = find();
-    if (player.isEmpty())
+void MediaPlayer::finished(Operation* operation) {
+    m_operations.removeOne(operation);
+    m_running = false;
+    // Called from inside the operation's own work.
+    operation->deleteLater();
+    if (!m_operations.isEmpty())
+        QMetaObject::invokeMethod(this, &MediaPlayer::startNext, Qt::QueuedConnection);
+    operation->deliver();
+}
+
+void MediaPlayer::markSilent(const QString& service) {
+    m_silentUntil.removeIf([](const auto& entry) { return entry.value().hasExpired(); });
+    m_silentUntil.insert(service, QDeadlineTimer(SilenceMemory));
+}
+
+bool MediaPlayer::isSilent(const QString& service) const {
+    const auto found = m_silentUntil.constFind(service);
+    return found != m_silentUntil.constEnd() && !found->hasExpired();
+}
+
+int MediaPlayer::Report::playlistLength() const {
+    return clampedInt(tracks.size());
+}
+
+int MediaPlayer::Report::playlistPosition() const {
+    if (tracks.isEmpty())
         return 0;
-    return qMax<qint64>(toInteger(property(player, PlayerInterface, QStringLiteral("Position"))), 0) / 1000;
-}
-
-qint64 MediaPlayer::songLength() {
-    const QString player = find();
-    if (player.isEmpty())
+    const QString current = toPath(metadata.value(QStringLiteral("mpris:trackid")));
+    if (current.isEmpty())
         return 0;
-    return qMax<qint64>(toInteger(metadata(player).value(QStringLiteral("mpris:length"))), 0) / 1000000;
+    return clampedInt(tracks.indexOf(current) + 1);
 }
 
-QString MediaPlayer::caption() {
-    const QString player = find();
-    if (player.isEmpty())
-        return QString();
-    const QVariantMap values = metadata(player);
-    const QString title = unmarshalled(values.value(QStringLiteral("xesam:title"))).toString();
+int MediaPlayer::Report::sampleRate() const {
+    return metadataNumber(metadata, "samplerate", 1000);
+}
+
+int MediaPlayer::Report::bitRate() const {
+    return metadataNumber(metadata, "bitrate", 10000);
+}
+
+qint64 MediaPlayer::Report::playPosition() const {
+    return qMax<qint64>(position, 0) / 1000;
+}
+
+qint64 MediaPlayer::Report::songLength() const {
+    return qMax<qint64>(toInteger(metadata.value(QStringLiteral("mpris:length"))), 0) / 1000000;
+}
+
+QString MediaPlayer::Report::caption() const {
+    const QString title = unmarshalled(metadata.value(QStringLiteral("xesam:title"))).toString();
     QStringList artists;
-    const QVariant artist = unmarshalled(values.value(QStringLiteral("xesam:artist")));
+    const QVariant artist = unmarshalled(metadata.value(QStringLiteral("xesam:artist")));
     if (isMarshalled(artist))
         artists = toPaths(artist);
     else
@@ -325,20 +511,20 @@ QString MediaPlayer::caption() {
     artists.removeAll(QString());
     if (title.isEmpty() && artists.isEmpty())
         return QString();
-    const int position = playlistPosition();
-    QString text = QString::number(position > 0 ? position : 1) + QStringLiteral(". ");
+    const int place = playlistPosition();
+    QString text = QString::number(place > 0 ? place : 1) + QStringLiteral(". ");
     if (!artists.isEmpty())
         text += artists.join(QStringLiteral(", ")) + QStringLiteral(" - ");
     return text + title + QStringLiteral(" - Winamp");
 }
 
-QString MediaPlayer::songTitle() {
+QString MediaPlayer::Report::songTitle() const {
     return titleFromCaption(caption());
 }
 
-QString MediaPlayer::timeText(TimeMode mode, qint64* hours) {
-    const qint64 position = roundedSeconds(playPosition());
-    const qint64 seconds = mode == TimeMode::Elapsed ? position : songLength() - position;
+QString MediaPlayer::Report::timeText(TimeMode mode, qint64* hours) const {
+    const qint64 elapsed = roundedSeconds(playPosition());
+    const qint64 seconds = mode == TimeMode::Elapsed ? elapsed : songLength() - elapsed;
     return minutesAndSeconds(seconds, hours);
 }
 

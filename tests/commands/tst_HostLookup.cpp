@@ -6,6 +6,49 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::mutex& questionsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// A resolver that holds every question until the test opens it, then answers 192.0.2.1.
+class Gate : public std::enable_shared_from_this<Gate> {
+public:
+    // One question of the resolver; it keeps the gate for as long as it waits.
+    std::function<QString(const QString&)> resolver() {
+        return [gate = shared_from_this()](const QString&) {
+            std::unique_lock<std::mutex> lock(gate->m_mutex);
+            ++gate->m_questions;
+            gate->m_opened.wait(lock, [&gate] { return gate->m_open; });
+            return QStringLiteral("192.0.2.1");
+        };
+    }
+
+    int questions() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_questions;
+    }
+    void open() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    int m_questions = 0;
+    bool m_open = false;
+};
+
+} // namespace
+
 class TestHostLookup : public QObject {
     Q_OBJECT
 private slots:
@@ -87,20 +130,91 @@ private slots:
         QCOMPARE(chat.lines().size(), 2);
     }
 
-    void noAnswerAfterTheLookupHasGone() {
+    void theResolversAnswerIsPrinted_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("a name") << "Example.ORG"
+                                << "192.0.2.7"
+                                << QStringList{"Looking up example.org...",
+                                               "Resolved example.org to 192.0.2.7..."};
+        QTest::newRow("a name without an address")
+            << "example.org" << QString()
+            << QStringList{"Looking up example.org...", "Resolved example.org to ..."};
+        QTest::newRow("an address") << "192.0.2.7"
+                                    << "host.example"
+                                    << QStringList{"Looking up 192.0.2.7...",
+                                                   "Resolved 192.0.2.7 to host.example..."};
+        QTest::newRow("an address without a name")
+            << "192.0.2.7" << QString()
+            << QStringList{"Looking up 192.0.2.7...", "Call to gethostbyaddr failed.",
+                           "Resolved 192.0.2.7 to ..."};
+    }
+    void theResolversAnswerIsPrinted() {
+        QFETCH(QString, word);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, lines);
+        auto asked = std::make_shared<QStringList>();
+        const auto resolver = [asked, answer](const char* question) {
+            return [asked, answer, question](const QString& text) {
+                const std::lock_guard<std::mutex> lock(questionsMutex());
+                asked->append(QLatin1String(question) + QLatin1Char(' ') + text);
+                return answer;
+            };
+        };
+        RecordingChatSink chat;
+        HostLookup lookup(chat, {resolver("address of"), resolver("name of")});
+        QSignalSpy finished(&lookup, &HostLookup::finished);
+        lookup.lookUpHost(word);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(chat.lines(), lines);
+        const std::lock_guard<std::mutex> lock(questionsMutex());
+        QCOMPARE(asked->size(), 1);
+        QCOMPARE(asked->constFirst().endsWith(word.toLower()), true);
+        QCOMPARE(asked->constFirst().startsWith(QLatin1String("address of")),
+                 HostLookup::isHostName(word.toLower()));
+    }
+
+    // The end of the run does not wait for a resolver that does not answer: its lookup is abandoned.
+    void aLookupStillOutIsAbandonedWithItsObject() {
+        auto gate = std::make_shared<Gate>();
         RecordingChatSink chat;
         {
-            HostLookup lookup(chat);
-            lookup.lookUpHost(QStringLiteral("localhost"));
+            HostLookup lookup(chat, {gate->resolver(), gate->resolver()});
+            lookup.lookUpHost(QStringLiteral("example.org"));
+            QTRY_COMPARE(gate->questions(), 1);
         }
-        // Qt looks one name up once at a time and hands the answers back through the event loop in
-        // order, so the answer to a second lookup of the name comes after the first one's.
-        HostLookup later(chat);
-        QSignalSpy finished(&later, &HostLookup::finished);
-        later.lookUpHost(QStringLiteral("localhost"));
+        // Gone while the resolver works; it answers afterwards, and nobody hears of it.
+        gate->open();
+        QTRY_COMPARE(HostLookup::lookupsOut(), 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(chat.lines(), QStringList{"Looking up example.org..."});
+    }
+
+    void tooManyLookupsOutAreRefused() {
+        auto gate = std::make_shared<Gate>();
+        RecordingChatSink chat;
+        HostLookup lookup(chat, {gate->resolver(), gate->resolver()});
+        QSignalSpy finished(&lookup, &HostLookup::finished);
+        for (int i = 0; i < HostLookup::MaxOut; ++i)
+            lookup.lookUpHost(QStringLiteral("host%1.example").arg(i));
+        QTRY_COMPARE(gate->questions(), HostLookup::MaxOut);
+        chat.reset();
+        lookup.lookUpHost(QStringLiteral("one.more.example"));
+        QCOMPARE(chat.lines(),
+                 (QStringList{"Looking up one.more.example...",
+                              "Too many lookups wait for the resolver: this one was not started.",
+                              "Resolved one.more.example to ..."}));
+        QCOMPARE(finished.count(), 1);
+        // Once the resolver has answered, lookups go out again.
+        gate->open();
+        QTRY_COMPARE(finished.count(), HostLookup::MaxOut + 1);
+        QTRY_COMPARE(HostLookup::lookupsOut(), 0);
+        chat.reset();
+        lookup.lookUpHost(QStringLiteral("again.example"));
         QVERIFY(finished.wait(10000));
-        QCOMPARE(chat.lines(), (QStringList{"Looking up localhost...", "Looking up localhost...",
-                                            "Resolved localhost to 127.0.0.1..."}));
+        QCOMPARE(chat.lines(),
+                 (QStringList{"Looking up again.example...", "Resolved again.example to 192.0.2.1..."}));
     }
 
     void hostNameRule_data() {

@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 namespace {
@@ -19,10 +20,20 @@ namespace {
 // The input line with every part it calls: a real chat sender on a fake socket, the real media player
 // on the test's private bus, the real host lookup, and a recorded profile request.
 struct Line {
-    Line() {
+    explicit Line(int playerTimeout = MediaPlayer::DefaultTimeout)
+        : mediaPlayer(QDBusConnection::sessionBus(), playerTimeout) {
         settings.username = QStringLiteral("abc");
         shared.lastWhisperFrom = QStringLiteral("carol");
         shared.lastWhisperTo = QStringLiteral("dave");
+    }
+
+    // Waits until the media player has answered every line entered so far: its answers come in order,
+    // so once one asked for after them is in, theirs are printed.
+    bool settle() {
+        bool answered = false;
+        mediaPlayer.carryOut(MediaPlayer::Action::Find, nullptr,
+                             [&answered](const MediaPlayer::Report&) { answered = true; });
+        return QTest::qWaitFor([&answered] { return answered; }, 10000);
     }
 
     // The texts of the chat messages sent, in order.
@@ -141,6 +152,7 @@ private slots:
         QFETCH(QStringList, profiles);
         Line input;
         QVERIFY(input.commands.enter(line));
+        QVERIFY(input.settle());
         QCOMPARE(input.said(), said);
         QCOMPARE(input.chat.lines(), printed);
         QCOMPARE(input.profileRequests, profiles);
@@ -201,6 +213,7 @@ private slots:
             Line input;
             input.socket.setState(state);
             QVERIFY(input.commands.enter(line));
+            QVERIFY(input.settle());
             QVERIFY(input.socket.sent.isEmpty());
             QVERIFY(input.profileRequests.isEmpty());
             QCOMPARE(input.chat.lines(), printed);
@@ -293,49 +306,156 @@ private slots:
     }
 
     void mediaPlayer_data() {
+        QTest::addColumn<QJsonObject>("config");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QStringList>("printed");
         QTest::addColumn<QStringList>("said");
         const QStringList none;
-        QTest::newRow("next") << "/wa next" << QStringList{"Next"} << QStringList{"Skipped to track 4 of 5."}
-                              << none;
-        QTest::newRow("back") << "/wa back" << QStringList{"Previous"}
+        const QJsonObject song = playingSong();
+        const auto with = [&song](const QString& key, const QJsonValue& value) {
+            QJsonObject config = song;
+            config.insert(key, value);
+            return config;
+        };
+        const QJsonObject noList = with("trackList", false);
+        const QJsonObject emptyList = with("tracks", 0);
+        QTest::newRow("next") << song << "/wa next" << QStringList{"Next"}
+                              << QStringList{"Skipped to track 4 of 5."} << none;
+        QTest::newRow("back") << song << "/wa back" << QStringList{"Previous"}
                               << QStringList{"Skipped to track 2 of 5."} << none;
-        QTest::newRow("pause") << "/wa pause" << QStringList{"PlayPause"} << QStringList{"Winamp [un]paused."}
-                               << none;
-        QTest::newRow("play") << "/wa play" << QStringList{"Play"} << QStringList{"Winamp 0 is now playing."}
-                              << none;
+        QTest::newRow("pause") << song << "/wa pause" << QStringList{"PlayPause"}
+                               << QStringList{"Winamp [un]paused."} << none;
+        QTest::newRow("play") << song << "/wa play" << QStringList{"Play"}
+                              << QStringList{"Winamp 0 is now playing."} << none;
         QTest::newRow("PLAY in capitals")
-            << "/wa PLAY" << QStringList{"Play"} << QStringList{"Winamp 0 is now playing."} << none;
-        QTest::newRow("stop") << "/wa stop" << QStringList{"Stop"} << QStringList{"Winamp stopped."} << none;
-        QTest::newRow("close") << "/wa close" << QStringList{"Quit"} << QStringList{"Killed Winamp process."}
-                               << none;
-        QTest::newRow("bop") << "/wa bop" << QStringList{"GoTo /org/kestrel/Track/1"}
+            << song << "/wa PLAY" << QStringList{"Play"} << QStringList{"Winamp 0 is now playing."} << none;
+        QTest::newRow("stop") << song << "/wa stop" << QStringList{"Stop"} << QStringList{"Winamp stopped."}
+                              << none;
+        QTest::newRow("close") << song << "/wa close" << QStringList{"Quit"}
+                               << QStringList{"Killed Winamp process."} << none;
+        QTest::newRow("bop") << song << "/wa bop" << QStringList{"GoTo /org/kestrel/Track/1"}
                              << QStringList{"Skipped to track 1 of 5."} << none;
-        QTest::newRow("eop") << "/wa eop" << QStringList{"GoTo /org/kestrel/Track/5"}
+        QTest::newRow("eop") << song << "/wa eop" << QStringList{"GoTo /org/kestrel/Track/5"}
                              << QStringList{"Skipped to track 5 of 5."} << none;
         // Said in the channel, so echoed like any plain line.
-        QTest::newRow("show") << "/wa show" << none
+        QTest::newRow("show") << song << "/wa show" << none
                               << QStringList{"<abc> Current song: A, B - Song (01:01/02:19 [44kHz, 192kbps])"}
                               << QStringList{"Current song: A, B - Song (01:01/02:19 [44kHz, 192kbps])"};
-        QTest::newRow("alone") << "/wa " << none << none << none;
-        QTest::newRow("two spaces") << "/wa  next" << none << none << none;
-        QTest::newRow("anything else") << "/wa dance" << none << none << none;
+        QTest::newRow("alone") << song << "/wa " << none << none << none;
+        QTest::newRow("two spaces") << song << "/wa  next" << none << none << none;
+        QTest::newRow("anything else") << song << "/wa dance" << none << none << none;
+        // What the player answered, when it did not just do it.
+        QTest::newRow("close, not allowed") << with("canQuit", false) << "/wa close" << none
+                                            << QStringList{"Winamp refused to quit."} << none;
+        QTest::newRow("close, refused")
+            << with("refuses", QJsonArray{"Quit"}) << "/wa close" << QStringList{"Quit"}
+            << QStringList{"Winamp refused to quit: Not now"} << none;
+        QTest::newRow("close, gone without an answer")
+            << with("quitsSilently", true) << "/wa close" << QStringList{"Quit"}
+            << QStringList{"Killed Winamp process."} << none;
+        QTest::newRow("close, no answer")
+            << with("ignores", QJsonArray{"Quit"}) << "/wa close" << QStringList{"Quit"}
+            << QStringList{"Winamp did not answer."} << none;
+        QTest::newRow("next, refused")
+            << with("refuses", QJsonArray{"Next"}) << "/wa next" << QStringList{"Next"}
+            << QStringList{"Winamp refused: Not now"} << none;
+        QTest::newRow("next, no answer")
+            << with("ignores", QJsonArray{"Next"}) << "/wa next" << QStringList{"Next"}
+            << QStringList{"Winamp did not answer."} << none;
+        QTest::newRow("show, no answer")
+            << with("ignores", QJsonArray{"Get Metadata"}) << "/wa show" << QStringList{"Get Metadata"}
+            << QStringList{"Winamp did not answer."} << none;
+        // Without a track list there is no place to name.
+        const QString noTrack = QStringLiteral("Winamp has no track list: there is no track to skip to.");
+        QTest::newRow("bop, empty track list")
+            << emptyList << "/wa bop" << none << QStringList{noTrack} << none;
+        QTest::newRow("eop, no track list") << noList << "/wa eop" << none << QStringList{noTrack} << none;
+        QTest::newRow("next, no track list")
+            << noList << "/wa next" << QStringList{"Next"}
+            << QStringList{"Skipped to the next track (Winamp has no track list)."} << none;
+        QTest::newRow("back, empty track list")
+            << emptyList << "/wa back" << QStringList{"Previous"}
+            << QStringList{"Skipped to the previous track (Winamp has no track list)."} << none;
     }
     void mediaPlayer() {
+        QFETCH(QJsonObject, config);
         QFETCH(QString, line);
         QFETCH(QStringList, calls);
         QFETCH(QStringList, printed);
         QFETCH(QStringList, said);
         FakePlayerProcess player;
-        QVERIFY(player.start(playingSong()));
+        QVERIFY(player.start(config));
         Line input;
         QVERIFY(input.commands.enter(line));
+        QVERIFY(input.settle());
         QCOMPARE(input.chat.lines(), printed);
         QCOMPARE(input.said(), said);
         QTRY_COMPARE(player.calls(), calls);
         QCOMPARE(input.commands.history().entries(), QStringList{line});
+    }
+
+    void theInputLineAnswersBeforeThePlayer() {
+        FakePlayerProcess player;
+        QVERIFY(player.start(playingSong()));
+        Line input(10000);
+        player.freeze();
+        QVERIFY(input.commands.enter(QStringLiteral("/wa next")));
+        // The line is done with while the player has not answered yet.
+        QVERIFY(input.chat.lines().isEmpty());
+        QCOMPARE(input.commands.history().entries(), QStringList{"/wa next"});
+        QCOMPARE(input.shared.lastActivityTime, input.clock.now());
+        player.thaw();
+        QTRY_COMPARE(input.chat.lines(), QStringList{"Skipped to track 4 of 5."});
+        QCOMPARE(player.calls(), QStringList{"Next"});
+    }
+
+    void mediaPlayerShowFitsOneChatLine_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << "Song" << false;
+        QTest::newRow("10 KB of letters") << QString(10240, QLatin1Char('x')) << true;
+        QTest::newRow("words") << QStringLiteral("la ").repeated(3000) << true;
+        QTest::newRow("two bytes a letter") << QString(5000, QChar(0x00E9)) << true;
+        QTest::newRow("a letter and its accent") << QStringLiteral("e\u0301").repeated(3000) << true;
+        QTest::newRow("four bytes a letter") << QStringLiteral("\U0001F3B5").repeated(3000) << true;
+    }
+    void mediaPlayerShowFitsOneChatLine() {
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        QJsonObject config = playingSong();
+        config.remove(QStringLiteral("artists"));
+        config.insert(QStringLiteral("title"), title);
+        FakePlayerProcess player;
+        QVERIFY(player.start(config));
+        Line input;
+        input.commands.enter(QStringLiteral("/wa show"));
+        QVERIFY(input.settle());
+        QCOMPARE(input.said().size(), 1);
+        QCOMPARE(input.sender.queue().waiting(), 0);
+        const QString sent = input.said().constFirst();
+        QVERIFY(sent.toUtf8().size() <= input.sender.queue().quota().longestLineBytes());
+        const QString before = QStringLiteral("Current song: ");
+        const QString after = QStringLiteral(" (01:01/02:19 [44kHz, 192kbps])");
+        QVERIFY(sent.startsWith(before));
+        QVERIFY(sent.endsWith(after));
+        QString shown = sent.mid(before.size(), sent.size() - before.size() - after.size());
+        if (!cut) {
+            QCOMPARE(shown, title);
+            return;
+        }
+        QVERIFY(shown.endsWith(QLatin1String("...")));
+        shown.chop(3);
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(title.startsWith(shown));
+        // Cut between characters as they show: never inside one.
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, title);
+        characters.setPosition(shown.size());
+        QVERIFY(characters.isAtBoundary());
+        // As much as fits: one more character would not.
+        characters.toNextBoundary();
+        QVERIFY((before + title.left(characters.position()) + QStringLiteral("...") + after).toUtf8().size() >
+                input.sender.queue().quota().longestLineBytes());
     }
 
     void mediaPlayerShowWithoutASong() {
@@ -346,6 +466,7 @@ private slots:
         QVERIFY(player.start(config));
         Line input;
         input.commands.enter(QStringLiteral("/wa show"));
+        QVERIFY(input.settle());
         QVERIFY(input.socket.sent.isEmpty());
         QCOMPARE(input.chat.lines(), QStringList{"Winamp has no song to show."});
     }
@@ -356,6 +477,7 @@ private slots:
         Line input;
         input.socket.setState(FakeSocket::State::Closed);
         input.commands.enter(QStringLiteral("/wa show"));
+        QVERIFY(input.settle());
         QCOMPARE(input.chat.lines(), QStringList{InputCommands::NotConnected});
     }
 

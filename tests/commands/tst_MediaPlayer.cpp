@@ -5,11 +5,27 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
+using Action = MediaPlayer::Action;
+using Report = MediaPlayer::Report;
+using Outcome = MediaPlayer::Report::Outcome;
+
 const QString Prefix = QStringLiteral("org.mpris.MediaPlayer2.");
+
+// Carries the action out and waits for its report; fails the test when none comes.
+Report reportOf(MediaPlayer& media, Action action) {
+    std::optional<Report> report;
+    media.carryOut(action, nullptr, [&report](const Report& given) { report = given; });
+    if (!QTest::qWaitFor([&report] { return report.has_value(); }, 10000)) {
+        QTest::qFail("no report came", __FILE__, __LINE__);
+        return Report();
+    }
+    return *report;
+}
 
 QJsonObject player(const QString& name, const QString& status = QStringLiteral("Stopped")) {
     return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("status"), status}};
@@ -36,6 +52,9 @@ QJsonObject with(QJsonObject config, const QString& key, const QJsonValue& value
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(MediaPlayer::Action)
+Q_DECLARE_METATYPE(MediaPlayer::Report::Outcome)
 
 class TestMediaPlayer : public QObject {
     Q_OBJECT
@@ -68,74 +87,110 @@ private slots:
             QVERIFY(processes.back()->start(config));
         }
         MediaPlayer media;
-        QCOMPARE(media.find(), found);
-        QCOMPARE(media.isRunning(), !found.isEmpty());
+        const auto report = reportOf(media, Action::Find);
+        QCOMPARE(report.player, found);
+        QCOMPARE(report.outcome, found.isEmpty() ? Outcome::NoPlayer : Outcome::Done);
     }
 
-    void withoutAPlayerNothingHappensAndEveryAnswerIsZero() {
-        MediaPlayer media;
-        media.previous();
-        media.play();
-        media.pause();
-        media.stop();
-        media.next();
-        media.first();
-        media.last();
-        media.close();
-        QCOMPARE(media.version(), 0);
-        QCOMPARE(media.playlistLength(), 0);
-        QCOMPARE(media.playlistPosition(), 0);
-        QCOMPARE(media.sampleRate(), 0);
-        QCOMPARE(media.bitRate(), 0);
-        QCOMPARE(media.playPosition(), qint64(0));
-        QCOMPARE(media.songLength(), qint64(0));
-        QCOMPARE(media.caption(), QString());
-        QCOMPARE(media.songTitle(), QString());
-        QCOMPARE(media.timeText(MediaPlayer::TimeMode::Elapsed), QStringLiteral("00:00"));
+    void withoutAPlayerEveryActionFindsNone_data() {
+        QTest::addColumn<Action>("action");
+        for (const Action action : {Action::Find, Action::Show, Action::Previous, Action::Play, Action::Pause,
+                                    Action::Stop, Action::Next, Action::First, Action::Last, Action::Close})
+            QTest::addRow("%d", int(action)) << action;
+    }
+    void withoutAPlayerEveryActionFindsNone() {
+        QFETCH(Action, action);
+        for (const QDBusConnection& bus :
+             {QDBusConnection::sessionBus(), QDBusConnection(QStringLiteral("no bus"))}) {
+            MediaPlayer media(bus);
+            const auto report = reportOf(media, action);
+            QCOMPARE(report.outcome, Outcome::NoPlayer);
+            QCOMPARE(report.player, QString());
+            QCOMPARE(report.playlistLength(), 0);
+            QCOMPARE(report.playlistPosition(), 0);
+            QCOMPARE(report.sampleRate(), 0);
+            QCOMPARE(report.bitRate(), 0);
+            QCOMPARE(report.playPosition(), qint64(0));
+            QCOMPARE(report.songLength(), qint64(0));
+            QCOMPARE(report.caption(), QString());
+            QCOMPARE(report.songTitle(), QString());
+            QCOMPARE(report.timeText(MediaPlayer::TimeMode::Elapsed), QStringLiteral("00:00"));
+        }
+        QCOMPARE(MediaPlayer::version(), 0);
     }
 
     void commandsReachThePlayer_data() {
         QTest::addColumn<QJsonObject>("config");
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<Action>("action");
         QTest::addColumn<QStringList>("calls");
-        QTest::addColumn<int>("position"); // playlist position afterwards
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<int>("position"); // playlist position afterwards; -1: the player has gone
         const QJsonObject song = playingSong();
         const QJsonObject noList = with(song, QStringLiteral("trackList"), false);
-        QTest::newRow("previous") << song << "previous" << QStringList{"Previous"} << 2;
-        QTest::newRow("play") << song << "play" << QStringList{"Play"} << 3;
-        QTest::newRow("pause") << song << "pause" << QStringList{"PlayPause"} << 3;
-        QTest::newRow("stop") << song << "stop" << QStringList{"Stop"} << 3;
-        QTest::newRow("next") << song << "next" << QStringList{"Next"} << 4;
-        QTest::newRow("first") << song << "first" << QStringList{"GoTo /org/kestrel/Track/1"} << 1;
-        QTest::newRow("last") << song << "last" << QStringList{"GoTo /org/kestrel/Track/5"} << 5;
-        QTest::newRow("first, no track list") << noList << "first" << QStringList() << 0;
-        QTest::newRow("last, no track list") << noList << "last" << QStringList() << 0;
-        QTest::newRow("close") << song << "close" << QStringList{"Quit"} << -1;
-        QTest::newRow("close, not allowed")
-            << with(song, QStringLiteral("canQuit"), false) << "close" << QStringList() << 3;
+        const QJsonObject emptyList = with(song, QStringLiteral("tracks"), 0);
+        QTest::newRow("previous") << song << Action::Previous << QStringList{"Previous"} << Outcome::Done
+                                  << 2;
+        QTest::newRow("play") << song << Action::Play << QStringList{"Play"} << Outcome::Done << 3;
+        QTest::newRow("pause") << song << Action::Pause << QStringList{"PlayPause"} << Outcome::Done << 3;
+        QTest::newRow("stop") << song << Action::Stop << QStringList{"Stop"} << Outcome::Done << 3;
+        QTest::newRow("next") << song << Action::Next << QStringList{"Next"} << Outcome::Done << 4;
+        QTest::newRow("first") << song << Action::First << QStringList{"GoTo /org/kestrel/Track/1"}
+                               << Outcome::Done << 1;
+        QTest::newRow("last") << song << Action::Last << QStringList{"GoTo /org/kestrel/Track/5"}
+                              << Outcome::Done << 5;
+        QTest::newRow("first, no track list")
+            << noList << Action::First << QStringList() << Outcome::NoTrackList << 0;
+        QTest::newRow("last, no track list")
+            << noList << Action::Last << QStringList() << Outcome::NoTrackList << 0;
+        QTest::newRow("first, empty track list")
+            << emptyList << Action::First << QStringList() << Outcome::NoTrackList << 0;
+        QTest::newRow("close") << song << Action::Close << QStringList{"Quit"} << Outcome::Done << -1;
+        QTest::newRow("close, leaving without an answer")
+            << with(song, QStringLiteral("quitsSilently"), true) << Action::Close << QStringList{"Quit"}
+            << Outcome::Done << -1;
+        QTest::newRow("close, not allowed") << with(song, QStringLiteral("canQuit"), false) << Action::Close
+                                            << QStringList() << Outcome::CannotQuit << 3;
+        QTest::newRow("close, refused") << with(song, QStringLiteral("refuses"), QJsonArray{"Quit"})
+                                        << Action::Close << QStringList{"Quit"} << Outcome::Refused << 3;
+        QTest::newRow("next, refused") << with(song, QStringLiteral("refuses"), QJsonArray{"Next"})
+                                       << Action::Next << QStringList{"Next"} << Outcome::Refused << 3;
     }
     void commandsReachThePlayer() {
         QFETCH(QJsonObject, config);
-        QFETCH(QString, command);
+        QFETCH(Action, action);
         QFETCH(QStringList, calls);
+        QFETCH(Outcome, outcome);
         QFETCH(int, position);
         FakePlayerProcess process;
         QVERIFY(process.start(config));
         MediaPlayer media;
-        const QHash<QString, void (MediaPlayer::*)()> commands{
-            {"previous", &MediaPlayer::previous}, {"play", &MediaPlayer::play},
-            {"pause", &MediaPlayer::pause},       {"stop", &MediaPlayer::stop},
-            {"next", &MediaPlayer::next},         {"first", &MediaPlayer::first},
-            {"last", &MediaPlayer::last},         {"close", &MediaPlayer::close},
-        };
-        (media.*commands.value(command))();
+        const auto report = reportOf(media, action);
+        QCOMPARE(report.outcome, outcome);
+        QCOMPARE(report.error, outcome == Outcome::Refused ? QStringLiteral("Not now") : QString());
         QTRY_COMPARE(process.calls(), calls);
         if (position < 0) {
             QVERIFY(process.waitForEnd(5000));
-            QVERIFY(!media.isRunning());
+            QCOMPARE(reportOf(media, Action::Find).outcome, Outcome::NoPlayer);
         } else {
-            QCOMPARE(media.playlistPosition(), position);
+            QCOMPARE(reportOf(media, Action::Show).playlistPosition(), position);
         }
+    }
+
+    void skippingReadsTheTrackAfterTheSkip_data() {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<int>("position");
+        QTest::newRow("next") << Action::Next << 4;
+        QTest::newRow("previous") << Action::Previous << 2;
+    }
+    void skippingReadsTheTrackAfterTheSkip() {
+        QFETCH(Action, action);
+        QFETCH(int, position);
+        FakePlayerProcess process;
+        QVERIFY(process.start(playingSong()));
+        MediaPlayer media;
+        const auto report = reportOf(media, action);
+        QCOMPARE(report.playlistPosition(), position);
+        QCOMPARE(report.playlistLength(), 5);
     }
 
     void pauseTogglesTheFoundPlayer() {
@@ -144,11 +199,40 @@ private slots:
         FakePlayerProcess other;
         QVERIFY(other.start(player(QStringLiteral("o"))));
         MediaPlayer media;
-        QCOMPARE(media.find(), Prefix + QStringLiteral("o"));
-        media.pause();
+        QCOMPARE(reportOf(media, Action::Find).player, Prefix + QStringLiteral("o"));
+        QCOMPARE(reportOf(media, Action::Pause).outcome, Outcome::Done);
         // The first by name was told, and it is the playing one now.
         QCOMPARE(other.calls(), QStringList{"PlayPause"});
-        QCOMPARE(media.find(), Prefix + QStringLiteral("o"));
+        QCOMPARE(reportOf(media, Action::Find).player, Prefix + QStringLiteral("o"));
+    }
+
+    void reportsComeInTheOrderAsked() {
+        FakePlayerProcess process;
+        QVERIFY(process.start(playingSong()));
+        MediaPlayer media;
+        QList<int> positions;
+        for (const Action action : {Action::Next, Action::Show, Action::Previous, Action::Previous}) {
+            media.carryOut(action, nullptr, [&positions](const Report& report) {
+                positions.append(report.playlistPosition());
+            });
+        }
+        // Nothing is answered before the event loop runs.
+        QVERIFY(positions.isEmpty());
+        QTRY_COMPARE(positions, (QList<int>{4, 4, 3, 2}));
+    }
+
+    void aReportForAnAskerThatHasGoneIsDropped() {
+        FakePlayerProcess process;
+        QVERIFY(process.start(playingSong()));
+        MediaPlayer media;
+        QStringList heard;
+        auto asker = std::make_unique<QObject>();
+        media.carryOut(Action::Show, asker.get(), [&heard](const Report&) { heard.append("gone"); });
+        asker.reset();
+        QObject still;
+        media.carryOut(Action::Show, &still, [&heard](const Report&) { heard.append("still"); });
+        // The second report comes after the first would have.
+        QTRY_COMPARE(heard, QStringList{"still"});
     }
 
     void playlistLengthAndPosition_data() {
@@ -168,9 +252,9 @@ private slots:
         FakePlayerProcess process;
         QVERIFY(process.start(config));
         MediaPlayer media;
-        QCOMPARE(media.playlistLength(), length);
-        QCOMPARE(media.playlistPosition(), position);
-        QCOMPARE(media.version(), 0);
+        const auto report = reportOf(media, Action::Show);
+        QCOMPARE(report.playlistLength(), length);
+        QCOMPARE(report.playlistPosition(), position);
     }
 
     void ratesFromTheMetadata_data() {
@@ -194,8 +278,9 @@ private slots:
         FakePlayerProcess process;
         QVERIFY(process.start(with(playingSong(), QStringLiteral("extra"), extra)));
         MediaPlayer media;
-        QCOMPARE(media.sampleRate(), sampleRate);
-        QCOMPARE(media.bitRate(), bitRate);
+        const auto report = reportOf(media, Action::Show);
+        QCOMPARE(report.sampleRate(), sampleRate);
+        QCOMPARE(report.bitRate(), bitRate);
     }
 
     void times_data() {
@@ -232,11 +317,12 @@ private slots:
         FakePlayerProcess process;
         QVERIFY(process.start(config));
         MediaPlayer media;
-        QCOMPARE(media.playPosition(), qint64(position / 1000));
+        const auto report = reportOf(media, Action::Show);
+        QCOMPARE(report.playPosition(), qint64(position / 1000));
         qint64 hours = -1;
-        QCOMPARE(media.timeText(MediaPlayer::TimeMode::Elapsed, &hours), elapsed);
+        QCOMPARE(report.timeText(MediaPlayer::TimeMode::Elapsed, &hours), elapsed);
         QCOMPARE(hours, elapsedHours);
-        QCOMPARE(media.timeText(MediaPlayer::TimeMode::Remaining, &hours), remaining);
+        QCOMPARE(report.timeText(MediaPlayer::TimeMode::Remaining, &hours), remaining);
         QCOMPARE(hours, remainingHours);
     }
 
@@ -277,8 +363,9 @@ private slots:
         FakePlayerProcess process;
         QVERIFY(process.start(config));
         MediaPlayer media;
-        QCOMPARE(media.caption(), caption);
-        QCOMPARE(media.songTitle(), title);
+        const auto report = reportOf(media, Action::Show);
+        QCOMPARE(report.caption(), caption);
+        QCOMPARE(report.songTitle(), title);
     }
 
     void titleFromCaption_data() {
@@ -354,10 +441,10 @@ private slots:
                                   QStringLiteral("tellsGets"), true)));
         frozen.freeze();
         MediaPlayer media;
-        QCOMPARE(media.find(), QString());
-        // Passed over for a while, so a command of several questions waits only once.
-        QCOMPARE(media.songTitle(), QString());
-        QCOMPARE(media.playlistLength(), 0);
+        QCOMPARE(reportOf(media, Action::Find).outcome, Outcome::NoPlayer);
+        // Passed over for a while, so the operations after it do not wait on it again.
+        QCOMPARE(reportOf(media, Action::Show).outcome, Outcome::NoPlayer);
+        QCOMPARE(reportOf(media, Action::Next).outcome, Outcome::NoPlayer);
         // Thawed, it handles what was sent to it meanwhile: one question at most (none when the bus itself
         // was too slow to list the players in time), then the test's own.
         frozen.thaw();
@@ -375,24 +462,37 @@ private slots:
         QVERIFY(song.start(playingSong()));
         frozen.freeze();
         MediaPlayer media;
-        QCOMPARE(media.find(), Prefix + QStringLiteral("song"));
-        QCOMPARE(media.songTitle(), QStringLiteral("A, B - Song"));
-        QCOMPARE(media.timeText(MediaPlayer::TimeMode::Remaining), QStringLiteral("02:19"));
+        const auto report = reportOf(media, Action::Show);
+        QCOMPARE(report.player, Prefix + QStringLiteral("song"));
+        QCOMPARE(report.songTitle(), QStringLiteral("A, B - Song"));
+        QCOMPARE(report.timeText(MediaPlayer::TimeMode::Remaining), QStringLiteral("02:19"));
     }
 
-    void aPlayerFrozenAfterBeingFoundStopsAQuestionAtTheTimeout() {
+    void aPlayerThatStopsAnsweringOnceFoundIsSilent_data() {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("unanswered");
+        QTest::newRow("show, the position") << Action::Show << "Get Position";
+        QTest::newRow("next, the command") << Action::Next << "Next";
+        QTest::newRow("next, a question after it") << Action::Next << "Get Metadata";
+        QTest::newRow("last, the track list") << Action::Last << "Get Tracks";
+        QTest::newRow("close, whether it may") << Action::Close << "Get CanQuit";
+        QTest::newRow("close, the command") << Action::Close << "Quit";
+    }
+    void aPlayerThatStopsAnsweringOnceFoundIsSilent() {
+        QFETCH(Action, action);
+        QFETCH(QString, unanswered);
         FakePlayerProcess song;
-        QVERIFY(song.start(with(playingSong(), QStringLiteral("tellsGets"), true)));
-        MediaPlayer media(QDBusConnection::sessionBus(), 200);
-        QCOMPARE(media.playlistLength(), 5);
-        const qsizetype asked = song.calls().size();
-        song.freeze();
-        QCOMPARE(media.playlistLength(), 0);
-        QCOMPARE(media.playPosition(), qint64(0));
-        // The first question went unanswered; the second was not put to it.
-        song.thaw();
+        QVERIFY(song.start(with(with(playingSong(), QStringLiteral("ignores"), QJsonArray{unanswered}),
+                                QStringLiteral("tellsGets"), true)));
+        MediaPlayer media;
+        QCOMPARE(reportOf(media, action).outcome, Outcome::Silent);
         QVERIFY(song.answers());
-        QCOMPARE(song.calls().mid(asked), (QStringList{"Get PlaybackStatus", "Get Identity"}));
+        QVERIFY(song.calls().contains(unanswered));
+        // Passed over for a while: the next operation puts no question to it.
+        const qsizetype asked = song.calls().size();
+        QCOMPARE(reportOf(media, Action::Find).outcome, Outcome::NoPlayer);
+        QVERIFY(song.answers());
+        QCOMPARE(song.calls().mid(asked), QStringList{"Get Identity"});
     }
 };
 

@@ -15,6 +15,10 @@
 //   position   Position in microseconds (0)
 //   extra      more metadata, name to number or text
 //   tellsGets  also prints every property read, "Get PlaybackStatus" (false)
+//   delay      milliseconds it takes to answer each call; calls wait side by side (0)
+//   ignores    calls it never answers, by method name or as "Get <property>"
+//   refuses    calls it answers with an error, named the same way
+//   quitsSilently  Quit ends it without an answer (false)
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -29,6 +33,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -58,22 +63,36 @@ public:
         const QString interface = message.interface();
         const QString member = message.member();
         const QVariantList arguments = message.arguments();
+        const QString call = member == QLatin1String("Get") && arguments.size() == 2
+                                 ? QStringLiteral("Get ") + arguments.at(1).toString()
+                                 : member;
+        if (listed(QStringLiteral("ignores"), call)) {
+            say(call);
+            return true;
+        }
+        if (listed(QStringLiteral("refuses"), call)) {
+            say(call);
+            answer(connection, message.createErrorReply(QStringLiteral("org.kestrel.FakePlayer.Refused"),
+                                                        QStringLiteral("Not now")));
+            return true;
+        }
         if (interface == PropertiesInterface && member == QLatin1String("Get") && arguments.size() == 2) {
             const QVariantMap all = properties(arguments.at(0).toString());
             const QString name = arguments.at(1).toString();
             if (m_config.value(QStringLiteral("tellsGets")).toBool())
-                say(QStringLiteral("Get ") + name);
+                say(call);
             if (!all.contains(name)) {
-                connection.send(
-                    message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
-                                             QStringLiteral("No such property")));
+                answer(connection,
+                       message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                                                QStringLiteral("No such property")));
                 return true;
             }
-            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(all.value(name)))));
+            answer(connection, message.createReply(QVariant::fromValue(QDBusVariant(all.value(name)))));
             return true;
         }
         if (interface == PropertiesInterface && member == QLatin1String("GetAll") && arguments.size() == 1) {
-            connection.send(message.createReply(QVariant::fromValue(properties(arguments.at(0).toString()))));
+            answer(connection,
+                   message.createReply(QVariant::fromValue(properties(arguments.at(0).toString()))));
             return true;
         }
         QString line = member;
@@ -102,16 +121,38 @@ public:
                     m_current = i;
             }
         } else if (interface == RootInterface && member == QLatin1String("Quit")) {
+            if (m_config.value(QStringLiteral("quitsSilently")).toBool()) {
+                say(line);
+                std::_Exit(0);
+            }
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         } else {
             return false;
         }
         say(line);
-        connection.send(message.createReply());
+        answer(connection, message.createReply());
         return true;
     }
 
 private:
+    bool listed(const QString& key, const QString& call) const {
+        for (const QJsonValue& entry : m_config.value(key).toArray()) {
+            if (entry.toString() == call)
+                return true;
+        }
+        return false;
+    }
+
+    // Sends the answer after the configured delay, each on its own timer.
+    void answer(const QDBusConnection& connection, const QDBusMessage& reply) const {
+        const int delay = m_config.value(QStringLiteral("delay")).toInt(0);
+        if (delay <= 0) {
+            connection.send(reply);
+            return;
+        }
+        QTimer::singleShot(delay, qApp, [connection, reply] { QDBusConnection(connection).send(reply); });
+    }
+
     static QString trackId(int place) { return QStringLiteral("/org/kestrel/Track/%1").arg(place); }
 
     QVariantMap metadata() const {

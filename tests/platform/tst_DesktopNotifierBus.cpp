@@ -1,5 +1,6 @@
 #include "chat/ChatAlerts.h"
 #include "platform/DesktopNotifier.h"
+#include "support/FakeClock.h"
 #include "support/FakeNotificationService.h"
 
 #include <QDBusConnectionInterface>
@@ -109,7 +110,8 @@ private slots:
         QVERIFY(service.waitUntilReady());
         DesktopNotifier notifier;
         QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
-        ChatAlerts alerts(notifier);
+        FakeClock clock;
+        ChatAlerts alerts(notifier, clock);
         QVERIFY(!alerts.whisperReceived(QStringLiteral("bob"), QStringLiteral("seen already"), true));
         QVERIFY(alerts.whisperReceived(QStringLiteral("bob"), QStringLiteral("are you there?"), false));
         QVERIFY(delivered.wait(5000));
