@@ -113,9 +113,9 @@ void Logon::connectToServer(const QString& server) {
     socket.connectToHost(address.host, address.port);
 }
 
+// The caption keeps saying "connecting" until the server accepts the logon.
 void Logon::onConnected() {
     m_wasConnected = true;
-    emit captionChanged(connectedCaption(m_settings.server, m_settings.username));
     m_seams.chat.addChatText(QStringLiteral("Connected to Battle.net!") + LineEnd, Colour::Green);
     m_shared.connectedSince = m_seams.ticks.now();
     m_seams.socket.send(QByteArray(1, '\x01'));

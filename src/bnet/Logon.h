@@ -44,6 +44,7 @@ public:
     static QString firstChannel() { return QStringLiteral("L"); }
 
     static QString notConnectedCaption();
+    // From the connect until the server accepts the logon; then the connected caption.
     static QString connectingCaption(const QString& server);
     static QString connectedCaption(const QString& server, const QString& account);
 
