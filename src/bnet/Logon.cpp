@@ -139,21 +139,30 @@ void Logon::sendAuthInfo() {
     Frame::send(m_seams.socket, ChatMessageId::AuthInfo, payload);
 }
 
-void Logon::sendLogon() {
+bool Logon::sendLogon() {
     QByteArray hash(28, '\0');
     LogonHashes::logonHash(hash, m_session.serverToken, textToWire(m_settings.password));
     m_seams.chat.addChatText(QStringLiteral("Length of password hash is %1").arg(hash.size()) + LineEnd,
                              Colour::Notice);
     Socket& socket = m_seams.socket;
     const QByteArray logon = Payload().raw(hash).string(textToWire(m_settings.username)).toByteArray();
-    if (Frame::send(socket, ChatMessageId::LogonResponse2, logon) == Frame::Result::TooLong) {
-        // Only a name of tens of thousands of characters gets here; the connection stays for another try.
+    switch (Frame::send(socket, ChatMessageId::LogonResponse2, logon)) {
+    case Frame::Result::Sent:
+        break;
+    case Frame::Result::NotConnected:
+        m_seams.chat.addChatText(
+            QStringLiteral("Not connected to Battle.net: the logon was not sent.") + LineEnd, Colour::Red);
+        return false;
+    case Frame::Result::TooLong:
+        // The boxes take no name this long; one set otherwise gets here. The connection stays for
+        // another try.
         m_seams.chat.addChatText(QStringLiteral("The account name is too long to send.") + LineEnd,
                                  Colour::Red);
-        return;
+        return false;
     }
     Frame::send(socket, ChatMessageId::UdpPingResponse, "bnet");
     Frame::send(socket, ChatMessageId::GetIconData, QByteArray());
+    return true;
 }
 
 // The account name was sent in the logon, which is longer: these messages always fit their frames.

@@ -53,7 +53,9 @@ public:
     // while the saved password could not be read and no other has been entered.
     void connectToServer(const QString& server);
     void sendAuthInfo();
-    void sendLogon();
+    // The account logon with the settings' account name and password; says whether it went out. One
+    // that cannot go out (not connected, or a name too long for a frame) is told in red.
+    bool sendLogon();
     // The enter-chat messages and the home channel's "/join"; once per connection, after the logon was
     // accepted.
     void enterChat();

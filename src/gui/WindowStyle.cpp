@@ -1,6 +1,7 @@
 #include "gui/WindowStyle.h"
 
 #include "base/Colours.h"
+#include "net/Frame.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -54,6 +55,10 @@ void hidePassword(QLineEdit* box) {
     box->setEchoMode(QLineEdit::Password);
     // The style's own mark would be a dot; the style sheet sets no colour, so the palette stays.
     box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+}
+
+void limitToFrame(QLineEdit* box) {
+    box->setMaxLength(Frame::LongestTypedText);
 }
 
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {

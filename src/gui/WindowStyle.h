@@ -35,6 +35,10 @@ void paintOnBlack(QWidget* widget, const QColor& text = Qt::white);
 // Makes `box` a password box, whose characters each show as "*".
 void hidePassword(QLineEdit* box);
 
+// Makes `box` a box for a name, a password or another text that goes to a server in a message of its
+// own: it takes at most Frame::LongestTypedText code units, so that the message always fits its frame.
+void limitToFrame(QLineEdit* box);
+
 // A push button named `name` (its role, for tests to find) that Enter in a text box does not press.
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent);
 

@@ -6,6 +6,7 @@
 #include "client/Client.h"
 #include "gui/ChatView.h"
 #include "gui/UserListView.h"
+#include "net/Frame.h"
 #include "support/ScriptedServer.h"
 #include "support/TestFiles.h"
 
@@ -501,6 +502,41 @@ private slots:
             QVERIFY(window.chat()->toPlainText().trimmed().endsWith(
                 QStringLiteral("] Disconnect from Battle.net.")));
         }
+    }
+
+    // Every box whose name or password goes to a server takes what a message can carry.
+    void nameAndPasswordBoxesTakeWhatAFrameCarries_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        const std::pair<const char*, QStringList> boxes[] = {
+            {"configure", {"username", "password", "homeChannel", "realm", "charName"}},
+            {"accountManager", {"account", "password", "passwordConfirm"}},
+            {"realmWindow", {"newCharacterName"}},
+            {"ProfileWindow", {"sex", "age", "location"}},
+            {"channelList", {"addChannel"}},
+        };
+        for (const auto& [window, names] : boxes)
+            for (const QString& box : names)
+                QTest::addRow("%s %s", window, qPrintable(box)) << QString::fromLatin1(window) << box;
+    }
+    void nameAndPasswordBoxesTakeWhatAFrameCarries() {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow main(dir->path());
+        main.show();
+        main.action("setupAction")->trigger();
+        main.action("listChannelsAction")->trigger();
+        main.showAccountManager();
+        main.showRealmWindow();
+        auto* shown = main.findChild<QWidget*>(window);
+        QVERIFY(shown);
+        auto* control = shown->findChild<QWidget*>(box);
+        QVERIFY(control);
+        auto* combo = qobject_cast<QComboBox*>(control);
+        auto* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
+        QVERIFY(line);
+        QCOMPARE(line->maxLength(), Frame::LongestTypedText);
     }
 
     void keysOfTheInputLineAndTheChatView() {
