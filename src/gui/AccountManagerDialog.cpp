@@ -88,13 +88,9 @@ void AccountManagerDialog::load() {
 
 void AccountManagerDialog::createAccount() {
     if (m_password->text() != m_passwordConfirm->text()) {
-        // open() shows the box without an event loop of its own.
-        auto* box =
-            new QMessageBox(QMessageBox::NoIcon, matchErrorTitle(), matchErrorText(), QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("matchError"));
-        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        // Shown without an event loop of its own, and blocking no window of the program.
+        WindowStyle::showBox(matchErrorTitle(), matchErrorText(), this)
+            ->setObjectName(QStringLiteral("matchError"));
         return;
     }
     const Settings before = m_settings;

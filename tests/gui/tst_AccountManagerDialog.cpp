@@ -137,6 +137,7 @@ private slots:
             QCOMPARE(box->windowTitle(), QStringLiteral("Match error"));
             QCOMPARE(box->text(), QStringLiteral("The passwords do not match, please try again."));
             QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+            QCOMPARE(box->windowModality(), Qt::NonModal);
             // Nothing changed and nothing went out: the first message the server sees is a marker of ours.
             QCOMPARE(program.settings.username, QStringLiteral("alice"));
             server.expectChatMessage(0x00, QByteArray());

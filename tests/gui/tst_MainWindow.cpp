@@ -539,6 +539,42 @@ private slots:
         QCOMPARE(line->maxLength(), Frame::LongestTypedText);
     }
 
+    // While a box of the program is open, the Bot menu still answers the keyboard, whether the box or the
+    // main window has the focus, and Connect connects; the box stays open.
+    void connectFromTheKeyboardWithABoxOpen_data() {
+        QTest::addColumn<bool>("mainWindowActive");
+        QTest::newRow("keys in the box") << false;
+        QTest::newRow("keys in the main window") << true;
+    }
+    void connectFromTheKeyboardWithABoxOpen() {
+        QFETCH(bool, mainWindowActive);
+        ScriptedServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        serverText = server.serverText();
+        server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.messageBox().inform(QStringLiteral("CVL(): String too short"));
+        auto* box = window.findChild<QMessageBox*>();
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        if (mainWindowActive) {
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
+        QVERIFY(QGuiApplication::focusWindow());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_B, Qt::AltModifier);
+        auto* bot = window.findChild<QMenu*>(QStringLiteral("botMenu"));
+        QTRY_VERIFY(bot->isVisible());
+        QCOMPARE(bot->activeAction(), window.action("connectAction"));
+        QTest::keyClick(bot->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+        QVERIFY(box->isVisible());
+    }
+
     void keysOfTheInputLineAndTheChatView() {
         writeSettings(QStringLiteral("no"));
         ProbeWindow window(dir->path());
