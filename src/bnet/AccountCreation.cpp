@@ -27,20 +27,22 @@ AccountCreation::AccountCreation(Seams seams)
         m_seams.accountCreateHash = &LogonHashes::accountCreateHash;
 }
 
-void AccountCreation::createAccount(const QString& account, const QString& password) {
+bool AccountCreation::createAccount(const QString& account, const QString& password) {
     QByteArray hash(HashSize, '\0');
     if (m_seams.accountCreateHash(hash, textToWire(password)) == 0) {
         m_seams.chat.addChatText(QStringLiteral("Account create failed: result = false!") + LineEnd,
                                  Colour::Red);
         closeConnection();
-        return;
+        return false;
     }
     const QByteArray payload = Payload().raw(hash).string(textToWire(account)).toByteArray();
-    if (Frame::send(m_seams.chatSocket, ChatMessageId::CreateAccount2, payload) == Frame::Result::TooLong) {
-        // Only a name of tens of thousands of characters gets here.
+    const Frame::Result sent = Frame::send(m_seams.chatSocket, ChatMessageId::CreateAccount2, payload);
+    if (sent == Frame::Result::TooLong) {
+        // The boxes take no name this long; one set otherwise gets here.
         m_seams.chat.addChatText(QStringLiteral("The account name is too long to send.") + LineEnd,
                                  Colour::Red);
     }
+    return sent == Frame::Result::Sent;
 }
 
 void AccountCreation::closeConnection() {

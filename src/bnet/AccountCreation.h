@@ -34,9 +34,10 @@ public:
     // chat socket is closed.
     void setConnectionCloser(std::function<void()> closer) { m_closeConnection = std::move(closer); }
 
-    // Sends the creation request (the 20-byte password hash, then the account name and a 0 byte). When
-    // the hash cannot be made, says so in red and closes the connection.
-    void createAccount(const QString& account, const QString& password);
+    // Sends the creation request (the 20-byte password hash, then the account name and a 0 byte) and
+    // says whether it went out. When the hash cannot be made, says so in red and closes the connection;
+    // a name too long for a frame is told in red.
+    bool createAccount(const QString& account, const QString& password);
 
     // The server's answer to a creation request, whole with its header: 0 logs on with the present
     // settings, anything else is told in red and closes the connection. Without a status it does nothing.

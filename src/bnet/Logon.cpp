@@ -113,9 +113,9 @@ void Logon::connectToServer(const QString& server) {
     socket.connectToHost(address.host, address.port);
 }
 
+// The caption keeps saying "connecting" until the server accepts the logon.
 void Logon::onConnected() {
     m_wasConnected = true;
-    emit captionChanged(connectedCaption(m_settings.server, m_settings.username));
     m_seams.chat.addChatText(QStringLiteral("Connected to Battle.net!") + LineEnd, Colour::Green);
     m_shared.connectedSince = m_seams.ticks.now();
     m_seams.socket.send(QByteArray(1, '\x01'));
@@ -139,25 +139,32 @@ void Logon::sendAuthInfo() {
     Frame::send(m_seams.socket, ChatMessageId::AuthInfo, payload);
 }
 
-void Logon::sendLogon() {
+bool Logon::sendLogon() {
     QByteArray hash(28, '\0');
     LogonHashes::logonHash(hash, m_session.serverToken, textToWire(m_settings.password));
     m_seams.chat.addChatText(QStringLiteral("Length of password hash is %1").arg(hash.size()) + LineEnd,
                              Colour::Notice);
     Socket& socket = m_seams.socket;
     const QByteArray logon = Payload().raw(hash).string(textToWire(m_settings.username)).toByteArray();
-    const Frame::Result sent = Frame::send(socket, ChatMessageId::LogonResponse2, logon);
-    if (sent == Frame::Result::TooLong) {
-        // Only a name of tens of thousands of characters gets here; the connection stays for another try.
+    switch (Frame::send(socket, ChatMessageId::LogonResponse2, logon)) {
+    case Frame::Result::Sent:
+        break;
+    case Frame::Result::NotConnected:
+        m_seams.chat.addChatText(
+            QStringLiteral("Not connected to Battle.net: the logon was not sent.") + LineEnd, Colour::Red);
+        return false;
+    case Frame::Result::TooLong:
+        // The boxes take no name this long; one set otherwise gets here. The connection stays for
+        // another try.
         m_seams.chat.addChatText(QStringLiteral("The account name is too long to send.") + LineEnd,
                                  Colour::Red);
-        return;
+        return false;
     }
     // The server owes the logon's answer within the time limit, as it owed the 0x50 reply.
-    if (sent == Frame::Result::Sent)
-        m_logonTimer.start();
+    m_logonTimer.start();
     Frame::send(socket, ChatMessageId::UdpPingResponse, "bnet");
     Frame::send(socket, ChatMessageId::GetIconData, QByteArray());
+    return true;
 }
 
 // The account name was sent in the logon, which is longer: these messages always fit their frames.

@@ -45,6 +45,7 @@ public:
     static QString firstChannel() { return QStringLiteral("L"); }
 
     static QString notConnectedCaption();
+    // From the connect until the server accepts the logon; then the connected caption.
     static QString connectingCaption(const QString& server);
     static QString connectedCaption(const QString& server, const QString& account);
 
@@ -53,7 +54,9 @@ public:
     // while the saved password could not be read and no other has been entered.
     void connectToServer(const QString& server);
     void sendAuthInfo();
-    void sendLogon();
+    // The account logon with the settings' account name and password; says whether it went out. One
+    // that cannot go out (not connected, or a name too long for a frame) is told in red.
+    bool sendLogon();
     // The enter-chat messages and the home channel's "/join"; once per connection, after the logon was
     // accepted.
     void enterChat();

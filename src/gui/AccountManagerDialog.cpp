@@ -18,6 +18,7 @@ namespace {
 QLineEdit* textBox(const char* name, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
+    WindowStyle::limitToFrame(box);
     WindowStyle::paintOnBlack(box, WindowStyle::buttonFaceText());
     return box;
 }
@@ -25,7 +26,7 @@ QLineEdit* textBox(const char* name, QWidget* parent) {
 } // namespace
 
 AccountManagerDialog::AccountManagerDialog(Settings& settings, SettingsFile& file, AccountCreation& creation,
-                                           std::function<void()> sendLogon, QWidget* parent)
+                                           std::function<bool()> sendLogon, QWidget* parent)
     : LoadingDialog(parent, WindowStyle::ToolWindow)
     , m_settings(settings)
     , m_file(file)
@@ -87,25 +88,33 @@ void AccountManagerDialog::load() {
 
 void AccountManagerDialog::createAccount() {
     if (m_password->text() != m_passwordConfirm->text()) {
-        // open() shows the box without an event loop of its own.
-        auto* box =
-            new QMessageBox(QMessageBox::NoIcon, matchErrorTitle(), matchErrorText(), QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("matchError"));
-        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        // Shown without an event loop of its own, and blocking no window of the program.
+        WindowStyle::showBox(matchErrorTitle(), matchErrorText(), this)
+            ->setObjectName(QStringLiteral("matchError"));
         return;
     }
+    const Settings before = m_settings;
     m_settings.username = m_account->text();
     m_settings.password = m_password->text();
-    m_creation.createAccount(m_settings.username, m_settings.password);
+    // A request that did not go out leaves the settings as they were.
+    if (!m_creation.createAccount(m_settings.username, m_settings.password))
+        restoreAccount(before);
 }
 
 void AccountManagerDialog::logOn() {
+    const Settings before = m_settings;
     m_settings.username = m_account->text();
     m_settings.password = m_password->text();
-    // A failed write is told by the settings file itself; the logon goes ahead with the values in memory.
+    // The settings file gets the account once the logon went out; one that did not (the session said
+    // why) leaves the settings as they were. A failed write is told by the settings file itself.
+    if (!m_sendLogon || !m_sendLogon()) {
+        restoreAccount(before);
+        return;
+    }
     m_file.saveSettings(m_settings);
-    if (m_sendLogon)
-        m_sendLogon();
+}
+
+void AccountManagerDialog::restoreAccount(const Settings& before) {
+    m_settings.username = before.username;
+    m_settings.password = before.password;
 }

@@ -39,6 +39,7 @@ ChannelListWindow::ChannelListWindow(std::function<void(const QString& line)> se
 
     m_addChannel = new QLineEdit(this);
     m_addChannel->setObjectName(QStringLiteral("addChannel"));
+    WindowStyle::limitToFrame(m_addChannel);
     WindowStyle::paintOnBlack(m_addChannel);
     m_add = button(QStringLiteral("Add"), "add", this);
     m_remove = button(QStringLiteral("Remove"), "remove", this);

@@ -79,6 +79,9 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
     for (QLineEdit* box :
          {m_username, m_password, m_server, m_homeChannel, m_idleMessage, m_charName, m_clearLength})
         WindowStyle::paintOnBlack(box, WindowStyle::buttonFaceText());
+    // The names and the password each go to a server in a message of their own.
+    for (QLineEdit* box : {m_username, m_password, m_homeChannel, m_realm->lineEdit(), m_charName})
+        WindowStyle::limitToFrame(box);
     m_ok = named(new QPushButton(QStringLiteral("Ok"), this), "ok");
     m_cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cancel");
     m_cancel->setDefault(true);

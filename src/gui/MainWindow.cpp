@@ -541,7 +541,7 @@ AccountManagerDialog* MainWindow::accountManagerDialog() {
     if (!m_accountManagerDialog)
         m_accountManagerDialog = new AccountManagerDialog(
             m_client->settings, m_client->settingsFile(), m_client->accountCreation(),
-            [this] { m_client->logon().sendLogon(); }, this);
+            [this] { return m_client->logon().sendLogon(); }, this);
     return m_accountManagerDialog;
 }
 

@@ -1,5 +1,7 @@
 #include "gui/MessageBoxDialog.h"
 
+#include "gui/WindowStyle.h"
+
 #include <QMessageBox>
 
 MessageBoxDialog::MessageBoxDialog(QWidget* parent)
@@ -21,11 +23,9 @@ void MessageBoxDialog::inform(const QString& text) {
     for (const QPointer<QMessageBox>& open : m_informBoxes)
         if (open->isVisible() && open->text() == text)
             return;
-    // open() shows the box without an event loop of its own, so this may run inside the receive loop.
-    auto* box = new QMessageBox(QMessageBox::NoIcon, informCaption(), text, QMessageBox::Ok, m_parent);
-    floatOnTop(*box);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // Shown without an event loop of its own, so this may run inside the receive loop; and modal to
+    // nothing, so the box blocks none of the program's windows while it waits for OK.
+    QMessageBox* box = WindowStyle::showBox(informCaption(), text, m_parent);
     m_informBoxes.append(box);
 }
 

@@ -42,6 +42,7 @@ QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
 QLineEdit* makeBox(const QString& name, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
+    WindowStyle::limitToFrame(box);
     WindowStyle::paintOnBlack(box, WindowStyle::buttonFaceText());
     return box;
 }

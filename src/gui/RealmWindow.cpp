@@ -70,6 +70,7 @@ RealmWindow::RealmWindow(MessageBox& messageBox, QWidget* parent)
 
     m_newCharacterName = new QLineEdit(this);
     m_newCharacterName->setObjectName(QStringLiteral("newCharacterName"));
+    WindowStyle::limitToFrame(m_newCharacterName);
     WindowStyle::paintOnBlack(m_newCharacterName);
     m_hardcore = new QCheckBox(QStringLiteral("Hardcore"), this);
     m_hardcore->setObjectName(QStringLiteral("hardcore"));

@@ -1,9 +1,11 @@
 #include "gui/WindowStyle.h"
 
 #include "base/Colours.h"
+#include "net/Frame.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
@@ -54,6 +56,25 @@ void hidePassword(QLineEdit* box) {
     box->setEchoMode(QLineEdit::Password);
     // The style's own mark would be a dot; the style sheet sets no colour, so the palette stays.
     box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+}
+
+void limitToFrame(QLineEdit* box) {
+    box->setMaxLength(Frame::LongestTypedText);
+}
+
+QMessageBox* showBox(const QString& title, const QString& text, QWidget* owner) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner,
+                                ToolWindow | Qt::WindowStaysOnTopHint);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // A message box starts application-modal. (QMessageBox::setWindowModality would also reset the
+    // window flags.)
+    box->setModal(false);
+    box->show();
+    // Window managers may leave a new tool window without the focus; the box takes it, so that Enter or
+    // Escape closes it.
+    box->activateWindow();
+    return box;
 }
 
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {

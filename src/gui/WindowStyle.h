@@ -4,6 +4,7 @@
 #include <QFont>
 
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -34,6 +35,16 @@ void paintOnBlack(QWidget* widget, const QColor& text = Qt::white);
 
 // Makes `box` a password box, whose characters each show as "*".
 void hidePassword(QLineEdit* box);
+
+// Makes `box` a box for a name, a password or another text that goes to a server in a message of its
+// own: it takes at most Frame::LongestTypedText code units, so that the message always fits its frame.
+void limitToFrame(QLineEdit* box);
+
+// Opens a box of the program with `text` (plain text, never markup) and an OK button, and returns at once:
+// the box floats above the program's windows and is freed when closed. It is modal to nothing, so every
+// other window stays usable while it is open; and it is a tool window of `owner`, so while it has the
+// focus the keys of the menus of `owner`'s window (Alt+B for Bot) still reach them.
+QMessageBox* showBox(const QString& title, const QString& text, QWidget* owner);
 
 // A push button named `name` (its role, for tests to find) that Enter in a text box does not press.
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent);

@@ -16,6 +16,14 @@ public:
     // The longest frame: its length field is read as a signed 16-bit number.
     static constexpr int Longest = 0x7FFF;
 
+    // The longest part of a message besides the one text of a name, password or profile box that it
+    // carries: 78 bytes in a profile request and in a profile update with its other texts empty (the frame
+    // header, the counts, the keys and the 0 bytes together). The others have less.
+    static constexpr int LongestFixedPart = 78;
+    // The most a name, password or profile box takes, in UTF-16 code units: one takes at most 3 bytes of
+    // UTF-8 (a surrogate pair 4), so a message with such a text of that length always fits its frame.
+    static constexpr int LongestTypedText = (Longest - LongestFixedPart) / 3;
+
     enum class Result {
         Sent,
         NotConnected, // nothing was sent: the socket is not connected

@@ -1,7 +1,9 @@
 #include "base/Colours.h"
 #include "bnet/BrokenSha1.h"
+#include "net/Frame.h"
 #include "net/ServerAddress.h"
 #include "net/TcpSocket.h"
+#include "net/WireText.h"
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
 #include "support/ScriptedServer.h"
@@ -499,7 +501,7 @@ private slots:
         program.chat.reset();
         const int closes = program.chatSocket.closeCount;
         program.client.settings.username = QString(40000, QLatin1Char('a'));
-        program.client.logon().sendLogon();
+        QVERIFY(!program.client.logon().sendLogon());
         QVERIFY(program.chatSocket.sent.isEmpty());
         QCOMPARE(program.chat.lines(),
                  (QStringList{QStringLiteral("Length of password hash is 28"),
@@ -508,8 +510,43 @@ private slots:
         QCOMPARE(program.chatSocket.closeCount, closes);
 
         program.client.settings.username = QStringLiteral("alice");
-        program.client.logon().sendLogon();
+        QVERIFY(program.client.logon().sendLogon());
         QCOMPARE(sentWithId(program.chatSocket, 0x3A).size(), 1);
+    }
+
+    // The longest name a box takes, each character three bytes long, goes out; a logon that cannot go
+    // out for want of a connection says so in red.
+    void aLogonSaysWhetherItWentOut_data() {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QStringList>("lines");
+        const QString hashLine = QStringLiteral("Length of password hash is 28");
+        QTest::newRow("the longest name")
+            << true << QString(Frame::LongestTypedText, QChar(0x20AC)) << QStringList{hashLine};
+        QTest::newRow("not connected")
+            << false << QStringLiteral("alice")
+            << QStringList{hashLine, QStringLiteral("Not connected to Battle.net: the logon was not sent.")};
+    }
+    void aLogonSaysWhetherItWentOut() {
+        QFETCH(bool, connected);
+        QFETCH(QString, account);
+        QFETCH(QStringList, lines);
+        Connected program;
+        program.client.settings.accountManager = true;
+        program.receive(authInfoReply());
+        program.chatSocket.sent.clear();
+        program.chat.reset();
+        if (!connected)
+            program.chatSocket.setState(FakeSocket::State::Closed);
+        program.client.settings.username = account;
+        QCOMPARE(program.client.logon().sendLogon(), connected);
+        QCOMPARE(program.chat.lines(), lines);
+        QCOMPARE(program.chat.runs.last().colour, connected ? Colour::Notice : Colour::Red);
+        const QList<QByteArray> logons = sentWithId(program.chatSocket, 0x3A);
+        QCOMPARE(logons.size(), connected ? 1 : 0);
+        if (connected)
+            QCOMPARE(logons.first().mid(4 + 28), textToWire(account) + '\0');
+        QCOMPARE(program.chatSocket.sent.size(), connected ? 3 : 0);
     }
 
     void reconnectingClosesTheOldConnection() {

@@ -169,8 +169,8 @@ private slots:
         }
     }
 
-    // The caption follows the logon's end: a refusal that closes the connection says not connected, an
-    // accepted logon names the account it logged on as.
+    // The caption follows the logon: it says connecting until the logon ends; a refusal that closes the
+    // connection says not connected, an accepted logon names the account it logged on as.
     void captionFollowsTheLogon_data() {
         QTest::addColumn<QString>("account");
         QTest::addColumn<QByteArray>("replies");
@@ -180,6 +180,10 @@ private slots:
             return ScriptedServer::chatFrame(0x3D, ScriptedServer::dword(status));
         };
         const QString notConnected = Logon::notConnectedCaption();
+        const QString connecting = Logon::connectingCaption("pvpgn.example");
+        QTest::newRow("no answer yet") << "alice" << QByteArray() << connecting;
+        QTest::newRow("unknown account, its creation asked")
+            << "alice" << ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(1)) << connecting;
         QTest::newRow("accepted") << "alice" << accepted << Logon::connectedCaption("pvpgn.example", "alice");
         QTest::newRow("wrong password")
             << "alice" << ScriptedServer::chatFrame(0x3A, ScriptedServer::dword(2)) << notConnected;
@@ -198,7 +202,7 @@ private slots:
         program.client.settings.password = QStringLiteral("secret");
         program.client.connectByUser();
         program.chatSocket.emitConnected();
-        QCOMPARE(program.shell.caption(), Logon::connectedCaption("pvpgn.example", "alice"));
+        QCOMPARE(program.shell.caption(), Logon::connectingCaption("pvpgn.example"));
         // The account manager's Create changes the account before the creation request.
         program.client.settings.username = account;
         program.receive(replies);

@@ -48,9 +48,10 @@ class TestAccountManagerDialog : public QObject {
         TcpSocket socket;
         FrameCutter cutter{FrameHeader::chat()};
         // The logon as the session sends it, cut down to what these tests look at: the account name.
-        std::function<void()> sendLogon = [this] {
+        std::function<bool()> sendLogon = [this] {
             fileAtLogon = readFile(file.path());
-            Frame::send(socket, ChatMessageId::LogonResponse2, textToWire(settings.username) + '\0');
+            return Frame::send(socket, ChatMessageId::LogonResponse2, textToWire(settings.username) + '\0') ==
+                   Frame::Result::Sent;
         };
         AccountCreation creation{{socket, chat, settings, sendLogon, {}}};
         AccountManagerDialog dialog{settings, file, creation, sendLogon};
@@ -136,6 +137,7 @@ private slots:
             QCOMPARE(box->windowTitle(), QStringLiteral("Match error"));
             QCOMPARE(box->text(), QStringLiteral("The passwords do not match, please try again."));
             QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+            QCOMPARE(box->windowModality(), Qt::NonModal);
             // Nothing changed and nothing went out: the first message the server sees is a marker of ours.
             QCOMPARE(program.settings.username, QStringLiteral("alice"));
             server.expectChatMessage(0x00, QByteArray());
@@ -191,7 +193,7 @@ private slots:
         QVERIFY(program.dialog.isVisible());
     }
 
-    void logonSavesTheSettingsThenLogsOn() {
+    void logonLogsOnThenSavesTheSettings() {
         ScriptedServer server;
         QVERIFY2(server.isListening(), qPrintable(server.failure()));
         server.expectChatMessage(0x3A, QByteArray("erin\0", 5));
@@ -205,15 +207,54 @@ private slots:
         QVERIFY(program.matchError() == nullptr);
         QVERIFY(program.dialog.isVisible());
 
-        // The file had the new account when the logon went out; the password only protected.
-        QVERIFY(program.fileAtLogon.contains("\r\nUsername=erin\r\n"));
-        QVERIFY(!program.fileAtLogon.contains("new pass"));
+        // Nothing was written before the logon went out; then the new account, the password only
+        // protected.
+        QCOMPARE(program.fileAtLogon, StartFile);
+        QVERIFY(readFile(program.file.path()).contains("\r\nUsername=erin\r\n"));
+        QVERIFY(!readFile(program.file.path()).contains("new pass"));
         Settings saved;
         SettingsFile(program.file.path(), program.protector, program.messages, program.chat)
             .loadSettings(saved);
         QCOMPARE(saved.username, QStringLiteral("erin"));
         QCOMPARE(saved.password, QStringLiteral("new pass"));
         QVERIFY(saved.accountManager);
+    }
+
+    // Create and Logon while nothing can go out: the settings in memory and the file stay as they were.
+    void whatDoesNotGoOutChangesNothing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("logon") << QStringLiteral("logon");
+        QTest::newRow("create") << QStringLiteral("create");
+    }
+    void whatDoesNotGoOutChangesNothing() {
+        QFETCH(QString, button);
+        Program program;
+        program.dialog.show();
+        program.type(QStringLiteral("erin"), QStringLiteral("new pass"), QStringLiteral("new pass"));
+        program.click(qPrintable(button));
+        QCOMPARE(program.settings.username, QStringLiteral("alice"));
+        QCOMPARE(program.settings.password, QStringLiteral("Secret1"));
+        QCOMPARE(readFile(program.file.path()), StartFile);
+        QVERIFY(program.dialog.isVisible());
+    }
+
+    // Each box takes what a message can carry, and not more: the longest name, in characters of three
+    // bytes, still goes out in one frame.
+    void theBoxesTakeWhatAFrameCarries() {
+        ScriptedServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        const QString longest(Frame::LongestTypedText, QChar(0x20AC));
+        server.expectChatMessage(0x3A, textToWire(longest) + '\0');
+        Program program;
+        QVERIFY(program.connectTo(server));
+        program.dialog.show();
+        const QString tooLong = longest + QStringLiteral("abc");
+        program.type(tooLong, tooLong, tooLong);
+        for (const char* name : {"account", "password", "passwordConfirm"})
+            QCOMPARE(program.box(name)->text(), longest);
+        program.click("logon");
+        play(server);
+        QCOMPARE(program.settings.username, longest);
     }
 
     void closeForgetsWhatWasTyped() {

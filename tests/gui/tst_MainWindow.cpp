@@ -6,6 +6,7 @@
 #include "client/Client.h"
 #include "gui/ChatView.h"
 #include "gui/UserListView.h"
+#include "net/Frame.h"
 #include "platform/MainLayout.h"
 #include "support/ScriptedServer.h"
 #include "support/TestFiles.h"
@@ -543,6 +544,77 @@ private slots:
             QVERIFY(window.chat()->toPlainText().trimmed().endsWith(
                 QStringLiteral("] Disconnect from Battle.net.")));
         }
+    }
+
+    // Every box whose name or password goes to a server takes what a message can carry.
+    void nameAndPasswordBoxesTakeWhatAFrameCarries_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        const std::pair<const char*, QStringList> boxes[] = {
+            {"configure", {"username", "password", "homeChannel", "realm", "charName"}},
+            {"accountManager", {"account", "password", "passwordConfirm"}},
+            {"realmWindow", {"newCharacterName"}},
+            {"ProfileWindow", {"sex", "age", "location"}},
+            {"channelList", {"addChannel"}},
+        };
+        for (const auto& [window, names] : boxes)
+            for (const QString& box : names)
+                QTest::addRow("%s %s", window, qPrintable(box)) << QString::fromLatin1(window) << box;
+    }
+    void nameAndPasswordBoxesTakeWhatAFrameCarries() {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow main(dir->path());
+        main.show();
+        main.action("setupAction")->trigger();
+        main.action("listChannelsAction")->trigger();
+        main.showAccountManager();
+        main.showRealmWindow();
+        auto* shown = main.findChild<QWidget*>(window);
+        QVERIFY(shown);
+        auto* control = shown->findChild<QWidget*>(box);
+        QVERIFY(control);
+        auto* combo = qobject_cast<QComboBox*>(control);
+        auto* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
+        QVERIFY(line);
+        QCOMPARE(line->maxLength(), Frame::LongestTypedText);
+    }
+
+    // While a box of the program is open, the Bot menu still answers the keyboard, whether the box or the
+    // main window has the focus, and Connect connects; the box stays open.
+    void connectFromTheKeyboardWithABoxOpen_data() {
+        QTest::addColumn<bool>("mainWindowActive");
+        QTest::newRow("keys in the box") << false;
+        QTest::newRow("keys in the main window") << true;
+    }
+    void connectFromTheKeyboardWithABoxOpen() {
+        QFETCH(bool, mainWindowActive);
+        ScriptedServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        serverText = server.serverText();
+        server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.messageBox().inform(QStringLiteral("CVL(): String too short"));
+        auto* box = window.findChild<QMessageBox*>();
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        if (mainWindowActive) {
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
+        QVERIFY(QGuiApplication::focusWindow());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_B, Qt::AltModifier);
+        auto* bot = window.findChild<QMenu*>(QStringLiteral("botMenu"));
+        QTRY_VERIFY(bot->isVisible());
+        QCOMPARE(bot->activeAction(), window.action("connectAction"));
+        QTest::keyClick(bot->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+        QVERIFY(box->isVisible());
     }
 
     void keysOfTheInputLineAndTheChatView() {

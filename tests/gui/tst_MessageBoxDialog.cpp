@@ -38,6 +38,9 @@ private slots:
         QCOMPARE(box->windowTitle(), QStringLiteral("Kestrel"));
         QCOMPARE(box->text(), QStringLiteral("CVL(): String too short"));
         QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        // It blocks no window of the program.
+        QCOMPARE(box->windowModality(), Qt::NonModal);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
 
         // OK closes and frees it.
         box->button(QMessageBox::Ok)->click();

@@ -2,6 +2,7 @@
 
 #include "base/Colours.h"
 #include "base/Settings.h"
+#include "net/Frame.h"
 #include "net/FrameCutter.h"
 #include "net/TcpSocket.h"
 #include "support/FakeClock.h"
@@ -478,6 +479,33 @@ private slots:
         QCOMPARE(display->calls, QStringList());
         QCOMPARE(chat.lines(), QStringList{line});
         QCOMPARE(chat.runs.last().colour, Colour::Red);
+    }
+
+    // The profile messages have the longest part besides the one text they carry: with the longest text a
+    // box takes, each character three bytes long, they still go out, within a character of the longest
+    // frame there is (the limit is not needlessly low).
+    void theLongestBoxTextGoesOut_data() {
+        QTest::addColumn<int>("field");
+        QTest::newRow("request: account") << -1;
+        QTest::newRow("update: sex") << 0;
+        QTest::newRow("update: age") << 1;
+        QTest::newRow("update: location") << 2;
+        QTest::newRow("update: description") << 3;
+    }
+    void theLongestBoxTextGoesOut() {
+        QFETCH(int, field);
+        const QString longest(Frame::LongestTypedText, QChar(0x20AC));
+        if (field < 0) {
+            profiles->requestProfile(longest);
+        } else {
+            QStringList texts(4);
+            texts[field] = longest;
+            QVERIFY(profiles->writeProfile(texts.at(0), texts.at(1), texts.at(2), texts.at(3)));
+        }
+        QCOMPARE(socket.sent.size(), 1);
+        QVERIFY(socket.sent.first().size() > Frame::Longest - 3);
+        QVERIFY(socket.sent.first().size() <= Frame::Longest);
+        QCOMPARE(chat.runs.size(), 0);
     }
 
     void overTheWire() {
