@@ -2,6 +2,8 @@
 
 #include "base/FloodQuota.h"
 
+#include <QString>
+
 // The [Kestrel] section of the settings file: what keeps the user present beyond what the other
 // sections hold.
 struct KestrelOptions {
@@ -15,4 +17,10 @@ struct KestrelOptions {
     // "QuotaBytesPerUnit", "QuotaUnits", "QuotaSeconds", "QuotaMaxLine": the chat server's flood limit,
     // which the send queue keeps within.
     FloodQuota quota;
+    // "HighlightWords": besides the account name, the words that make a line from someone else a
+    // mention of the user; comma-separated, as kept in the file.
+    QString highlightWords;
+    // "TimeStampFormat": the time stamp before each line of the chat view and the chat log, in the form
+    // of QDateTime::toString; an empty one gives no stamp.
+    QString timeStampFormat = QStringLiteral("[hh:mm:ss] ");
 };

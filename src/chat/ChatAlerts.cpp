@@ -12,20 +12,31 @@ ChatAlerts::ChatAlerts(Notifier& notifier, const TickSource& ticks)
     QObject::connect(&m_timer, &ClockTimer::timeout, &m_timer, [this] { onQuietTimeOver(); });
 }
 
+bool ChatAlerts::isMention(const QString& account, const QString& text, const QString& ourAccount) {
+    if (!ourAccount.isEmpty() && account.compare(ourAccount, Qt::CaseInsensitive) == 0)
+        return false;
+    m_mentions.setAccount(ourAccount);
+    return m_mentions.matches(text);
+}
+
 bool ChatAlerts::whisperReceived(const QString& account, const QString& text, bool windowActive) {
-    if (!m_enabled || windowActive)
+    if (windowActive)
         return false;
     return alert(account, text, Kind::Whisper);
 }
 
 bool ChatAlerts::talkReceived(const QString& account, const QString& text, const QString& ourAccount,
                               bool windowActive) {
-    if (!m_enabled || windowActive || ourAccount.isEmpty() || !text.contains(ourAccount, Qt::CaseInsensitive))
+    if (windowActive || !isMention(account, text, ourAccount))
         return false;
     return alert(account, text, Kind::Mention);
 }
 
 bool ChatAlerts::alert(const QString& account, const QString& text, Kind kind) {
+    // Counted for the caption also when the notifications are off.
+    ++m_unseen;
+    if (!m_enabled)
+        return false;
     const qint64 now = m_ticks.now();
     const QString key = account.toLower();
     auto found = m_senders.find(key);
@@ -52,6 +63,7 @@ bool ChatAlerts::alert(const QString& account, const QString& text, Kind kind) {
 }
 
 void ChatAlerts::windowActivated() {
+    m_unseen = 0;
     for (Sender& sender : m_senders) {
         sender.whispers = 0;
         sender.mentions = 0;

@@ -3,8 +3,14 @@
 #include "base/ChatSink.h"
 #include "base/Colours.h"
 #include "platform/TickSource.h"
+#include "settings/ChatLogTail.h"
 
 #include <QDir>
+
+namespace {
+// The lines of the home channel's log shown again at start.
+constexpr int ScrollbackLines = 200;
+} // namespace
 
 Client::Client(const Seams& seams, const QString& folder)
     : m_seams(seams)
@@ -64,7 +70,7 @@ Client::Client(const Seams& seams, const QString& folder)
     connect(&m_logon, &Logon::accountManagerWanted, this, &Client::accountManagerWanted);
     connect(&m_logon, &Logon::captionChanged, this, &Client::showChatCaption);
     connect(&m_reconnector, &Reconnector::captionChanged, this, &Client::showChatCaption);
-    connect(&m_realmSession, &RealmSession::captionChanged, this, &Client::captionChanged);
+    connect(&m_realmSession, &RealmSession::captionChanged, this, &Client::showCaption);
     connect(&m_realmSession, &RealmSession::charactersChanged, this, &Client::charactersChanged);
 }
 
@@ -101,7 +107,7 @@ void Client::connectRealmRoad() {
             &CharacterPresence::characterMissing);
     connect(&m_realmSession, &RealmSession::connectionEnded, this, [this] {
         // Without the realm the caption is the chat connection's again.
-        emit captionChanged(m_chatCaption);
+        showCaption(m_chatCaption);
         m_characterPresence.characterMissing();
     });
 }
@@ -147,6 +153,9 @@ void Client::loadSettings() {
     m_chatSender.setQuota(options.quota);
     m_chatLog.setChoices(m_optionsFile.loadLog());
     m_alerts.setEnabled(options.notify);
+    m_alerts.setHighlightWords(MentionMatcher::wordsOf(options.highlightWords));
+    m_chatLog.setTimeStampFormat(options.timeStampFormat);
+    emit timeStampFormatChanged(options.timeStampFormat);
 }
 
 SettingsFile::SaveResult Client::saveSettings() {
@@ -157,24 +166,29 @@ SettingsFile::SaveResult Client::saveSettings() {
 }
 
 void Client::onLineShown(ChatEventId id, const QString& account, const QString& text, const QString& line) {
+    const int unseen = m_alerts.unseenCount();
     switch (id) {
     case ChatEventId::Talk:
-        m_chatLog.record(LogEvent::Talk, line);
+    case ChatEventId::Emote:
+        m_chatLog.record(id == ChatEventId::Talk ? LogEvent::Talk : LogEvent::Emote, line);
+        if (m_alerts.isMention(account, text, settings.username))
+            emit mentionShown();
         if (m_alerts.talkReceived(account, text, settings.username, m_windowActive))
             emit attentionWanted();
-        if (m_idleAway.talksMessageOn())
+        if (id == ChatEventId::Talk && m_idleAway.talksMessageOn())
             m_idleAway.countTalk();
         break;
     case ChatEventId::Whisper:
         m_chatLog.record(LogEvent::Whisper, line);
+        m_nameCompletion.addWhisperPartner(account);
+        if (m_alerts.isMention(account, text, settings.username))
+            emit mentionShown();
         if (m_alerts.whisperReceived(account, text, m_windowActive))
             emit attentionWanted();
         break;
     case ChatEventId::WhisperSent:
         m_chatLog.record(LogEvent::Whisper, line);
-        break;
-    case ChatEventId::Emote:
-        m_chatLog.record(LogEvent::Emote, line);
+        m_nameCompletion.addWhisperPartner(account);
         break;
     case ChatEventId::Join:
     case ChatEventId::Leave:
@@ -186,11 +200,43 @@ void Client::onLineShown(ChatEventId id, const QString& account, const QString& 
     default:
         break;
     }
+    if (m_alerts.unseenCount() != unseen)
+        showCaption(m_caption);
+}
+
+void Client::setWindowActive(bool active) {
+    m_windowActive = active;
+    if (!active)
+        return;
+    const bool counted = m_alerts.unseenCount() > 0;
+    m_alerts.windowActivated();
+    if (counted)
+        showCaption(m_caption);
+}
+
+void Client::setHighlightWords(const QString& words) {
+    options.highlightWords = words;
+    m_alerts.setHighlightWords(MentionMatcher::wordsOf(words));
 }
 
 void Client::showChatCaption(const QString& caption) {
     m_chatCaption = caption;
-    emit captionChanged(caption);
+    showCaption(caption);
+}
+
+void Client::showCaption(const QString& caption) {
+    m_caption = caption;
+    const int unseen = m_alerts.unseenCount();
+    emit captionChanged(unseen > 0 ? QStringLiteral("(%1) ").arg(unseen) + caption : caption);
+}
+
+void Client::showScrollback() {
+    const QString home = settings.home.trimmed();
+    if (!m_chatLog.choices().enabled || home.isEmpty())
+        return;
+    ChatLogTail::show(
+        m_seams.chat,
+        ChatLogTail::lastLines(m_chatLog.existingChannelFolder(settings.server, home), ScrollbackLines));
 }
 
 void Client::onChannelEntered(const QString& channel) {
@@ -225,6 +271,7 @@ void Client::disconnectByUser() {
 void Client::startUp() {
     shared.joinLeaveNotices = true;
     loadSettings();
+    showScrollback();
     if (!m_filters.loadFilters()) {
         m_seams.chat.addChatText(QStringLiteral("The filters could not be read from ") +
                                      QDir::toNativeSeparators(m_filters.filePath()) + QStringLiteral(" (") +

@@ -20,6 +20,7 @@
 #include "commands/ChatSender.h"
 #include "commands/IdleAway.h"
 #include "commands/InputCommands.h"
+#include "commands/NameCompletion.h"
 #include "realm/RealmSession.h"
 #include "settings/ChatLog.h"
 #include "settings/Filters.h"
@@ -112,13 +113,13 @@ public:
     OptionsFile& optionsFile() { return m_optionsFile; }
     ChatLog& chatLog() { return m_chatLog; }
     Reconnector& reconnector() { return m_reconnector; }
+    NameCompletion& nameCompletion() { return m_nameCompletion; }
 
-    // Whether the main window is the active window: alerts are for a window that is not.
-    void setWindowActive(bool active) {
-        m_windowActive = active;
-        if (active)
-            m_alerts.windowActivated();
-    }
+    // Whether the main window is the active window: alerts are for a window that is not, and counted in
+    // the caption until it is active again.
+    void setWindowActive(bool active);
+    // The highlight words as the Configure dialog keeps them (comma-separated).
+    void setHighlightWords(const QString& words);
 
 signals:
     void captionChanged(const QString& caption);
@@ -132,6 +133,10 @@ signals:
     void charactersChanged(const QStringList& names);
     // A line the user should see came while the window is not active.
     void attentionWanted();
+    // The line just printed mentions the user: the chat view marks it.
+    void mentionShown();
+    // The time stamp format of the settings, at start-up.
+    void timeStampFormatChanged(const QString& format);
 
 private:
     // What the chat log keeps and when the user is alerted, from the lines the chat events print.
@@ -139,6 +144,11 @@ private:
 
     // The caption for where the chat connection stands, also kept for when the realm session ends.
     void showChatCaption(const QString& caption);
+    // Shows a caption, after the count of the lines that asked for the user while the window was not
+    // active ("(2) Kestrel - ...").
+    void showCaption(const QString& caption);
+    // The last lines of the home channel's log, greyed above a rule, when logging is on.
+    void showScrollback();
     // Where the chat log's lines go from a channel entry on.
     void onChannelEntered(const QString& channel);
 
@@ -155,6 +165,7 @@ private:
     // The chat was entered and no channel has come since.
     bool m_firstChannelAwaited = false;
     QString m_chatCaption = Logon::notConnectedCaption();
+    QString m_caption;
     PasswordProtector m_passwordProtector;
     SettingsFile m_settingsFile;
     OptionsFile m_optionsFile;
@@ -171,6 +182,7 @@ private:
     Filters m_filters;
     IdleAway m_idleAway;
     UserListModel m_userList;
+    NameCompletion m_nameCompletion{m_userList};
     ChatEvents m_chatEvents;
     ChatAlerts m_alerts;
     RealmLogon m_realmLogon;

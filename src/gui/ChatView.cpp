@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextCharFormat>
@@ -55,6 +56,7 @@ ChatView::OwnChange::~OwnChange() {
 
 ChatView::ChatView(QWidget* parent)
     : QPlainTextEdit(parent)
+    , m_readMarker(document())
     , m_turnEnd(this) {
     setObjectName(QStringLiteral("chatView"));
     setReadOnly(true);
@@ -191,6 +193,7 @@ bool ChatView::isUserInput(QEvent::Type type) {
 void ChatView::emptyView() {
     closeLine();
     clear();
+    m_readMarker.clear();
     m_end = QTextCursor(document());
     qCDebug(lcChatView).noquote() << QLatin1String("cleared");
 }
@@ -324,6 +327,73 @@ void ChatView::onActionTriggered() {
     // follows right after this signal, the slider is already there.
     const QScrollBar* bar = verticalScrollBar();
     m_follow = bar->sliderPosition() >= bar->maximum();
+}
+
+QColor ChatView::highlightBackground() {
+    return QColor(0x1E, 0x3A, 0x5F);
+}
+
+void ChatView::highlightLastLine() {
+    closeLine();
+    // The last block is the empty one the next line goes into; the line just ended is the one before.
+    const QTextBlock line = document()->lastBlock().previous();
+    if (!line.isValid())
+        return;
+    QTextBlockFormat format;
+    format.setBackground(highlightBackground());
+    QTextCursor(line).mergeBlockFormat(format);
+}
+
+void ChatView::moveReadMarker() {
+    closeLine();
+    m_readMarker.moveToEnd();
+    viewport()->update();
+}
+
+bool ChatView::scrollToReadMarker() {
+    const QTextBlock line = m_readMarker.markedLine();
+    if (!line.isValid())
+        return false;
+    // From the end up to the line before it, which comes into sight at the top: the rule shows with
+    // the last line read above it.
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+    setTextCursor(QTextCursor(line.previous().isValid() ? line.previous() : line));
+    ensureCursorVisible();
+    m_follow = isAtBottom();
+    return true;
+}
+
+void ChatView::showPosition(int position) {
+    closeLine();
+    QTextCursor place(document());
+    place.setPosition(qBound(0, position, document()->characterCount() - 1));
+    setTextCursor(place);
+    centerCursor();
+    m_follow = isAtBottom();
+}
+
+void ChatView::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    const QTextBlock marked = m_readMarker.markedLine();
+    if (!marked.isValid())
+        return;
+    QTextBlock line = firstVisibleBlock();
+    if (!line.isValid() || marked.blockNumber() < line.blockNumber())
+        return;
+    const qreal bottom = viewport()->height();
+    qreal top = blockBoundingGeometry(line).translated(contentOffset()).top();
+    while (line.isValid() && top <= bottom) {
+        if (line == marked) {
+            QPainter painter(viewport());
+            painter.setPen(QPen(Colour::toQColor(Colour::Red), 1));
+            const int y = qRound(top);
+            painter.drawLine(0, y, viewport()->width(), y);
+            return;
+        }
+        top += blockBoundingRect(line).height();
+        line = line.next();
+    }
 }
 
 void ChatView::followIfAtBottom() {

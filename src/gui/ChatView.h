@@ -2,6 +2,7 @@
 
 #include "base/ChatSink.h"
 #include "base/Colours.h"
+#include "chat/ReadMarker.h"
 #include "platform/TimeStampClock.h"
 
 #include <QLoggingCategory>
@@ -58,9 +59,24 @@ public:
     // The http or https address of the link at a point of the viewport; empty where there is none.
     QString linkAt(const QPoint& position) const;
 
+    // The stamp before each line from now on (TimeStampClock::setFormat).
+    void setTimeStampFormat(const QString& format) { m_clock.setFormat(format); }
+    // Gives the line last ended a highlight background: it mentions the user.
+    void highlightLastLine();
+    static QColor highlightBackground();
+    // The window lost focus: the next line that arrives gets the rule above it.
+    void moveReadMarker();
+    const ReadMarker& readMarker() const { return m_readMarker; }
+    // Brings the line with the rule into sight, near the top; false when there is none.
+    bool scrollToReadMarker();
+    // Brings a place of the text into sight, in the middle, as the user's own scrolling does: the view
+    // follows the newest line again only when that is in sight too.
+    void showPosition(int position);
+
 protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Marks the view's own changes of its scroll bar (and Qt's while it lays the text out), which leave
@@ -91,6 +107,7 @@ private:
     static bool isUserInput(QEvent::Type type);
 
     TimeStampClock m_clock;
+    ReadMarker m_readMarker;
     QTextCursor m_end;
     bool m_lineOpen = false;
     bool m_follow = true;

@@ -1,10 +1,12 @@
 #include "gui/ConfigureDialog.h"
 
 #include "base/Settings.h"
+#include "chat/MentionMatcher.h"
 #include "gui/LogOptionsDialog.h"
 #include "gui/PlaceOnTop.h"
 #include "gui/WindowStyle.h"
 #include "platform/MessageBox.h"
+#include "settings/OptionsFile.h"
 #include "settings/SettingsFile.h"
 
 #include <QCheckBox>
@@ -53,6 +55,9 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
     m_server = named(new QLineEdit(this), "server");
     m_homeChannel = named(new QLineEdit(this), "homeChannel");
     m_idleMessage = named(new QLineEdit(this), "idleMessage");
+    m_highlightWords = named(new QLineEdit(this), "highlightWords");
+    m_highlightWords->setToolTip(QStringLiteral(
+        "Words besides your account name that mark a line as meant for you, separated by commas"));
     m_showIdle = named(new QCheckBox(QStringLiteral("Show idle"), this), "showIdle");
     m_idleCustom = named(new QRadioButton(QStringLiteral("Custom"), this), "idleCustom");
     m_idleTime = named(new QRadioButton(QStringLiteral("Idle Time"), this), "idleTime");
@@ -76,8 +81,8 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
     // Shown for the look of it: the view is cleared past a fixed length.
     m_clearLength = named(new QLineEdit(this), "clearLength");
     m_clearLength->setFixedWidth(48);
-    for (QLineEdit* box :
-         {m_username, m_password, m_server, m_homeChannel, m_idleMessage, m_charName, m_clearLength})
+    for (QLineEdit* box : {m_username, m_password, m_server, m_homeChannel, m_idleMessage, m_highlightWords,
+                           m_charName, m_clearLength})
         WindowStyle::paintOnBlack(box, WindowStyle::buttonFaceText());
     // The names and the password each go to a server in a message of their own.
     for (QLineEdit* box : {m_username, m_password, m_homeChannel, m_realm->lineEdit(), m_charName})
@@ -87,11 +92,9 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
     m_cancel->setDefault(true);
 
     auto* boxes = new QGridLayout;
-    const std::pair<const char*, QLineEdit*> labelled[] = {{"Username:", m_username},
-                                                           {"Password:", m_password},
-                                                           {"Server:", m_server},
-                                                           {"Home channel:", m_homeChannel},
-                                                           {"Idle:", m_idleMessage}};
+    const std::pair<const char*, QLineEdit*> labelled[] = {
+        {"Username:", m_username},        {"Password:", m_password}, {"Server:", m_server},
+        {"Home channel:", m_homeChannel}, {"Idle:", m_idleMessage},  {"Highlight:", m_highlightWords}};
     int row = 0;
     for (const auto& [label, box] : labelled) {
         boxes->addWidget(new QLabel(QLatin1String(label), this), row, 0);
@@ -163,6 +166,7 @@ void ConfigureDialog::load() {
     m_realm->setCurrentText(m_settings.realm);
     m_charName->setText(m_settings.charName);
     m_accountManager->setChecked(m_settings.accountManager);
+    m_highlightWords->setText(m_options.loadKestrel().highlightWords);
     // The dialog offers three kinds; any other shows as Away, which Ok then keeps.
     switch (m_settings.idleType) {
     case IdleType::Custom:
@@ -210,6 +214,15 @@ void ConfigureDialog::saveAndClose() {
             saved.text +
             QStringLiteral(" They are in use until Kestrel closes; press Ok to try saving again."));
         return;
+    }
+    const QString words = MentionMatcher::textOf(MentionMatcher::wordsOf(m_highlightWords->text()));
+    if (words != m_options.loadKestrel().highlightWords) {
+        if (!m_options.saveHighlightWords(words)) {
+            m_messages.inform(QStringLiteral("The highlight words could not be saved (") +
+                              m_options.lastError() + QStringLiteral("); press Ok to try again."));
+            return;
+        }
+        emit highlightWordsChanged(words);
     }
     m_file.tellInChat(saved);
     accept();

@@ -17,10 +17,10 @@ class QRadioButton;
 class SettingsFile;
 struct Settings;
 
-// The settings dialog: account, server, home channel, the idle answer, the automation switches and the
-// automatic realm character. It copies the settings into its controls each time it opens and back only
-// on Ok, which also writes the settings file; Cancel, Esc, Enter (Cancel is the default button) and the
-// close box leave both as they were.
+// The settings dialog: account, server, home channel, the idle answer, the highlight words, the
+// automation switches and the automatic realm character. It copies the settings into its controls each time
+// it opens and back only on Ok, which also writes the settings file; Cancel, Esc, Enter (Cancel is the
+// default button) and the close box leave both as they were.
 class ConfigureDialog : public LoadingDialog {
     Q_OBJECT
 public:
@@ -37,6 +37,10 @@ public:
     void saveAndClose();
     void openLogOptions();
 
+signals:
+    // Ok saved other highlight words (comma-separated, as kept in the file).
+    void highlightWordsChanged(const QString& words);
+
 private:
     void load() override;
 
@@ -52,6 +56,7 @@ private:
     QLineEdit* m_server;
     QLineEdit* m_homeChannel;
     QLineEdit* m_idleMessage;
+    QLineEdit* m_highlightWords;
     QCheckBox* m_showIdle;
     QRadioButton* m_idleCustom;
     QRadioButton* m_idleTime;

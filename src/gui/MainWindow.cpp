@@ -9,6 +9,7 @@
 #include "gui/ChatView.h"
 #include "gui/ConfigureDialog.h"
 #include "gui/FiltersWindow.h"
+#include "gui/FindBar.h"
 #include "gui/FramePacer.h"
 #include "gui/ProfileWindow.h"
 #include "gui/RealmWindow.h"
@@ -93,6 +94,17 @@ MainWindow::MainWindow(QWidget* parent)
     QAction* exit = findChild<QAction*>(QStringLiteral("exitAction"));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     addAction(exit);
+    // Ctrl+F finds in the chat view, Ctrl+M goes to the line where reading stopped.
+    QAction* find = new QAction(QStringLiteral("Find"), this);
+    find->setObjectName(QStringLiteral("findAction"));
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(find, &QAction::triggered, m_findBar, &FindBar::open);
+    addAction(find);
+    QAction* marker = new QAction(QStringLiteral("Go to the marker line"), this);
+    marker->setObjectName(QStringLiteral("markerAction"));
+    marker->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(marker, &QAction::triggered, m_chatView, &ChatView::scrollToReadMarker);
+    addAction(marker);
 }
 
 QString MainWindow::windowStatePath() {
@@ -148,6 +160,8 @@ void MainWindow::attach(Client& client) {
     connect(&client, &Client::channelListChanged, this, &MainWindow::setChannelList);
     connect(&client, &Client::charactersChanged, this, &MainWindow::setCharacters);
     connect(&client, &Client::attentionWanted, this, &MainWindow::alert);
+    connect(&client, &Client::mentionShown, m_chatView, &ChatView::highlightLastLine);
+    connect(&client, &Client::timeStampFormatChanged, m_chatView, &ChatView::setTimeStampFormat);
     client.setWindowActive(isActiveWindow());
 }
 
@@ -166,6 +180,12 @@ void MainWindow::createControls() {
     setCentralWidget(area);
 
     m_chatView = new ChatView(area);
+    m_findBar = new FindBar(*m_chatView, area);
+    connect(m_findBar, &FindBar::visibilityChanged, this, [this] {
+        placeControls();
+        if (m_findBar->isHidden())
+            m_inputLine->setFocus();
+    });
 
     m_inputLine = new QComboBox(area);
     m_inputLine->setObjectName(QStringLiteral("inputLine"));
@@ -179,6 +199,8 @@ void MainWindow::createControls() {
     WindowStyle::paintOnBlack(m_inputLine->lineEdit());
     connect(m_inputLine->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onInputEntered);
     m_inputLine->lineEdit()->installEventFilter(this);
+    // Tab reaches the combo box, which has the focus, and moves the focus before its line edit sees it.
+    m_inputLine->installEventFilter(this);
 
     m_channelBox = new QLineEdit(area);
     m_channelBox->setObjectName(QStringLiteral("channelBox"));
@@ -321,6 +343,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // Tab and Shift+Tab complete a name in the input line.
+    if (m_inputLine && (watched == m_inputLine || watched == m_inputLine->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && completeName(key == Qt::Key_Backtab))
+            return true;
+    }
     // Up and Down in the input line step through the history, instead of the combo box's own stepping.
     if (m_inputLine && watched == m_inputLine->lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -346,7 +375,14 @@ void MainWindow::placeControls() {
         return;
     const MainLayout layout(logicalDpiX(), logicalDpiY());
     const MainLayout::Places places = layout.places(frameGeometry().size(), centralWidget()->height());
-    m_chatView->setGeometry(places.chatView);
+    QRect chat = places.chatView;
+    // The find bar takes the chat view's lowest part while it is open.
+    if (m_findBar->isVisible()) {
+        const int height = qMin(m_findBar->sizeHint().height(), chat.height() / 2);
+        m_findBar->setGeometry(chat.left(), chat.bottom() + 1 - height, chat.width(), height);
+        chat.setBottom(chat.bottom() - height);
+    }
+    m_chatView->setGeometry(chat);
     m_inputLine->setGeometry(places.inputLine);
     m_channelBox->setGeometry(places.channelBox);
     m_userList->setGeometry(places.userList);
@@ -354,8 +390,11 @@ void MainWindow::placeControls() {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && m_client)
+    if (event->type() == QEvent::ActivationChange && m_client) {
         m_client->setWindowActive(isActiveWindow());
+        if (!isActiveWindow())
+            m_chatView->moveReadMarker();
+    }
     if (event->type() == QEvent::WindowStateChange && !m_closed)
         carryOut(m_tray.windowStateChanged(isMinimized(), QSystemTrayIcon::isSystemTrayAvailable()));
 }
@@ -423,6 +462,18 @@ void MainWindow::onInputEntered() {
     showHistory();
     m_inputLine->clearEditText();
     m_inputLine->setFocus();
+}
+
+bool MainWindow::completeName(bool backwards) {
+    QLineEdit* line = m_inputLine->lineEdit();
+    if (line->text().isEmpty())
+        return false;
+    if (const auto completed =
+            m_client->nameCompletion().complete(line->text(), line->cursorPosition(), backwards)) {
+        line->setText(completed->text);
+        line->setCursorPosition(completed->cursor);
+    }
+    return true;
 }
 
 // The input line's drop-down list shows the history, newest first, with nothing selected.
@@ -529,11 +580,14 @@ void MainWindow::showWindow(QWidget* window) {
 }
 
 ConfigureDialog* MainWindow::configureDialog() {
-    if (!m_configureDialog)
+    if (!m_configureDialog) {
         m_configureDialog = new ConfigureDialog(
             m_client->settings, m_client->settingsFile(),
             [this](bool running) { m_client->idleAway().setIdleTimerRunning(running); }, m_messageBox,
             m_client->optionsFile(), m_client->chatLog(), this);
+        connect(m_configureDialog, &ConfigureDialog::highlightWordsChanged, this,
+                [this](const QString& words) { m_client->setHighlightWords(words); });
+    }
     return m_configureDialog;
 }
 

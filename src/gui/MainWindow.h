@@ -14,6 +14,7 @@ class ChannelListWindow;
 class ChatView;
 class ConfigureDialog;
 class FiltersWindow;
+class FindBar;
 class Client;
 class QComboBox;
 class ProfileDisplay;
@@ -93,6 +94,8 @@ private:
     // that waits for OK, so that it is seen before the program ends.
     void closeDown();
     void onInputEntered();
+    // Tab and Shift+Tab in the input line: false when the line is empty, and the key moves the focus.
+    bool completeName(bool backwards);
     void showHistory();
     void clearInputLine();
     void onConnect();
@@ -103,6 +106,7 @@ private:
     MessageBoxDialog m_messageBox;
 
     ChatView* m_chatView = nullptr;
+    FindBar* m_findBar = nullptr;
     QComboBox* m_inputLine = nullptr;
     QLineEdit* m_channelBox = nullptr;
     UserListView* m_userList = nullptr;

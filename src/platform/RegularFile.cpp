@@ -126,6 +126,43 @@ Contents read(const QString& path, qint64 limit) {
     return contents;
 }
 
+Contents readEnd(const QString& path, qint64 most) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        return failed(errno);
+    if (!S_ISREG(info.st_mode))
+        return refused(Contents::NotRegular, notRegularText());
+    const Descriptor file{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0)
+        return failed(errno);
+    if (::fstat(file.fd, &info) != 0)
+        return failed(errno);
+    if (!S_ISREG(info.st_mode))
+        return refused(Contents::NotRegular, notRegularText());
+
+    Contents contents;
+    contents.offset = std::max<qint64>(0, qint64(info.st_size) - std::max<qint64>(0, most));
+    // What was there when looked at; lines added meanwhile are left for another time.
+    QByteArray bytes(qsizetype(info.st_size - contents.offset), Qt::Uninitialized);
+    qint64 total = 0;
+    while (total < bytes.size()) {
+        const ssize_t got = ::pread(file.fd, bytes.data() + total, size_t(bytes.size() - total),
+                                    off_t(contents.offset + total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return failed(errno);
+        if (got == 0)
+            break;
+        total += got;
+    }
+    bytes.truncate(qsizetype(total));
+    contents.status = Contents::Read;
+    contents.bytes = bytes;
+    return contents;
+}
+
 bool replace(const QString& path, const QByteArray& bytes, QString* error) {
     // A link stays a link: the file it points to is the one replaced.
     const QFileInfo link(path);

@@ -14,8 +14,10 @@ constexpr qint64 SettingsLimit = 16 * 1024 * 1024;
 struct Contents {
     enum Status { Read, Missing, NotRegular, TooLarge, Failed };
     Status status = Missing;
-    // The whole file, when read.
+    // The whole file, when read (its end, for readEnd).
     QByteArray bytes;
+    // Where `bytes` begin in the file.
+    qint64 offset = 0;
     // Why it was not read, for a message ("not a regular file", "larger than 16 MiB", ...); empty when
     // it was read or is missing.
     QString error;
@@ -25,6 +27,9 @@ struct Contents {
 
 // The whole file at `path`, when it is a regular file of at most `limit` bytes.
 Contents read(const QString& path, qint64 limit);
+
+// The last `most` bytes of the regular file at `path`, all of it when it is shorter, however large it is.
+Contents readEnd(const QString& path, qint64 most);
 
 // Makes `bytes` the whole file at `path`, whole or not at all: they are written to a new file beside it
 // that replaces it only once every byte is on the disk. An existing file keeps its permissions (a link

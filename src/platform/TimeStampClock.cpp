@@ -1,6 +1,7 @@
 #include "platform/TimeStampClock.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <utility>
 
@@ -24,6 +25,13 @@ TimeStampClock::TimeStampClock(UtcNow utcNow, LocalOffset localOffset)
     : m_utcNow(std::move(utcNow))
     , m_localOffset(std::move(localOffset)) {}
 
+void TimeStampClock::setFormat(const QString& format) {
+    m_format = format;
+    m_defaultFormat = format == DefaultFormat;
+    m_finerThanSeconds = format.contains(QLatin1Char('z'));
+    m_stampSecond = -1;
+}
+
 QString TimeStampClock::timeStamp() {
     const qint64 now = m_utcNow();
     if (!m_haveOffset || now >= m_offsetUntilMs || now < m_offsetUntilMs - MinuteMs) {
@@ -32,8 +40,13 @@ QString TimeStampClock::timeStamp() {
         m_haveOffset = true;
         m_stampSecond = -1;
     }
+    if (m_format.isEmpty())
+        return QString();
     const qint64 second = floorDiv(now, 1000) + m_offsetSeconds;
-    if (second != m_stampSecond) {
+    if (!m_defaultFormat && (second != m_stampSecond || m_finerThanSeconds)) {
+        m_stampSecond = second;
+        m_stamp = QDateTime::fromMSecsSinceEpoch(now, QTimeZone(m_offsetSeconds)).toString(m_format);
+    } else if (second != m_stampSecond) {
         m_stampSecond = second;
         const qint64 ofDay = second - floorDiv(second, DaySeconds) * DaySeconds;
         const auto two = [](qint64 value) {

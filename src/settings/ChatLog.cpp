@@ -6,6 +6,7 @@
 #include "settings/ConfigFolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -100,6 +101,19 @@ QString ChatLog::filePath(const QDate& date) const {
            date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
 }
 
+QString ChatLog::existingChannelFolder(const QString& server, const QString& channel) const {
+    const QDir serverFolder(m_folder + QLatin1Char('/') + safePart(server));
+    const QString part = safePart(channel);
+    if (QFileInfo(serverFolder.filePath(part)).isDir())
+        return serverFolder.filePath(part);
+    const QStringList folders = serverFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : folders) {
+        if (name.compare(part, Qt::CaseInsensitive) == 0)
+            return serverFolder.filePath(name);
+    }
+    return QString();
+}
+
 bool ChatLog::wants(LogEvent event, const QString& line) const {
     if (!m_choices.enabled || m_stopped)
         return false;
@@ -146,9 +160,8 @@ void ChatLog::record(LogEvent event, const QString& line, const QDateTime& when)
     const QString path = filePath(when.date());
     if (!open(path))
         return;
-    const QByteArray bytes = (QLatin1Char('[') + when.toString(QStringLiteral("hh:mm:ss")) +
-                              QStringLiteral("] ") + plainLine(line) + QLatin1Char('\n'))
-                                 .toUtf8();
+    const QString stamp = m_stampFormat.isEmpty() ? QString() : plainLine(when.toString(m_stampFormat));
+    const QByteArray bytes = (stamp + plainLine(line) + QLatin1Char('\n')).toUtf8();
     if (!m_file.append(bytes))
         stop(path, m_file.error());
 }

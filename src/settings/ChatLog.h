@@ -10,12 +10,13 @@
 class ChatSink;
 
 // The chat log: while logging is on, each chosen chat event is appended as one plain text line, with its
-// time stamp, to <folder>/<server>/<channel>/<YYYY-MM-DD>.log. The server and channel names are made
-// safe as file names first (safePart). Lines that belong to no channel (the server's welcome, before the
-// first real channel) go to the server's own log, <folder>/<server>/.server/<YYYY-MM-DD>.log: safePart
-// never starts a name with ".", so no channel's folder can be that one. Each line is handed to the system as
-// soon as it is written, whole or not at all; the folders made here are the user's alone (0700), and so are
-// the files (0600). Only a regular file is written to: a FIFO or a device in a log's place is refused.
+// time stamp (the chat view's format), to <folder>/<server>/<channel>/<YYYY-MM-DD>.log. The server and
+// channel names are made safe as file names first (safePart). Lines that belong to no channel (the server's
+// welcome, before the first real channel) go to the server's own log,
+// <folder>/<server>/.server/<YYYY-MM-DD>.log: safePart never starts a name with ".", so no channel's folder
+// can be that one. Each line is handed to the system as soon as it is written, whole or not at all; the
+// folders made here are the user's alone (0700), and so are the files (0600). Only a regular file is written
+// to: a FIFO or a device in a log's place is refused.
 //
 // A write that fails prints one red line that names the reason ("disk full") and stops the log until the
 // program starts again: the chat goes on as if nothing were logged.
@@ -35,6 +36,9 @@ public:
     static QString safePart(const QString& name);
 
     void setChoices(const LogChoices& choices) { m_choices = choices; }
+    // The stamp before each line, in the form of QDateTime::toString ("[hh:mm:ss] " unless set); an
+    // empty one gives none.
+    void setTimeStampFormat(const QString& format) { m_stampFormat = format; }
     const LogChoices& choices() const { return m_choices; }
 
     // The folder of the server's own log, beside the channels' folders.
@@ -53,6 +57,9 @@ public:
 
     // The file for lines of `date` in the current server and channel.
     QString filePath(const QDate& date) const;
+    // The folder that holds the logs of `channel` on `server`: the one of the channel's name as the
+    // server spells it, or else one whose name differs only in case; empty when there is none.
+    QString existingChannelFolder(const QString& server, const QString& channel) const;
     // A write failed: nothing more is logged in this run.
     bool isStopped() const { return m_stopped; }
 
@@ -64,6 +71,7 @@ private:
     QString m_folder;
     ChatSink& m_chat;
     LogChoices m_choices;
+    QString m_stampFormat = QStringLiteral("[hh:mm:ss] ");
     QString m_server;
     QString m_channel;
     bool m_inServerLog = true;

@@ -46,6 +46,20 @@ const QuotaNumber QuotaNumbers[] = {
     {QLatin1String("QuotaMaxLine"), &FloodQuota::maxLineBytes, 1, 100000},
 };
 
+const QString HighlightWordsKey = QStringLiteral("HighlightWords");
+const QString TimeStampFormatKey = QStringLiteral("TimeStampFormat");
+
+// The file layer drops blanks around a value; a value in double quotes keeps them inside.
+QString unquoted(const QString& value) {
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+QString quoted(const QString& value) {
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
 } // namespace
 
 OptionsFile::OptionsFile(const QString& path)
@@ -75,6 +89,10 @@ KestrelOptions OptionsFile::loadKestrel() const {
         if (isNumber && value >= entry.least && value <= entry.most)
             options.quota.*entry.field = value;
     }
+    options.highlightWords = file.read(KestrelSection, HighlightWordsKey, QString(), ReadBufferSize);
+    const QString format = file.read(KestrelSection, TimeStampFormatKey, QString(), ReadBufferSize);
+    if (!format.isEmpty())
+        options.timeStampFormat = unquoted(format);
     return options;
 }
 
@@ -86,7 +104,13 @@ bool OptionsFile::saveKestrel(const KestrelOptions& options) {
     };
     for (const QuotaNumber& entry : QuotaNumbers)
         entries.append({KestrelSection, entry.key, QString::number(options.quota.*entry.field)});
+    entries.append({KestrelSection, HighlightWordsKey, options.highlightWords});
+    entries.append({KestrelSection, TimeStampFormatKey, quoted(options.timeStampFormat)});
     return write(entries);
+}
+
+bool OptionsFile::saveHighlightWords(const QString& words) {
+    return write({{KestrelSection, HighlightWordsKey, words}});
 }
 
 LogChoices OptionsFile::loadLog() const {

@@ -11,7 +11,9 @@
 //
 // [Kestrel]  Reconnect=yes|no (missing: no), SendPacing=yes|no (missing: yes), Notify=yes|no,
 //            QuotaBytesPerUnit, QuotaUnits, QuotaSeconds, QuotaMaxLine = whole numbers (missing, or not
-//            a number in range: the PvPGN defaults of FloodQuota)
+//            a number in range: the PvPGN defaults of FloodQuota), HighlightWords = text,
+//            TimeStampFormat = text (missing or empty: "[hh:mm:ss] "; written in double quotes, which a
+//            read takes off, so that blanks at its ends are kept and "" is no stamp at all)
 // [Log]      Enabled, Talk, Emote, Whispers, JoinLeave, Info, Pagers = yes|no (missing: no);
 //            Pager1, Pager2 = text
 // As everywhere in the file, a yes/no key is on only when it holds exactly "yes", and is written as
@@ -27,6 +29,8 @@ public:
     // Each save writes its section's keys in one write of the file: all of them, or none when it returns
     // false (lastError() then says why).
     bool saveKestrel(const KestrelOptions& options);
+    // Only the HighlightWords key, which the Configure dialog changes.
+    bool saveHighlightWords(const QString& words);
 
     LogChoices loadLog() const;
     bool saveLog(const LogChoices& choices);

@@ -46,7 +46,9 @@ private slots:
         QTest::newRow("talk naming us in capitals") << false << "ALICE!"
                                                     << "alice" << false << true;
         QTest::newRow("talk naming us inside a word") << false << "malice"
-                                                      << "alice" << false << true;
+                                                      << "alice" << false << false;
+        QTest::newRow("talk naming us among punctuation") << false << "@alice: game?"
+                                                          << "alice" << false << true;
         QTest::newRow("talk naming us, window active") << false << "hey alice"
                                                        << "alice" << true << false;
         QTest::newRow("talk not naming us") << false << "hey bob"
@@ -165,6 +167,56 @@ private slots:
         }
         clock.advance(5 * ChatAlerts::QuietTime);
         QCOMPARE(notifier.sent, notified);
+    }
+
+    // A line is a mention when it is someone else's and names us or holds a highlight word.
+    void mentions_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("mention");
+        QTest::newRow("our name") << "bob"
+                                  << "alice?" << true;
+        QTest::newRow("a highlight word") << "bob"
+                                          << "Pizza now" << true;
+        QTest::newRow("the other word") << "bob"
+                                        << "the ladder reset" << true;
+        QTest::newRow("neither") << "bob"
+                                 << "hello" << false;
+        QTest::newRow("our own line") << "Alice"
+                                      << "alice and pizza" << false;
+    }
+    void mentions() {
+        QFETCH(QString, account);
+        QFETCH(QString, text);
+        QFETCH(bool, mention);
+        RecordingNotifier notifier;
+        FakeClock clock;
+        ChatAlerts alerts(notifier, clock);
+        alerts.setHighlightWords({QStringLiteral("pizza"), QStringLiteral("ladder")});
+        QCOMPARE(alerts.isMention(account, text, QStringLiteral("alice")), mention);
+        QCOMPARE(alerts.talkReceived(account, text, QStringLiteral("alice"), false), mention);
+        QCOMPARE(notifier.sent.size(), mention ? 1 : 0);
+    }
+
+    // What asked for us while the window was behind is counted, with notifications or without, until
+    // the window is active again.
+    void countsWhileTheWindowIsBehind() {
+        RecordingNotifier notifier;
+        FakeClock clock;
+        ChatAlerts alerts(notifier, clock);
+        const QString alice = QStringLiteral("alice");
+        QVERIFY(alerts.whisperReceived(QStringLiteral("bob"), QStringLiteral("hi"), false));
+        QVERIFY(!alerts.talkReceived(QStringLiteral("bob"), QStringLiteral("hi all"), alice, false));
+        QVERIFY(alerts.talkReceived(QStringLiteral("carol"), QStringLiteral("hi alice"), alice, false));
+        QCOMPARE(alerts.unseenCount(), 2);
+        alerts.setEnabled(false);
+        QVERIFY(!alerts.talkReceived(QStringLiteral("bob"), QStringLiteral("alice!"), alice, false));
+        QCOMPARE(alerts.unseenCount(), 3);
+        QVERIFY(!alerts.talkReceived(QStringLiteral("bob"), QStringLiteral("alice!"), alice, true));
+        QCOMPARE(alerts.unseenCount(), 3);
+        alerts.windowActivated();
+        QCOMPARE(alerts.unseenCount(), 0);
+        QCOMPARE(notifier.sent.size(), 2);
     }
 };
 

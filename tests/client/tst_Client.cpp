@@ -1,12 +1,16 @@
 #include "bnet/Logon.h"
 #include "client/Client.h"
+#include "settings/ChatLogTail.h"
 #include "support/ClientHarness.h"
 #include "support/FakeSocket.h"
 #include "support/ScriptedServer.h"
 #include "support/TestFiles.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -39,7 +43,10 @@ private slots:
         QTest::newRow("talk naming us") << chatEvent(0x05, "bob", "hi ALICE") << false << true;
         QTest::newRow("other talk") << chatEvent(0x05, "bob", "hi all") << false << false;
         QTest::newRow("filtered whisper") << chatEvent(0x04, "spammer", "buy") << false << false;
-        QTest::newRow("emote") << chatEvent(0x17, "bob", "waves at alice") << false << false;
+        QTest::newRow("emote naming us") << chatEvent(0x17, "bob", "waves at alice") << false << true;
+        QTest::newRow("other emote") << chatEvent(0x17, "bob", "waves") << false << false;
+        QTest::newRow("talk naming us inside a word") << chatEvent(0x05, "bob", "malice") << false << false;
+        QTest::newRow("our own talk") << chatEvent(0x05, "alice", "alice here") << false << false;
     }
     void alertsWhileTheWindowIsInactive() {
         QFETCH(QByteArray, frame);
@@ -233,6 +240,140 @@ private slots:
         else
             program.realmSocket.emitFailed(Socket::Failure::Other);
         QCOMPARE(program.shell.caption(), chatCaption);
+    }
+
+    // While the window is behind, the lines that asked for the user are counted before the caption,
+    // whichever caption it is, until the window is active again.
+    void theCaptionCountsWhileTheWindowIsBehind() {
+        Program program;
+        program.client.settings.server = QStringLiteral("pvpgn.example");
+        program.client.connectByUser();
+        program.chatSocket.emitConnected();
+        const QString caption = program.shell.caption();
+        program.client.setWindowActive(false);
+        program.receive(chatEvent(0x05, "bob", "hi all"));
+        QCOMPARE(program.shell.caption(), caption);
+        program.receive(chatEvent(0x05, "bob", "hi alice"));
+        QCOMPARE(program.shell.caption(), QStringLiteral("(1) ") + caption);
+        program.receive(chatEvent(0x04, "carol", "psst"));
+        QCOMPARE(program.shell.caption(), QStringLiteral("(2) ") + caption);
+        program.realmSocket.emitConnected();
+        QVERIFY2(program.shell.caption().startsWith(QStringLiteral("(2) ")) &&
+                     program.shell.caption() != QStringLiteral("(2) ") + caption,
+                 qPrintable(program.shell.caption()));
+        program.client.realmSession().disconnectFromRealm();
+        QCOMPARE(program.shell.caption(), QStringLiteral("(2) ") + caption);
+        program.client.setWindowActive(true);
+        QCOMPARE(program.shell.caption(), caption);
+        program.receive(chatEvent(0x05, "bob", "alice?"));
+        QCOMPARE(program.shell.caption(), caption);
+    }
+
+    // A line from someone else naming the user or a highlight word is marked in the view, whether the
+    // window is active or not.
+    void mentionsAreMarked_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("talk naming us") << chatEvent(0x05, "bob", "hi Alice!") << true;
+        QTest::newRow("talk with a highlight word") << chatEvent(0x05, "bob", "pizza?") << true;
+        QTest::newRow("the other word") << chatEvent(0x05, "bob", "LADDER reset") << true;
+        QTest::newRow("emote naming us") << chatEvent(0x17, "bob", "waves at alice") << true;
+        QTest::newRow("whisper naming us") << chatEvent(0x04, "bob", "alice, psst") << true;
+        QTest::newRow("whisper not naming us") << chatEvent(0x04, "bob", "psst") << false;
+        QTest::newRow("other talk") << chatEvent(0x05, "bob", "pizzas and malice") << false;
+        QTest::newRow("our own talk") << chatEvent(0x05, "alice", "alice and pizza") << false;
+        QTest::newRow("filtered talk") << chatEvent(0x05, "spammer", "alice!") << false;
+        QTest::newRow("info") << chatEvent(0x12, "", "alice, welcome") << false;
+    }
+    void mentionsAreMarked() {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, marked);
+        Program program;
+        QVERIFY(writeFile(program.folder.filePath(QStringLiteral("kestrel.ini")),
+                          "[Main]\r\nUsername=alice\r\n[Kestrel]\r\nHighlightWords=pizza\r\n"));
+        program.client.loadSettings();
+        program.client.setHighlightWords(QStringLiteral("pizza, ladder"));
+        program.client.filters().addFilterLine(QStringLiteral("spammer:A"));
+        QSignalSpy mentions(&program.client, &Client::mentionShown);
+        program.receive(frame);
+        QCOMPARE(mentions.size(), marked ? 1 : 0);
+    }
+
+    // The whisper partners, either way, newest first, are the names that complete after "/w ".
+    void whisperPartnersComplete() {
+        Program program;
+        program.receive(chatEvent(0x04, "dave", "psst") + chatEvent(0x0A, "erin", "hi") +
+                        chatEvent(0x04, "spammer", "buy"));
+        QCOMPARE(program.client.nameCompletion().whisperPartners(), (QStringList{"spammer", "erin", "dave"}));
+        const auto completed = program.client.nameCompletion().complete(QStringLiteral("/w d"), 4, false);
+        QVERIFY(completed);
+        QCOMPARE(completed->text, QStringLiteral("/w dave "));
+    }
+
+    // With logging on, the start shows the home channel's last lines greyed, then the rule, before
+    // anything else; found by the name in any case. Without logging, or without a log, nothing.
+    void theStartShowsTheHomeChannelsLastLines_data() {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("logging on") << QByteArray("Enabled=yes") << "Op Kestrel" << 200;
+        QTest::newRow("home in another case") << QByteArray("Enabled=yes") << "op kestrel" << 200;
+        QTest::newRow("logging off") << QByteArray("Enabled=no") << "Op Kestrel" << 0;
+        QTest::newRow("no home") << QByteArray("Enabled=yes") << "" << 0;
+        QTest::newRow("another home") << QByteArray("Enabled=yes") << "Elsewhere" << 0;
+    }
+    void theStartShowsTheHomeChannelsLastLines() {
+        QFETCH(QByteArray, log);
+        QFETCH(QString, home);
+        QFETCH(int, shown);
+        Program program;
+        QVERIFY(writeFile(program.folder.filePath(QStringLiteral("kestrel.ini")),
+                          "[Main]\r\nUsername=alice\r\nServer=pvpgn.example\r\nHome=" + home.toUtf8() +
+                              "\r\n[Log]\r\n" + log + "\r\nTalk=yes\r\n"));
+        QByteArray older;
+        for (int i = 0; i < 150; ++i)
+            older += "[10:00:00] <bob> old " + QByteArray::number(i) + "\n";
+        QByteArray newer;
+        for (int i = 0; i < 150; ++i)
+            newer += "[11:00:00] <bob> new " + QByteArray::number(i) + (i % 50 == 0 ? "\n\n" : "\n");
+        newer += "[11:00:01] <bob> caf\xe9 cut sh";
+        const QString folder = program.folder.filePath(QStringLiteral("logs/pvpgn.example/Op Kestrel/"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(folder + QStringLiteral("2024-01-01.log"), older));
+        QVERIFY(writeFile(folder + QStringLiteral("2024-01-02.log"), newer));
+
+        program.client.startUp();
+        const QStringList lines = program.chat.lines();
+        if (shown == 0) {
+            QVERIFY2(!lines.join(QLatin1Char('\n')).contains(QStringLiteral("<bob>")),
+                     qPrintable(lines.join('\n')));
+            return;
+        }
+        QVERIFY(lines.size() > shown);
+        // 151 lines of the newer day, the 49 last of the older one.
+        QCOMPARE(lines.at(0), QStringLiteral("[10:00:00] <bob> old 101"));
+        QCOMPARE(lines.at(shown - 1), QStringLiteral("[11:00:01] <bob> caf\u00e9 cut sh"));
+        QCOMPARE(lines.at(shown), ChatLogTail::earlierRule());
+        for (qsizetype run = 0; run <= shown; ++run)
+            QCOMPARE(program.chat.runs.at(run).colour, Colour::Grey);
+    }
+
+    // The stamp format of the settings goes to the chat view and to the log.
+    void theTimeStampFormatIsShared() {
+        Program program;
+        QVERIFY(writeFile(program.folder.filePath(QStringLiteral("kestrel.ini")),
+                          "[Main]\r\nUsername=alice\r\n[Log]\r\nEnabled=yes\r\nTalk=yes\r\n"
+                          "[Kestrel]\r\nTimeStampFormat=\"<hh-mm> \"\r\n"));
+        QSignalSpy formats(&program.client, &Client::timeStampFormatChanged);
+        program.client.loadSettings();
+        QCOMPARE(formats.size(), 1);
+        QCOMPARE(formats.at(0).at(0).toString(), QStringLiteral("<hh-mm> "));
+        program.client.chatLog().setServer(QStringLiteral("pvpgn.example"));
+        program.receive(chatEvent(0x07, "", "Op Kestrel") + chatEvent(0x05, "bob", "hello"));
+        const QString line =
+            QString::fromUtf8(readFile(program.client.chatLog().filePath(QDate::currentDate())));
+        QVERIFY2(QRegularExpression(QStringLiteral("^<\\d\\d-\\d\\d> <bob> hello\n$")).match(line).hasMatch(),
+                 qPrintable(line));
     }
 };
 

@@ -646,6 +646,77 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("ftp"));
     }
+
+    // A mention's line gets the highlight background; the lines around it, and those after, do not.
+    void aMentionIsHighlighted() {
+        ChatView view;
+        addLines(view, 3);
+        view.highlightLastLine();
+        addLines(view, 2);
+        const QTextDocument* document = view.document();
+        QStringList highlighted;
+        for (QTextBlock line = document->begin(); line.isValid(); line = line.next()) {
+            if (line.blockFormat().background().color() == ChatView::highlightBackground())
+                highlighted.append(line.text().replace(TimeStamp, QString()));
+        }
+        QCOMPARE(highlighted, QStringList{"<bob> line 2"});
+        // On an empty view there is no line to mark.
+        ChatView empty;
+        empty.highlightLastLine();
+        QCOMPARE(empty.document()->blockCount(), 1);
+    }
+
+    void theStampTakesItsFormat() {
+        ChatView view;
+        view.setTimeStampFormat(QStringLiteral("hh:mm "));
+        view.addChatText(QStringLiteral("x\r\n"), Colour::White);
+        view.setTimeStampFormat(QString());
+        view.addChatText(QStringLiteral("y\r\n"), Colour::White);
+        const QStringList lines = view.toPlainText().split(QLatin1Char('\n'));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d x$")).match(lines.at(0)).hasMatch(),
+                 qPrintable(lines.at(0)));
+        QCOMPARE(lines.at(1), QStringLiteral("y"));
+    }
+
+    // The rule is drawn above the first line that came after the loss of focus; Ctrl+M's scroll brings
+    // it into sight, after which the view no longer follows.
+    void theMarkerLineIsDrawnAndScrolledTo() {
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        QVERIFY(!view.scrollToReadMarker());
+        addLines(view, 100);
+        view.moveReadMarker();
+        QVERIFY(!view.readMarker().markedLine().isValid());
+        addLines(view, 300);
+        QCOMPARE(view.readMarker().markedLine().text().replace(TimeStamp, QString()),
+                 QStringLiteral("<bob> line 0"));
+        QCOMPARE(view.readMarker().markedLine().blockNumber(), 100);
+        QVERIFY(view.isFollowing());
+
+        QVERIFY(view.scrollToReadMarker());
+        QVERIFY(!view.isFollowing());
+        const int top = view.cursorForPosition(QPoint(5, 2)).block().blockNumber();
+        const int bottom =
+            view.cursorForPosition(QPoint(5, view.viewport()->height() - 2)).block().blockNumber();
+        QVERIFY2(top <= 100 && 100 <= bottom, qPrintable(QStringLiteral("%1 to %2").arg(top).arg(bottom)));
+
+        // A row of the viewport drawn in the rule's colour from edge to edge.
+        const QImage drawn = view.viewport()->grab().toImage();
+        const QColor rule = Colour::toQColor(Colour::Red);
+        int rows = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            bool whole = true;
+            for (int x = 0; x < drawn.width() && whole; x += 7)
+                whole = drawn.pixelColor(x, y) == rule;
+            rows += whole ? 1 : 0;
+        }
+        QCOMPARE(rows, 1);
+
+        // Emptied, the view has no marker.
+        view.clearBuffers();
+        addLines(view, 5);
+        QVERIFY(!view.readMarker().markedLine().isValid());
+    }
 };
 
 QTEST_MAIN(TestChatView)

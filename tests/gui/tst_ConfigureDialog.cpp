@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -482,6 +483,29 @@ private slots:
         click("logOptions");
         QVERIFY(logChat->isChecked());
         QCOMPARE(pager->text(), QStringLiteral("555"));
+    }
+
+    // The highlight words are the [Kestrel] key's: shown as kept, saved tidied on Ok and told to the
+    // session; unchanged, they are not written at all; Cancel leaves them.
+    void theHighlightWordsAreKept() {
+        put(StartFile + "[Kestrel]\r\nHighlightWords=pizza\r\n");
+        open();
+        QSignalSpy told(m_dialog.get(), &ConfigureDialog::highlightWordsChanged);
+        QCOMPARE(box("highlightWords")->text(), QStringLiteral("pizza"));
+        click("ok");
+        QCOMPARE(told.size(), 0);
+
+        m_dialog->show();
+        box("highlightWords")->setText(QStringLiteral(" pizza ,, ladder,"));
+        click("cancel");
+        QCOMPARE(OptionsFile(path()).loadKestrel().highlightWords, QStringLiteral("pizza"));
+        m_dialog->show();
+        QCOMPARE(box("highlightWords")->text(), QStringLiteral("pizza"));
+        box("highlightWords")->setText(QStringLiteral(" pizza ,, ladder,"));
+        click("ok");
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).at(0).toString(), QStringLiteral("pizza, ladder"));
+        QCOMPARE(OptionsFile(path()).loadKestrel().highlightWords, QStringLiteral("pizza, ladder"));
     }
 };
 

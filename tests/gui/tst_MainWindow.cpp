@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -28,7 +29,9 @@
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 #include <QtEndian>
 #include <QtTest>
 
@@ -888,6 +891,94 @@ private slots:
         restore->trigger();
         QTRY_VERIFY(!window.isMinimized());
         QVERIFY(window.isVisible());
+    }
+
+    // Keys through the window, as typed: Tab completes the name before the cursor, cycling on, and
+    // Shift+Tab goes back; on an empty input line Tab moves the focus on. Ctrl+F opens the find bar
+    // under the chat view, Esc closes it; Ctrl+M goes to the marker line.
+    void keysCompleteNamesFindAndGoToTheMarker() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWindow* keys = window.windowHandle();
+        for (const char* name : {"alice", "bob", "carol", "Bobby"})
+            window.client().userList().addUser(QLatin1String(name), 1, QString(), 0, 0,
+                                               UserListModel::Place::End);
+        QLineEdit* line = window.input()->lineEdit();
+        QTRY_VERIFY(line->hasFocus());
+
+        QTest::keyClick(keys, Qt::Key_Tab);
+        QTRY_VERIFY(!line->hasFocus());
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        QTest::keyClick(keys, 'b');
+        QTest::keyClick(keys, 'o');
+        QTest::keyClick(keys, Qt::Key_Tab);
+        QCOMPARE(line->text(), QStringLiteral("bob, "));
+        QCOMPARE(line->cursorPosition(), 5);
+        QTest::keyClick(keys, Qt::Key_Tab);
+        QCOMPARE(line->text(), QStringLiteral("Bobby, "));
+        QTest::keyClick(keys, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(line->text(), QStringLiteral("bob, "));
+        QTest::keyClick(keys, 'z');
+        QTest::keyClick(keys, Qt::Key_Tab);
+        QCOMPARE(line->text(), QStringLiteral("bob, z"));
+        QVERIFY(line->hasFocus());
+
+        ChatView* chat = window.chat();
+        for (int i = 0; i < 300; ++i)
+            chat->addChatText(QStringLiteral("line %1\r\n").arg(i), 0xFFFFFF);
+        chat->moveReadMarker();
+        for (int i = 0; i < 300; ++i)
+            chat->addChatText(QStringLiteral("later %1\r\n").arg(i), 0xFFFFFF);
+        QScrollBar* bar = chat->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(keys, Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(bar->value() < bar->maximum());
+        QVERIFY(!chat->isFollowing());
+
+        auto* findBar = window.findChild<QWidget*>(QStringLiteral("findBar"));
+        QVERIFY(findBar->isHidden());
+        const int fullHeight = chat->height();
+        QTest::keyClick(keys, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(findBar->isVisible());
+        QTRY_VERIFY(findBar->findChild<QLineEdit*>(QStringLiteral("findText"))->hasFocus());
+        QVERIFY(chat->height() < fullHeight);
+        QCOMPARE(findBar->geometry().top(), chat->geometry().bottom() + 1);
+        for (const char c : QByteArray("line 150"))
+            QTest::keyClick(keys, c);
+        QCOMPARE(findBar->findChild<QLabel*>(QStringLiteral("findCount"))->text(), QStringLiteral("1 of 1"));
+        QTest::keyClick(keys, Qt::Key_Escape);
+        QVERIFY(findBar->isHidden());
+        QCOMPARE(chat->height(), fullHeight);
+        QTRY_VERIFY(line->hasFocus());
+    }
+
+    // A mention is drawn on the highlight background; while the window is behind, the caption counts it.
+    void aMentionIsHighlightedAndCounted() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        const QString caption = window.windowTitle();
+        window.client().setWindowActive(false);
+        const auto talk = [](const QByteArray& user, const QByteArray& text) {
+            return ScriptedServer::chatFrame(0x0F, ScriptedServer::dword(0x05) + QByteArray(20, '\0') + user +
+                                                       QByteArray(1, '\0') + text + QByteArray(1, '\0'));
+        };
+        window.client().chatEvents().handle(talk("bob", "hi all"));
+        window.client().chatEvents().handle(talk("bob", "alice, game?"));
+        window.client().chatEvents().handle(talk("carol", "later"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("(1) ") + caption);
+        QStringList highlighted;
+        for (QTextBlock block = window.chat()->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.blockFormat().background().color() == ChatView::highlightBackground())
+                highlighted.append(block.text().mid(block.text().indexOf(QLatin1Char('<'))));
+        }
+        QCOMPARE(highlighted, QStringList{"<bob> alice, game?"});
+        window.client().setWindowActive(true);
+        QCOMPARE(window.windowTitle(), caption);
     }
 };
 

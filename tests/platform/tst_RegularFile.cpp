@@ -99,6 +99,44 @@ private slots:
         QVERIFY(contents.bytes.isEmpty());
     }
 
+    void readEnd_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("most");
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<qint64>("offset");
+        QTest::newRow("shorter than asked")
+            << QByteArray("abc") << qint64(10) << QByteArray("abc") << qint64(0);
+        QTest::newRow("just as long") << QByteArray("abc") << qint64(3) << QByteArray("abc") << qint64(0);
+        QTest::newRow("longer") << QByteArray("abcdef") << qint64(2) << QByteArray("ef") << qint64(4);
+        QTest::newRow("empty") << QByteArray() << qint64(5) << QByteArray() << qint64(0);
+        QTest::newRow("nothing asked") << QByteArray("abc") << qint64(0) << QByteArray() << qint64(3);
+    }
+    void readEnd() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, most);
+        QVERIFY(writeFile(path(), bytes));
+        const RegularFile::Contents contents = RegularFile::readEnd(path(), most);
+        QVERIFY(contents.isRead());
+        QTEST(contents.bytes, "end");
+        QTEST(contents.offset, "offset");
+    }
+
+    // The end of what is no regular file is not read either, nor waited for; a large file is no fault.
+    void readEndOfWhatIsNoRegularFile_data() { addInTheWayRows(); }
+    void readEndOfWhatIsNoRegularFile() {
+        QFETCH(InTheWay, inTheWay);
+        QVERIFY(putInTheWay(path(), inTheWay));
+        const RegularFile::Contents contents = RegularFile::readEnd(path(), 16);
+        if (inTheWay == InTheWay::TooLarge) {
+            QVERIFY(contents.isRead());
+            QCOMPARE(contents.bytes, QByteArray(16, '\0'));
+            QCOMPARE(contents.offset, RegularFile::SettingsLimit + 1 - 16);
+            return;
+        }
+        QCOMPARE(int(contents.status), int(RegularFile::Contents::NotRegular));
+        QVERIFY(contents.bytes.isEmpty());
+    }
+
     void replaceWritesAWholeNewFile() {
         QVERIFY(RegularFile::replace(path(), "one"));
         QCOMPARE(readFile(path()), QByteArray("one"));

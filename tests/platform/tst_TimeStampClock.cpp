@@ -79,6 +79,45 @@ private slots:
         QVERIFY2(stamped >= QTime(before.hour(), before.minute(), before.second()) && stamped <= after,
                  qPrintable(stamp));
     }
+
+    // Another format gives the same local time in its own form; the default is the fast one's. `next`
+    // is the stamp a second later.
+    void formatShapesTheStamp_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("default") << TimeStampClock::DefaultFormat << 3600 << "[01:59:58] "
+                                 << "[01:59:59] ";
+        QTest::newRow("hours and minutes") << "hh:mm " << 3600 << "01:59 "
+                                           << "01:59 ";
+        QTest::newRow("west, the day before")
+            << "<yyyy-MM-dd hh:mm:ss> " << -5 * 3600 << "<2024-03-30 19:59:58> "
+            << "<2024-03-30 19:59:59> ";
+        QTest::newRow("half an hour east") << "[HH:mm] " << 5 * 3600 + 1800 << "[06:29] "
+                                           << "[06:29] ";
+        QTest::newRow("quoted letters") << "hh'h'mm'm'ss" << 0 << "00h59m58"
+                                        << "00h59m59";
+        QTest::newRow("milliseconds") << "ss.zzz " << 0 << "58.250 "
+                                      << "59.250 ";
+        QTest::newRow("none") << "" << 0 << ""
+                              << "";
+    }
+    void formatShapesTheStamp() {
+        QFETCH(QString, format);
+        QFETCH(int, offset);
+        QFETCH(QString, stamp);
+        QFETCH(QString, next);
+        Fake fake;
+        fake.offset = offset;
+        fake.now = BeforeChange + 250;
+        fake.clock.timeStamp();
+        fake.clock.setFormat(format);
+        QCOMPARE(fake.clock.format(), format);
+        QCOMPARE(fake.clock.timeStamp(), stamp);
+        fake.now += 1000;
+        QCOMPARE(fake.clock.timeStamp(), next);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTimeStampClock)

@@ -402,6 +402,28 @@ private slots:
         const QString whole = QStringLiteral("[09:08:07] ") + line + QLatin1Char('\n');
         QCOMPARE(readText(log.filePath(When.date())), whole.repeated(written - 1));
     }
+
+    // The stamp takes the chat view's format; an empty one writes none, and nothing in a format can
+    // break a line.
+    void theStampTakesTheFormat_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("hours and minutes") << "hh:mm "
+                                           << "09:08 <bob> hi\n";
+        QTest::newRow("with the date") << "<yyyy-MM-dd hh:mm:ss> "
+                                       << "<2024-03-05 09:08:07> <bob> hi\n";
+        QTest::newRow("none") << ""
+                              << "<bob> hi\n";
+    }
+    void theStampTakesTheFormat() {
+        QFETCH(QString, format);
+        QFETCH(QString, line);
+        Bench bench;
+        bench.log.setChoices(everything());
+        bench.log.setTimeStampFormat(format);
+        bench.log.record(LogEvent::Talk, QStringLiteral("<bob> hi"), When);
+        QCOMPARE(readText(bench.file()), line);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestChatLog)

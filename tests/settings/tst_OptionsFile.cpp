@@ -107,6 +107,8 @@ private slots:
         kestrel.sendPacing = false;
         kestrel.notify = false;
         kestrel.quota.units = 7;
+        kestrel.highlightWords = QStringLiteral("pizza, ladder");
+        kestrel.timeStampFormat = QStringLiteral(" hh:mm ");
         QVERIFY(options.saveKestrel(kestrel));
 
         const OptionsFile again(options.path());
@@ -115,12 +117,52 @@ private slots:
         QCOMPARE(again.loadKestrel().sendPacing, false);
         QCOMPARE(again.loadKestrel().notify, false);
         QVERIFY(again.loadKestrel().quota == kestrel.quota);
+        QCOMPARE(again.loadKestrel().highlightWords, kestrel.highlightWords);
+        QCOMPARE(again.loadKestrel().timeStampFormat, kestrel.timeStampFormat);
         QCOMPARE(readFile(options.path()),
                  before +
                      "[Log]\r\nEnabled=yes\r\nTalk=no\r\nEmote=no\r\nWhispers=yes\r\nJoinLeave=no\r\n"
                      "Info=no\r\nPagers=yes\r\nPager1=alice\r\nPager2=two words\r\n"
                      "[Kestrel]\r\nReconnect=yes\r\nSendPacing=no\r\nNotify=no\r\nQuotaBytesPerUnit=40\r\n"
-                     "QuotaUnits=7\r\nQuotaSeconds=5\r\nQuotaMaxLine=200\r\n");
+                     "QuotaUnits=7\r\nQuotaSeconds=5\r\nQuotaMaxLine=200\r\nHighlightWords=pizza, ladder\r\n"
+                     "TimeStampFormat=\" hh:mm \"\r\n");
+
+        // The Configure dialog's words alone.
+        QVERIFY(options.saveHighlightWords(QStringLiteral("pie")));
+        QCOMPARE(OptionsFile(options.path()).loadKestrel().highlightWords, QStringLiteral("pie"));
+        QCOMPARE(OptionsFile(options.path()).loadKestrel().timeStampFormat, kestrel.timeStampFormat);
+    }
+
+    void readsTheTexts_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("highlightWords");
+        QTest::addColumn<QString>("timeStampFormat");
+        QTest::newRow("missing") << QByteArray("[Kestrel]\r\nReconnect=yes\r\n") << ""
+                                 << "[hh:mm:ss] ";
+        QTest::newRow("plain") << QByteArray(
+                                      "[Kestrel]\r\nHighlightWords= a, b \r\nTimeStampFormat=hh:mm\r\n")
+                               << "a, b"
+                               << "hh:mm";
+        QTest::newRow("quoted keeps its blanks")
+            << QByteArray("[Kestrel]\r\nTimeStampFormat=\"<hh:mm:ss> \"\r\n") << ""
+            << "<hh:mm:ss> ";
+        QTest::newRow("empty: the default") << QByteArray("[Kestrel]\r\nTimeStampFormat=\r\n") << ""
+                                            << "[hh:mm:ss] ";
+        QTest::newRow("empty quotes: no stamp") << QByteArray("[Kestrel]\r\nTimeStampFormat=\"\"\r\n") << ""
+                                                << "";
+        QTest::newRow("a lone quote stays") << QByteArray("[Kestrel]\r\nTimeStampFormat=\"hh\r\n") << ""
+                                            << "\"hh";
+        QTest::newRow("UTF-8 words") << QByteArray("[Kestrel]\r\nHighlightWords=\xc3\xa9lodie\r\n")
+                                     << QStringLiteral("\u00e9lodie") << "[hh:mm:ss] ";
+    }
+    void readsTheTexts() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, highlightWords);
+        QFETCH(QString, timeStampFormat);
+        QTemporaryDir folder;
+        const KestrelOptions read = OptionsFile(write(folder, file)).loadKestrel();
+        QCOMPARE(read.highlightWords, highlightWords);
+        QCOMPARE(read.timeStampFormat, timeStampFormat);
     }
 
     void makesTheFolderOnFirstSave() {
