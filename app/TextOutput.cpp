@@ -17,11 +17,11 @@ QByteArray colourCode(quint32 colour) {
 }
 
 // A line break or other control character inside a run would start a line of its own or move the
-// terminal's cursor: each shows as U+FFFD.
+// terminal's cursor: each shows as U+FFFD. A tab (the columns of /uptime) stays.
 QString oneLine(const QString& text) {
     QString kept = text;
     for (QChar& c : kept)
-        if (c.category() == QChar::Other_Control)
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\t'))
             c = QChar::ReplacementCharacter;
     return kept;
 }

@@ -32,7 +32,7 @@ struct Parser {
                                              "terminal.")};
     QCommandLineOption config{
         QStringLiteral("config"),
-        QStringLiteral("Keep the settings and filters in <dir> (created when missing)."),
+        QStringLiteral("Keep the settings, filters and chat logs in <dir> (created when missing)."),
         QStringLiteral("dir")};
 
     Parser() {

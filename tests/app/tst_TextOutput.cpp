@@ -36,6 +36,8 @@ private slots:
         QTest::newRow("a break inside stays in the line")
             << false << QString() << QStringLiteral("one\ntwo\x1b[2J")
             << QByteArray("one\xef\xbf\xbdtwo\xef\xbf\xbd[2J\n");
+        QTest::newRow("a tab stays") << false << QString() << QStringLiteral("Idle for:\t1 seconds")
+                                     << QByteArray("Idle for:\t1 seconds\n");
         QTest::newRow("colours") << true << QStringLiteral("[12:00:01] ") << QStringLiteral("hi")
                                  << QByteArray(
                                         "\x1b[38;2;255;255;255m[12:00:01] \x1b[38;2;255;0;0mhi\x1b[0m\n");
