@@ -66,6 +66,7 @@ private slots:
         QVERIFY(server.isListening());
         server.playLogon(0x1234, "alice", "Test")
             .sendChatMessage(0x0F, chatEvent(0x07, 0, "alice", "Test"))
+            .sendChatMessage(0x0B, QByteArray("Test\0Other\0\0", 12))
             .sendChatMessage(0x0F, chatEvent(0x05, 0, "bob", "hi"))
             .expectChatMessage(0x0E, chatCommand("hello from the terminal"))
             .call([&terminalLineSent] { terminalLineSent = true; })
@@ -98,6 +99,8 @@ private slots:
                                              QRegularExpression::MultilineOption);
         QTRY_VERIFY2_WITH_TIMEOUT(QString::fromUtf8(readOutput()).contains(talk), output.constData(), 20000);
         QVERIFY2(output.contains("] Joining private channel Test\n"), output.constData());
+        // What the window would list is a line here.
+        QVERIFY2(output.contains("] Channels: Test, Other\n"), output.constData());
 
         program.write("hello from the terminal\n");
         QTRY_VERIFY2_WITH_TIMEOUT(terminalLineSent, qPrintable(server.failure()), 20000);
