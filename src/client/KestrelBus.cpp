@@ -4,6 +4,7 @@
 #include "client/Client.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 
 namespace {
@@ -27,9 +28,12 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, BusUser& user) {
     return argument;
 }
 
-KestrelAdaptor::KestrelAdaptor(QObject* host, Client& client, ChatLines& lines)
+KestrelAdaptor::KestrelAdaptor(QObject* host, Client& client, ChatLines& lines, const QDBusConnection& bus)
     : QDBusAbstractAdaptor(host)
-    , m_client(client) {
+    , m_client(client)
+    , m_bus(bus)
+    , m_toldChannel(channel())
+    , m_toldConnected(connected()) {
     m_turnEnd.setSingleShot(true);
     m_turnEnd.setInterval(0);
     connect(&m_turnEnd, &QTimer::timeout, this, [this] { tellKept(NoticeKind); });
@@ -90,6 +94,7 @@ QList<BusUser> KestrelAdaptor::Users() const {
 
 void KestrelAdaptor::onLine(const ChatLine& line) {
     tellKept(NoticeKind);
+    tellChangedProperties();
     // "[hh:mm:ss] " without its brackets and space.
     m_keptStamp = line.stamp.trimmed();
     if (m_keptStamp.startsWith(QLatin1Char('[')) && m_keptStamp.endsWith(QLatin1Char(']')))
@@ -124,11 +129,30 @@ void KestrelAdaptor::tellKept(const QString& kind) {
     emit LineShown(m_keptStamp, m_keptText, kind);
 }
 
+void KestrelAdaptor::tellChangedProperties() {
+    QVariantMap changed;
+    if (const QString now = channel(); now != m_toldChannel) {
+        m_toldChannel = now;
+        changed.insert(QStringLiteral("Channel"), now);
+    }
+    if (const bool now = connected(); now != m_toldConnected) {
+        m_toldConnected = now;
+        changed.insert(QStringLiteral("Connected"), now);
+    }
+    if (changed.isEmpty() || !m_bus.isConnected())
+        return;
+    QDBusMessage message =
+        QDBusMessage::createSignal(KestrelBus::ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    message << KestrelBus::InterfaceName << changed << QStringList();
+    m_bus.send(message);
+}
+
 KestrelBus::KestrelBus(Client& client, ChatLines& lines, const QDBusConnection& bus)
     : m_bus(bus) {
     qDBusRegisterMetaType<BusUser>();
     qDBusRegisterMetaType<QList<BusUser>>();
-    new KestrelAdaptor(this, client, lines);
+    new KestrelAdaptor(this, client, lines, m_bus);
     if (!m_bus.isConnected()) {
         m_errorText = QStringLiteral("no session bus: ") + m_bus.lastError().message();
         return;

@@ -36,7 +36,7 @@ class KestrelAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString Account READ account)
     Q_PROPERTY(bool Connected READ connected)
 public:
-    KestrelAdaptor(QObject* host, Client& client, ChatLines& lines);
+    KestrelAdaptor(QObject* host, Client& client, ChatLines& lines, const QDBusConnection& bus);
 
     QString channel() const;
     QString account() const;
@@ -62,8 +62,14 @@ private:
     void onEventLine(ChatEventId id, const QString& account, const QString& text);
     // Tells the line kept back, of the given kind.
     void tellKept(const QString& kind);
+    // Tells PropertiesChanged for the properties that changed since last told. Every change of where
+    // the session stands prints a line, so it is looked at with each line.
+    void tellChangedProperties();
 
     Client& m_client;
+    QDBusConnection m_bus;
+    QString m_toldChannel;
+    bool m_toldConnected = false;
     // A line is kept back until the chat event that printed it (which says so right after) or the end
     // of the event loop's turn, so that LineShown can tell its kind.
     bool m_haveKept = false;
@@ -79,6 +85,7 @@ class KestrelBus : public QObject {
     Q_OBJECT
 public:
     static inline const QString BaseName = QStringLiteral("org.kestrel.Kestrel1");
+    static inline const QString InterfaceName = QStringLiteral("org.kestrel.Kestrel1");
     static inline const QString ObjectPath = QStringLiteral("/org/kestrel/Kestrel");
 
     KestrelBus(Client& client, ChatLines& lines, const QDBusConnection& bus = QDBusConnection::sessionBus());

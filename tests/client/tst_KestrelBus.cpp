@@ -67,6 +67,7 @@ public:
     };
     QList<Line> lines;
     QStringList events;
+    QList<QVariantMap> changes;
 
 public slots:
     void onLineShown(const QString& stamp, const QString& text, const QString& kind) {
@@ -74,6 +75,10 @@ public slots:
     }
     void onUserJoined(const QString& account) { events << QStringLiteral("joined ") + account; }
     void onUserLeft(const QString& account) { events << QStringLiteral("left ") + account; }
+    void onPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
+        if (interface == Interface)
+            changes.append(changed);
+    }
     void onWhispered(const QString& account, const QString& text) {
         events << QStringLiteral("whispered ") + account + QLatin1Char(' ') + text;
     }
@@ -162,6 +167,9 @@ class TestKestrelBus : public QObject {
                                  SLOT(onUserLeft(QString))));
         QVERIFY(m_script.connect(service, path, Interface, QStringLiteral("Whispered"), &listener,
                                  SLOT(onWhispered(QString, QString))));
+        QVERIFY(m_script.connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                 QStringLiteral("PropertiesChanged"), &listener,
+                                 SLOT(onPropertiesChanged(QString, QVariantMap, QStringList))));
     }
 
     QDBusMessage reply(const QDBusMessage& message) {
@@ -275,6 +283,24 @@ private slots:
         session.chatSocket.setState(FakeSocket::State::Closed);
         QCOMPARE(value(QStringLiteral("Connected")).toBool(), false);
         QCOMPARE(value(QStringLiteral("Channel")).toString(), QString());
+    }
+
+    void tellsWhereTheSessionStands() {
+        Session session;
+        Listener listener;
+        listen(listener);
+        QCOMPARE(reply(propertyGet(QStringLiteral("Account"))).type(), QDBusMessage::ReplyMessage);
+        session.chatSocket.setState(FakeSocket::State::Closed);
+        session.lines.addChatText(QStringLiteral("down") + LineEnd, 0);
+        session.chatSocket.setState(FakeSocket::State::Connected);
+        session.receive(chatEvent(0x07, 0, "alice", "Test"));
+        session.chatSocket.emitClosedByPeer();
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, 10000);
+        QCOMPARE(listener.changes.at(0), (QVariantMap{{QStringLiteral("Connected"), false}}));
+        QCOMPARE(listener.changes.at(1), (QVariantMap{{QStringLiteral("Connected"), true},
+                                                      {QStringLiteral("Channel"), QStringLiteral("Test")}}));
+        QCOMPARE(listener.changes.at(2),
+                 (QVariantMap{{QStringLiteral("Connected"), false}, {QStringLiteral("Channel"), QString()}}));
     }
 
     void aSecondKestrelTakesANumberedName() {
