@@ -1,12 +1,12 @@
 #include "app/Program.h"
 
 #include "gui/MainWindow.h"
-#include "settings/ChatLog.h"
 
-Program::Program(MainWindow& window, const QString& folder)
-    : m_hostLookup(window.chatSink())
-    , m_client({window.chatSink(), m_ticks, window.messageBox(), m_chatSocket, m_realmSocket,
-                window.profileDisplay(), m_notifier, m_mediaPlayer, m_hostLookup, ChatLog::defaultFolder()},
+Program::Program(MainWindow& window, const QString& folder, const QString& chatLogFolder)
+    : m_chatLines(&window.chatSink())
+    , m_hostLookup(m_chatLines)
+    , m_client({m_chatLines, m_ticks, window.messageBox(), m_chatSocket, m_realmSocket,
+                window.profileDisplay(), m_notifier, m_mediaPlayer, m_hostLookup, chatLogFolder},
                folder) {
     window.attach(m_client);
 }

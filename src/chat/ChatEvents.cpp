@@ -154,19 +154,20 @@ void ChatEvents::onShowUser(const ChatEvent& event, const QString& account) {
     const int icon = UserListModel::productIcon(event.textBytes, event.flags);
     const QString lag = UserListModel::lagBars(event.ping);
     QString line;
+    const QString product = UserListModel::productCode(event.textBytes);
     if (event.flags == OperatorOnly) {
-        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::Top);
+        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::Top, product);
         m_users.updateChannelBox(m_currentChannel, m_users.count());
         m_users.setNameColour(account, Colour::Grey);
         line = shown + QStringLiteral(" is moderating the channel using ") + description + LineEnd;
         m_moderatingShown.insert(account.toCaseFolded());
     } else if (account == m_settings.username) {
-        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End);
+        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End, product);
         m_users.updateChannelBox(m_currentChannel, m_users.count());
         m_users.setNameColour(account, Colour::Grey);
         line = QStringLiteral("You are in the channel using ") + description + LineEnd;
     } else {
-        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End);
+        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End, product);
         m_users.updateChannelBox(m_currentChannel, m_users.count());
         line = shown + QStringLiteral(" is in the channel using ") + description + LineEnd;
     }
@@ -178,7 +179,8 @@ void ChatEvents::onJoin(const ChatEvent& event, const QString& account) {
     const QString description = plainLine(productDescription(event.textBytes));
     m_users.updateChannelBox(m_currentChannel, m_users.count() + 1);
     m_users.addUser(account, UserListModel::productIcon(event.textBytes, event.flags),
-                    UserListModel::lagBars(event.ping), event.flags, event.ping, UserListModel::Place::End);
+                    UserListModel::lagBars(event.ping), event.flags, event.ping, UserListModel::Place::End,
+                    UserListModel::productCode(event.textBytes));
     m_users.showLag(account, event.flags, event.ping);
     clearIfFull();
     const QString line = plainLine(account) + QStringLiteral(" joined the channel using ") + description;
@@ -239,19 +241,23 @@ void ChatEvents::onChannel(const ChatEvent& event) {
 }
 
 void ChatEvents::onUserFlags(const ChatEvent& event, const QString& account) {
+    // A user moved to the top or the end keeps the product of the entry it had.
+    const qsizetype row = m_users.rowOf(account);
+    const QString product = row < 0 ? QString() : m_users.entryAt(row).product;
     if (event.flags == OperatorOnly) {
         if (!m_users.removeUser(account))
             return;
         // The new operator goes to the top with the ping written out.
         m_users.addUser(account, UserListModel::productIcon(QByteArray(), event.flags),
-                        QString::number(event.ping), event.flags, event.ping, UserListModel::Place::Top);
+                        QString::number(event.ping), event.flags, event.ping, UserListModel::Place::Top,
+                        product);
         m_users.showLag(account, event.flags, event.ping);
     } else if (event.flags == SquelchedOnly) {
         if (!m_users.removeUser(account))
             return;
         m_users.addUser(account, UserListModel::productIcon(QByteArray(), event.flags),
                         UserListModel::lagBars(event.ping), event.flags, event.ping,
-                        UserListModel::Place::End);
+                        UserListModel::Place::End, product);
         m_users.showLag(account, event.flags, event.ping);
     } else {
         // Any other flags change the entry in its place: the picture follows the flags and the

@@ -91,10 +91,25 @@ void UserListModel::showLag(const QString& account, quint32 flags, qint32 ping) 
     entryChanged(row, {Qt::ForegroundRole, Qt::FontRole, LagColourRole, LagBoldRole});
 }
 
+QString UserListModel::productCode(const QByteArray& statstring) {
+    if (statstring.size() < 4)
+        return QString();
+    QString code;
+    for (int i = 3; i >= 0; --i) {
+        const char c = statstring.at(i);
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return QString();
+        code.append(QLatin1Char(c));
+    }
+    return code;
+}
+
 void UserListModel::addUser(const QString& account, int icon, const QString& lagText, quint32 flags,
-                            qint32 ping, Place place) {
+                            qint32 ping, Place place, const QString& product) {
     auto* row = new Row;
     row->entry.name = account;
+    row->entry.product = product;
+    row->entry.flags = flags;
     row->entry.icon = icon;
     row->entry.lagText = lagText;
     row->entry.toolTip = flagsToolTip(flags, ping);
@@ -126,6 +141,7 @@ bool UserListModel::updateUser(const QString& account, int icon, const QString& 
     entry.lagColour = Colour::White;
     entry.lagBold = false;
     entry.toolTip = flagsToolTip(flags, ping);
+    entry.flags = flags;
     entryChanged(row, {Qt::DisplayRole, Qt::DecorationRole, Qt::ForegroundRole, Qt::FontRole, Qt::ToolTipRole,
                        IconRole, LagTextRole, LagColourRole, LagBoldRole});
     return true;

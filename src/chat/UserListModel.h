@@ -20,6 +20,9 @@ struct UserEntry {
     bool lagBold = false;
     quint32 nameColour = Colour::White;
     QString toolTip;
+    // The product's four-letter code from the statstring ("STAR", "D2XP"), empty when unknown.
+    QString product;
+    quint32 flags = 0;
 };
 
 // The channel user list: who is in the current channel, top to bottom, with the columns "User" (icon
@@ -55,15 +58,18 @@ public:
     // The lag column's bars for a ping: "l" up to 200 ms, one more per 100 ms up to six; "lllll" for
     // a negative ping.
     static QString lagBars(qint32 ping);
+    // The product code a statstring starts with, as the product names itself ("RATS" reads "STAR");
+    // empty when the statstring does not start with four letters or digits.
+    static QString productCode(const QByteArray& statstring);
 
     // Colours the account's entry's lag column by the ping and makes it bold, or shows "plug" in blue
     // for a client without UDP (flag 0x10). Nothing when the account has no entry.
     void showLag(const QString& account, quint32 flags, qint32 ping);
     // Adds an entry at the top or the end, its tool tip "fl <flags>, <ping>ms".
     void addUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping,
-                 Place place);
+                 Place place, const QString& product = QString());
     // Gives the account's entry a new icon, lag text and tool tip "fl <flags>, <ping>ms" in its place,
-    // its lag column uncoloured as on a new entry; false when the account has no entry.
+    // its lag column uncoloured as on a new entry, its product kept; false when the account has no entry.
     bool updateUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping);
     // Removes the account's entry; false when there is none.
     bool removeUser(const QString& account);

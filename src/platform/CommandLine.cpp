@@ -24,6 +24,16 @@ struct Parser {
                             QStringLiteral("Show this help and exit.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("Show the version and exit.")};
+    QCommandLineOption headless{QStringLiteral("headless"),
+                                QStringLiteral("Run without a window: the chat on standard output, standard "
+                                               "input as the input line. Needs no display.")};
+    QCommandLineOption colour{QStringLiteral("color"),
+                              QStringLiteral("With --headless, colour the lines when standard output is a "
+                                             "terminal.")};
+    QCommandLineOption config{
+        QStringLiteral("config"),
+        QStringLiteral("Keep the settings, filters and chat logs in <dir> (created when missing)."),
+        QStringLiteral("dir")};
 
     Parser() {
         // Qt's options are single-dash words ("-platform offscreen"), so no option is read as a cluster
@@ -33,6 +43,9 @@ struct Parser {
             QStringLiteral("Kestrel, a chat client for classic Battle.net chat servers."));
         parser.addOption(help);
         parser.addOption(version);
+        parser.addOption(headless);
+        parser.addOption(colour);
+        parser.addOption(config);
         for (const char* name : QtValueOptions) {
             QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
             option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -87,6 +100,16 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
     } else if (line.parser.isSet(line.version)) {
         outcome.action = Action::Exit;
         outcome.output = versionText();
+    }
+    outcome.headless = line.parser.isSet(line.headless);
+    outcome.colour = line.parser.isSet(line.colour);
+    if (line.parser.isSet(line.config)) {
+        outcome.configFolder = line.parser.value(line.config);
+        if (outcome.configFolder.isEmpty()) {
+            outcome.action = Action::Exit;
+            outcome.exitStatus = UsageStatus;
+            outcome.errorOutput = QStringLiteral("kestrel: --config needs a folder.\n") + line.helpText();
+        }
     }
     return outcome;
 }

@@ -21,6 +21,13 @@ public:
 
         // Writes both texts to their streams.
         void print() const;
+
+        // --headless: the session on standard input and output, with no window.
+        bool headless = false;
+        // --color: the headless lines in ANSI colours when standard output is a terminal.
+        bool colour = false;
+        // --config DIR: the folder of the settings and filters files; empty for the usual one.
+        QString configFolder;
     };
 
     // The status of a command line that could not be understood.

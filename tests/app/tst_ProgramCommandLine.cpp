@@ -43,6 +43,12 @@ private slots:
             << QStringLiteral("kestrel: Unknown option 'x'.\n") + usage;
         QTest::newRow("value missing") << QStringList{QStringLiteral("-style")} << 2 << QString()
                                        << QStringLiteral("kestrel: Missing value after '-style'.\n") + usage;
+        QTest::newRow("--config without its folder")
+            << QStringList{QStringLiteral("--config")} << 2 << QString()
+            << QStringLiteral("kestrel: Missing value after '--config'.\n") + usage;
+        QTest::newRow("--config with an empty folder")
+            << QStringList{QStringLiteral("--headless"), QStringLiteral("--config"), QString()} << 2
+            << QString() << QStringLiteral("kestrel: --config needs a folder.\n") + usage;
         QTest::newRow("argument") << QStringList{QStringLiteral("pvpgn.example.org")} << 2 << QString()
                                   << QStringLiteral("kestrel: takes no arguments, but was given "
                                                     "'pvpgn.example.org'.\n") +
@@ -93,7 +99,9 @@ private slots:
         program.start(QStringLiteral(KESTREL_PROGRAM), {QStringLiteral("--help")});
         QVERIFY(program.waitForFinished(20000));
         const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
-        for (const QString& option : {QStringLiteral("-h, --help"), QStringLiteral("-v, --version")})
+        for (const QString& option :
+             {QStringLiteral("-h, --help"), QStringLiteral("-v, --version"), QStringLiteral("--headless"),
+              QStringLiteral("--color"), QStringLiteral("--config <dir>")})
             QVERIFY2(out.contains(option), qPrintable(out));
         // Qt's options are taken, not advertised.
         QVERIFY2(!out.contains(QLatin1String("platform")), qPrintable(out));

@@ -67,6 +67,37 @@ private slots:
         QVERIFY2(!saved.contains("secret"), saved.constData());
         QVERIFY2(saved.contains("Username=alice\r\n"), saved.constData());
     }
+
+    // --config names the folder of the settings, in place of the usual one, which stays untouched.
+    void keepsTheSettingsInTheFolderGiven() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString config = folder.filePath(QStringLiteral("bot"));
+        QVERIFY(QDir().mkpath(config));
+        QFile ini(config + QStringLiteral("/kestrel.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Main]\r\nUsername=bob\r\nPassword=secret\r\nServer=127.0.0.90\r\nHome=Test\r\n");
+        ini.close();
+        const QString usual =
+            qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/kestrel/kestrel.ini");
+        QFile::remove(usual);
+
+        QProcess program;
+        program.start(
+            QStringLiteral(KESTREL_PROGRAM),
+            {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--config"), config});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(catches(program.processId(), SIGTERM), 20000);
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
+
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray saved = ini.readAll();
+        QVERIFY2(saved.contains("Username=bob\r\n") && saved.contains("\r\nPassword=kp1:"),
+                 saved.constData());
+        QVERIFY(!QFile::exists(usual));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProgramSignals)

@@ -92,6 +92,31 @@ private slots:
         QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
     }
 
+    // The user unit runs the installed program without a window, restarts it when it fails, and passes
+    // systemd's own check (which also finds the program it names).
+    void installsAVerifiedUserUnit() {
+        const QString unit = m_prefix.filePath(QStringLiteral("lib/systemd/user/kestrel-headless.service"));
+        QVERIFY(QFile::exists(unit));
+        const QStringList lines = readText(unit).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("ExecStart=") +
+                                m_prefix.filePath(QStringLiteral("bin/kestrel")) +
+                                QStringLiteral(" --headless --config %E/kestrel-headless")),
+                 qPrintable(readText(unit)));
+        QVERIFY(lines.contains(QStringLiteral("Restart=on-failure")));
+        QVERIFY(lines.contains(QStringLiteral("StandardOutput=journal")));
+        QVERIFY(QFile::exists(
+            m_prefix.filePath(QStringLiteral("share/dbus-1/interfaces/org.kestrel.Kestrel1.xml"))));
+
+        if (QStandardPaths::findExecutable(QStringLiteral("systemd-analyze")).isEmpty())
+            QSKIP("systemd-analyze is not installed (scripts/install-deps installs it)");
+        // The check needs nothing running: a runtime folder of the test's own is enough.
+        const Run verify = run(QStringLiteral("systemd-analyze"),
+                               {QStringLiteral("--user"), QStringLiteral("verify"), unit});
+        if (verify.status != 0 && verify.output.contains(QLatin1String("Failed to initialize manager")))
+            QSKIP(qPrintable(QStringLiteral("systemd-analyze cannot run here: ") + verify.output.trimmed()));
+        QVERIFY2(verify.status == 0 && verify.output.trimmed().isEmpty(), qPrintable(verify.output));
+    }
+
     void installsNothingElse() {
         QStringList files;
         QDirIterator it(m_prefix.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -101,7 +126,9 @@ private slots:
             QVERIFY2(file == QLatin1String("bin/kestrel") ||
                          file.startsWith(QLatin1String("share/applications/")) ||
                          file.startsWith(QLatin1String("share/metainfo/")) ||
-                         file.startsWith(QLatin1String("share/icons/hicolor/")),
+                         file.startsWith(QLatin1String("share/icons/hicolor/")) ||
+                         file == QLatin1String("share/dbus-1/interfaces/org.kestrel.Kestrel1.xml") ||
+                         file == QLatin1String("lib/systemd/user/kestrel-headless.service"),
                      qPrintable(file));
     }
 
