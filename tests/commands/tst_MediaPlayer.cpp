@@ -446,12 +446,14 @@ private slots:
         QCOMPARE(reportOf(media, Action::Show).outcome, Outcome::NoPlayer);
         QCOMPARE(reportOf(media, Action::Next).outcome, Outcome::NoPlayer);
         // Thawed, it handles what was sent to it meanwhile: one question at most (none when the bus itself
-        // was too slow to list the players in time), then the test's own.
+        // was too slow to list the players in time), and the test's own. The bus may hand the two over in
+        // either order, as they come from two connections.
         frozen.thaw();
         QVERIFY(frozen.answers());
-        const QStringList calls = frozen.calls();
+        QStringList calls = frozen.calls();
+        calls.sort();
         QVERIFY2(calls == QStringList{"Get Identity"} ||
-                     calls == (QStringList{"Get PlaybackStatus", "Get Identity"}),
+                     calls == (QStringList{"Get Identity", "Get PlaybackStatus"}),
                  qPrintable(calls.join(QStringLiteral(", "))));
     }
 
