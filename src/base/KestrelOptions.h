@@ -15,4 +15,7 @@ struct KestrelOptions {
     // "QuotaBytesPerUnit", "QuotaUnits", "QuotaSeconds", "QuotaMaxLine": the chat server's flood limit,
     // which the send queue keeps within.
     FloodQuota quota;
+    // "PasswordStore": "file" keeps the saved password in the settings file's protected form even where
+    // a desktop keyring runs; any other text, a missing key too, uses the keyring where one runs.
+    bool passwordInFile = false;
 };

@@ -23,6 +23,7 @@
 #include "realm/RealmSession.h"
 #include "settings/ChatLog.h"
 #include "settings/Filters.h"
+#include "settings/KeyringPasswordStore.h"
 #include "settings/OptionsFile.h"
 #include "settings/PasswordProtector.h"
 #include "settings/SettingsFile.h"
@@ -152,6 +153,7 @@ private:
     bool m_firstChannelAwaited = false;
     QString m_chatCaption = Logon::notConnectedCaption();
     PasswordProtector m_passwordProtector;
+    KeyringPasswordStore m_keyring;
     SettingsFile m_settingsFile;
     OptionsFile m_optionsFile;
     ChatLog m_chatLog;

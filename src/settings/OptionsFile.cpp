@@ -75,6 +75,9 @@ KestrelOptions OptionsFile::loadKestrel() const {
         if (isNumber && value >= entry.least && value <= entry.most)
             options.quota.*entry.field = value;
     }
+    options.passwordInFile =
+        file.read(KestrelSection, QStringLiteral("PasswordStore"), QString(), ReadBufferSize).trimmed() ==
+        QLatin1String("file");
     return options;
 }
 

@@ -11,7 +11,8 @@
 //
 // [Kestrel]  Reconnect=yes|no (missing: no), SendPacing=yes|no (missing: yes), Notify=yes|no,
 //            QuotaBytesPerUnit, QuotaUnits, QuotaSeconds, QuotaMaxLine = whole numbers (missing, or not
-//            a number in range: the PvPGN defaults of FloodQuota)
+//            a number in range: the PvPGN defaults of FloodQuota), PasswordStore=file (read only: the
+//            password in the file's protected form even where a desktop keyring runs)
 // [Log]      Enabled, Talk, Emote, Whispers, JoinLeave, Info, Pagers = yes|no (missing: no);
 //            Pager1, Pager2 = text
 // As everywhere in the file, a yes/no key is on only when it holds exactly "yes", and is written as

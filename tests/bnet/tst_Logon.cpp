@@ -454,9 +454,11 @@ private slots:
                   "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n");
         ini.close();
         program.client.loadSettings();
-        QCOMPARE(
-            program.chat.lines(),
-            QStringList{QStringLiteral("The saved password could not be read and must be entered again.")});
+        // No keyring runs on the test's bus: the file form, said once in grey.
+        QCOMPARE(program.chat.lines().size(), 2);
+        QVERIFY(program.chat.lines().first().startsWith(QStringLiteral("No desktop keyring runs")));
+        QCOMPARE(program.chat.lines().last(),
+                 QStringLiteral("The saved password could not be read and must be entered again."));
 
         program.client.logon().connectToServer(program.client.settings.server);
         QCOMPARE(program.chatSocket.connectCount, 0);
