@@ -4,6 +4,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 
 #include <qt6keychain/keychain.h>
 
@@ -69,7 +73,11 @@ quint64 KeyringPasswordStore::read(const QString& key) {
         Result result = resultOf(*job);
         if (result.fault == Fault::None)
             result.password = job->textData();
-        emit readFinished(request, result);
+        // A locked keyring that was not unlocked reads as though it held nothing.
+        if (result.fault == Fault::NotFound)
+            askWhetherLocked(request, result);
+        else
+            emit readFinished(request, result);
     });
     job->start();
     return request;
@@ -85,4 +93,23 @@ quint64 KeyringPasswordStore::write(const QString& key, const QString& password)
             [this, request, job] { emit writeFinished(request, resultOf(*job)); });
     job->start();
     return request;
+}
+
+void KeyringPasswordStore::askWhetherLocked(quint64 request, const Result& notFound) {
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    question << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    auto* watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(question, LockedQuestionMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, request, notFound, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *watcher;
+        Result result = notFound;
+        if (reply.isValid() && reply.value().variant().toBool()) {
+            result.fault = Fault::Refused;
+            result.why = QStringLiteral("the keyring is locked");
+        }
+        emit readFinished(request, result);
+    });
 }

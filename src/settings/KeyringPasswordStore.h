@@ -16,5 +16,12 @@ public:
     quint64 write(const QString& key, const QString& password) override;
 
 private:
+    // How long the Secret Service may take to say whether its keyring is locked.
+    static constexpr int LockedQuestionMs = 10000;
+
+    // Emits the read's result once the Secret Service said whether its default keyring is locked: a
+    // locked one refused the read.
+    void askWhetherLocked(quint64 request, const Result& notFound);
+
     quint64 m_lastRequest = 0;
 };
