@@ -241,8 +241,6 @@ void SettingsFile::loadSettings(Settings& settings) {
         if (key.keepsReadText)
             remember(file, i, key.save(settings));
     }
-    if (!m_fileHad.isEmpty())
-        tellPasswordForm();
     // Read once the account and the server, its key, are known.
     if (m_storedPassword == KeyringMarker) {
         m_storeKey = keyringKey(settings);
@@ -387,6 +385,8 @@ QString SettingsFile::loadPassword(const ProfileFile::Snapshot& file, int index)
     m_readFailed = false;
     const QString stored = file.read(MainSection, PasswordKey, QString(), ProtectedPasswordBufferSize);
     m_fileHad = stored;
+    if (!stored.isEmpty())
+        tellPasswordForm();
     if (stored == KeyringMarker) {
         m_storedPassword = stored;
         return QString();

@@ -456,7 +456,8 @@ private slots:
         program.client.loadSettings();
         // No keyring runs on the test's bus: the file form, said once in grey.
         QCOMPARE(program.chat.lines().size(), 2);
-        QVERIFY(program.chat.lines().first().startsWith(QStringLiteral("No desktop keyring runs")));
+        QVERIFY2(program.chat.lines().first().startsWith(QStringLiteral("No desktop keyring runs")),
+                 qPrintable(program.chat.lines().first()));
         QCOMPARE(program.chat.lines().last(),
                  QStringLiteral("The saved password could not be read and must be entered again."));
 
