@@ -11,6 +11,7 @@
 #include <QList>
 #include <QLocale>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -246,7 +247,23 @@ void SettingsFile::loadSettings(Settings& settings) {
         m_storeKey = keyringKey(settings);
         startKeyringRead();
     }
+    // A password the file holds itself moves into the keyring now rather than at a later save, which
+    // may be the one at the program's end, too late for the keyring's answer.
+    const int passwordIndex =
+        int(std::find_if(std::begin(Keys), std::end(Keys), isPassword) - std::begin(Keys));
+    const QString password = toWrite(passwordIndex, settings.password);
+    if (m_store != nullptr && m_storedPassword != KeyringMarker && !password.isEmpty())
+        startKeyringWrite(keyringKey(settings), password);
     tellKeyMadePrivate();
+}
+
+void SettingsFile::startKeyringWrite(const QString& key, const QString& password) {
+    // The same password under the same key is on its way already.
+    if (m_writeRequest != 0 && m_writeKey == key && m_writePassword == password)
+        return;
+    m_writeKey = key;
+    m_writePassword = password;
+    m_writeRequest = m_store->write(key, password);
 }
 
 void SettingsFile::usePasswordStore(PasswordStore* store, PasswordForm form) {
@@ -490,12 +507,9 @@ SettingsFile::SaveResult SettingsFile::saveSettings(const Settings& settings, Te
         if (*storedPassword != KeyringMarker)
             dropKeyringRead();
     }
-    if (written && toKeyring &&
-        !(m_writeRequest != 0 && m_writeKey == keyringKey(settings) && m_writePassword == password)) {
+    if (written && toKeyring) {
         dropKeyringRead();
-        m_writeKey = keyringKey(settings);
-        m_writePassword = password;
-        m_writeRequest = m_store->write(m_writeKey, password);
+        startKeyringWrite(keyringKey(settings), password);
     }
     tellKeyMadePrivate();
 

@@ -22,7 +22,8 @@ class PasswordProtector;
 // keyring under the account and server while the file holds only a marker that says so. The keyring is
 // read and written without blocking: its read ends in the settled callback, and a save writes the
 // marker only once the keyring has the password, so that the file keeps the password it had until
-// then. An older file's protected or clear password moves into the keyring at the first save with one.
+// then. An older file's protected or clear password moves into the keyring as soon as it is loaded with
+// a keyring in use.
 //
 // The texts of the typed keys, as read and as written:
 // - The yes/no keys (LagPlugIcon, AutoRealm, AutoBnet, AutoClear, TalksMessage, AccountManager,
@@ -124,6 +125,7 @@ private:
     // The grey line of the password's form, once.
     void tellPasswordForm();
     void startKeyringRead();
+    void startKeyringWrite(const QString& key, const QString& password);
     void onKeyringRead(quint64 request, const PasswordStore::Result& result);
     void onKeyringWritten(quint64 request, const PasswordStore::Result& result);
     // Ends a pending read, which a saved password took the place of.

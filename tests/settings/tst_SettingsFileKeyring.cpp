@@ -57,6 +57,16 @@ Settings account(const char* name) {
     return settings;
 }
 
+// The file's Password line.
+QString passwordLine(const QString& path) {
+    const QStringList lines = readText(path).split(QStringLiteral("\r\n"));
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("Password=")))
+            return line;
+    }
+    return QString();
+}
+
 // Whether any file below the test's home, config and data folders, or below `folder`, holds `bytes`.
 bool anyFileHolds(const QString& folder, const QByteArray& bytes) {
     const QStringList roots = {folder, qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"),
@@ -126,8 +136,8 @@ private slots:
         QCOMPARE(readFile(path), before);
     }
 
-    // A file of today, its password protected or clear, gives the password at once, and the next save
-    // moves it into the keyring.
+    // A file of today, its password protected or clear, gives the password at once, and it moves into
+    // the keyring.
     void anOldPasswordMovesIntoTheKeyring_data() {
         QTest::addColumn<bool>("protectedForm");
         QTest::newRow("kp1") << true;
@@ -151,7 +161,10 @@ private slots:
         run.file.loadSettings(loaded);
         QCOMPARE(loaded.password, Password);
         QVERIFY(!run.file.passwordPending());
+        // A save while it moves leaves the file's password as it was.
+        const QString before = passwordLine(path);
         QVERIFY(run.file.saveSettings(loaded));
+        QCOMPARE(passwordLine(path), before);
         QTRY_VERIFY_WITH_TIMEOUT(readText(path).contains(QStringLiteral("Password=keyring:\r\n")), 10000);
         QVERIFY(!readText(path).contains(QStringLiteral("kp1:")));
         QVERIFY(!readText(path).contains(Password));
