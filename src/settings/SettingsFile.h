@@ -97,6 +97,8 @@ public:
     void setPasswordSettled(std::function<void(const std::optional<QString>& password)> settled) {
         m_passwordSettled = std::move(settled);
     }
+    // A password saved is on its way to the keyring.
+    bool passwordWriting() const { return m_writeRequest != 0; }
     // Reads the saved password from the keyring again after a read that failed; true when one started.
     bool readPasswordAgain();
 

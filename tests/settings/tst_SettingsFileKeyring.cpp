@@ -136,6 +136,45 @@ private slots:
         QCOMPARE(readFile(path), before);
     }
 
+    // Another password, or the same one for another account or server, replaces what the keyring holds
+    // for the file; the file keeps its marker.
+    void aChangeGoesToTheKeyring_data() {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("password") << QStringLiteral("frank") << QStringLiteral("chat.example.net")
+                                  << QStringLiteral("another one");
+        QTest::newRow("account") << QStringLiteral("frank2") << QStringLiteral("chat.example.net")
+                                 << Password;
+        QTest::newRow("server") << QStringLiteral("frank") << QStringLiteral("other.example.net") << Password;
+    }
+    void aChangeGoesToTheKeyring() {
+        QFETCH(QString, username);
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        const QString path = ini("change");
+        QVERIFY(savedInKeyring(path, account("frank")));
+        Settings settings;
+        {
+            Run run(path, keyFolder(), true);
+            run.file.loadSettings(settings);
+            QTRY_VERIFY_WITH_TIMEOUT(run.settled, 10000);
+            settings.username = username;
+            settings.server = server;
+            settings.password = password;
+            QVERIFY(run.file.saveSettings(settings));
+            QVERIFY(run.file.passwordWriting());
+            QTRY_VERIFY_WITH_TIMEOUT(!run.file.passwordWriting(), 10000);
+            QVERIFY(run.linesIn(Colour::Red).isEmpty());
+            QVERIFY(readText(path).contains(QStringLiteral("Password=keyring:\r\n")));
+        }
+        Run next(path, keyFolder(), true);
+        next.file.loadSettings(settings);
+        QTRY_VERIFY_WITH_TIMEOUT(next.settled, 10000);
+        QCOMPARE(next.given, std::optional<QString>(password));
+        QVERIFY(!anyFileHolds(m_dir.path(), password.toUtf8()));
+    }
+
     // A file of today, its password protected or clear, gives the password at once, and it moves into
     // the keyring.
     void anOldPasswordMovesIntoTheKeyring_data() {
