@@ -473,6 +473,25 @@ private slots:
         QCOMPARE(program.chatSocket.connectCount, 1);
     }
 
+    // A connect that waits for the saved password ends with a disconnect: its time limit and the
+    // password that comes later start nothing.
+    void aDisconnectEndsTheWaitForThePassword() {
+        ClientHarness<FakeSocket> program;
+        program.client.settings.server = QStringLiteral("127.0.0.122");
+        program.client.session.savedPasswordPending = true;
+        program.client.logon().connectToServer(program.client.settings.server);
+        QCOMPARE(program.chat.lines().last(),
+                 QStringLiteral("Waiting for the saved password from the desktop's keyring..."));
+        program.client.disconnectByUser();
+        const qsizetype lines = program.chat.lines().size();
+        program.clock.advance(Logon::PasswordWaitLimitMs);
+        QCOMPARE(program.chat.lines().size(), lines);
+        program.client.settings.password = QStringLiteral("Secret1");
+        program.client.session.savedPasswordPending = false;
+        program.client.logon().passwordSettled();
+        QCOMPARE(program.chatSocket.connectCount, 0);
+    }
+
     // However often the server accepts the logon, the chat is entered once per connection.
     void theChatIsEnteredOncePerConnection() {
         Connected program;

@@ -242,6 +242,17 @@ private slots:
         QVERIFY(run.file.saveSettings(loaded));
         QVERIFY(readText(path).contains(QStringLiteral("Password=keyring:\r\n")));
         QCOMPARE(run.linesIn(Colour::Red).size(), 1);
+
+        // A password entered then that the keyring does not take leaves the file as it was.
+        loaded.password = QStringLiteral("entered");
+        QVERIFY(run.file.saveSettings(loaded));
+        QTRY_VERIFY_WITH_TIMEOUT(!run.file.passwordWriting(), 10000);
+        QCOMPARE(run.linesIn(Colour::Red).size(), 2);
+        QVERIFY2(run.linesIn(Colour::Red)
+                     .last()
+                     .startsWith(QStringLiteral("The password could not be saved in the desktop's keyring")),
+                 qPrintable(run.linesIn(Colour::Red).last()));
+        QVERIFY(readText(path).contains(QStringLiteral("Password=keyring:\r\n")));
     }
 
     // Without a keyring in use a file whose password is in the keyring says so, and keeps its marker
