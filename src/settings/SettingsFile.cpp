@@ -438,8 +438,8 @@ void SettingsFile::tellKeyMadePrivate() {
 
 // What the file is to hold for `password`: the protected text (or the keyring's marker) last read or
 // written while the password is unchanged (after a failed open that keeps the unreadable value until a
-// new password is entered),
-// the empty text for no password, otherwise a fresh protected form. Nothing when it cannot be protected.
+// new password is entered), the empty text for no password, otherwise a fresh protected form. Nothing
+// when it cannot be protected.
 std::optional<QString> SettingsFile::passwordToStore(const QString& password) {
     const bool kept = PasswordProtector::isProtected(m_storedPassword) || m_storedPassword == KeyringMarker;
     if (kept && password == m_storedClear)
