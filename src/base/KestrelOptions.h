@@ -23,4 +23,7 @@ struct KestrelOptions {
     // "TimeStampFormat": the time stamp before each line of the chat view and the chat log, in the form
     // of QDateTime::toString; an empty one gives no stamp.
     QString timeStampFormat = QStringLiteral("[hh:mm:ss] ");
+    // "PasswordStore": "file" keeps the saved password in the settings file's protected form even where
+    // a desktop keyring runs; any other text, a missing key too, uses the keyring where one runs.
+    bool passwordInFile = false;
 };

@@ -12,5 +12,7 @@ struct SessionState {
     // The saved password could not be read at start-up and none has been saved since: no logon is
     // tried while the password is still empty.
     bool savedPasswordUnreadable = false;
+    // The saved password is being read from the desktop's keyring: a logon waits for it.
+    bool savedPasswordPending = false;
     RealmTicket realmTicket;
 };

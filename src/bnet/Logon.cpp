@@ -52,10 +52,14 @@ Logon::Logon(const Seams& seams, const Settings& settings, SessionState& session
     , m_settings(settings)
     , m_session(session)
     , m_shared(shared)
-    , m_logonTimer(seams.ticks) {
+    , m_logonTimer(seams.ticks)
+    , m_passwordTimer(seams.ticks) {
     m_logonTimer.setSingleShot(true);
     m_logonTimer.setInterval(LogonTimeLimitMs);
     connect(&m_logonTimer, &ClockTimer::timeout, this, &Logon::onLogonTimeout);
+    m_passwordTimer.setSingleShot(true);
+    m_passwordTimer.setInterval(PasswordWaitLimitMs);
+    connect(&m_passwordTimer, &ClockTimer::timeout, this, &Logon::onPasswordWaitTimeout);
     Socket& socket = m_seams.socket;
     connect(&socket, &Socket::connected, this, &Logon::onConnected);
     connect(&socket, &Socket::failed, this, &Logon::onFailed);
@@ -94,6 +98,16 @@ void Logon::connectToServer(const QString& server) {
         m_seams.chat.addChatText(addressProblemText(server, address.problem) + LineEnd, Colour::Red);
         return;
     }
+    if (m_session.savedPasswordPending && m_settings.password.isEmpty()) {
+        m_server = server;
+        m_waitingForPassword = true;
+        m_passwordTimer.start();
+        emit captionChanged(connectingCaption(server));
+        m_seams.chat.addChatText(
+            QStringLiteral("Waiting for the saved password from the desktop's keyring...") + LineEnd,
+            Colour::Grey);
+        return;
+    }
     // An empty password in place of the unreadable one could only be refused.
     if (m_session.savedPasswordUnreadable && m_settings.password.isEmpty()) {
         emit captionChanged(notConnectedCaption());
@@ -111,6 +125,31 @@ void Logon::connectToServer(const QString& server) {
                                  QStringLiteral("...") + LineEnd,
                              Colour::Grey);
     socket.connectToHost(address.host, address.port);
+}
+
+void Logon::passwordSettled() {
+    if (!m_waitingForPassword)
+        return;
+    m_waitingForPassword = false;
+    m_passwordTimer.stop();
+    // The read's own red line said why there is no password.
+    if (m_settings.password.isEmpty()) {
+        emit captionChanged(notConnectedCaption());
+        return;
+    }
+    connectToServer(m_server);
+}
+
+void Logon::onPasswordWaitTimeout() {
+    m_waitingForPassword = false;
+    emit captionChanged(notConnectedCaption());
+    m_seams.chat.addChatText(
+        QStringLiteral("The desktop's keyring gave no saved password within %1 seconds (it may be locked "
+                       "and waiting to be unlocked), so there was no logon: unlock it and connect again, or "
+                       "enter the password in the settings.")
+                .arg(PasswordWaitLimitMs / 1000) +
+            LineEnd,
+        Colour::Red);
 }
 
 // The caption keeps saying "connecting" until the server accepts the logon.
@@ -201,6 +240,8 @@ void Logon::disconnectByUser() {
 
 void Logon::endConnection() {
     m_logonTimer.stop();
+    m_passwordTimer.stop();
+    m_waitingForPassword = false;
     m_loggedOn = false;
     m_session.chatEntered = false;
     emit connectionEnded();

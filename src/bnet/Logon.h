@@ -39,6 +39,9 @@ public:
     // How long the server may take to answer 0x50 after the connection is made, and the account logon
     // after it was sent.
     static constexpr int LogonTimeLimitMs = 30000;
+    // How long a connect waits for the saved password from the desktop's keyring, which may ask the user
+    // to unlock it first.
+    static constexpr int PasswordWaitLimitMs = 60000;
 
     // The channel the logon enters first, before the home channel's "/join": a real server puts the user
     // in a real channel of that name, with its welcome text.
@@ -51,8 +54,13 @@ public:
 
     // Starts a connection to `server` ("host" or "host:port", ServerAddress), ending any earlier one.
     // Nothing is started without a server, with a text that is not of those forms (told in red), nor
-    // while the saved password could not be read and no other has been entered.
+    // while the saved password could not be read and no other has been entered. While the saved
+    // password is still being read (session.savedPasswordPending) the connect waits for it, up to
+    // PasswordWaitLimitMs.
     void connectToServer(const QString& server);
+    // The read of the saved password ended (the session says how): a connect that waits for it goes
+    // ahead, or ends without a line of its own when there is still no password.
+    void passwordSettled();
     void sendAuthInfo();
     // The account logon with the settings' account name and password; says whether it went out. One
     // that cannot go out (not connected, or a name too long for a frame) is told in red.
@@ -95,6 +103,7 @@ private:
     void onFailed(Socket::Failure failure, const QString& description);
     void onClosedByPeer();
     void onLogonTimeout();
+    void onPasswordWaitTimeout();
     // Forgets the connection that ends: the logon timer, the chat entered.
     void endConnection();
 
@@ -107,4 +116,7 @@ private:
     // The server accepted the account logon on the present connection.
     bool m_loggedOn = false;
     ClockTimer m_logonTimer;
+    // A connect to m_server waits for the saved password.
+    bool m_waitingForPassword = false;
+    ClockTimer m_passwordTimer;
 };

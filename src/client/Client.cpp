@@ -49,6 +49,14 @@ Client::Client(const Seams& seams, const QString& folder)
                       [this](const QString& account) { m_profiles.requestProfile(account); }) {
     registerHandlers();
     connectRealmRoad();
+    m_settingsFile.setPasswordSettled([this](const std::optional<QString>& password) {
+        // A password entered meanwhile stays.
+        if (password && settings.password.isEmpty())
+            settings.password = *password;
+        session.savedPasswordPending = false;
+        session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
+        m_logon.passwordSettled();
+    });
     m_accountCreation.setConnectionCloser([this] { m_logon.closeConnection(); });
     connect(&m_chatEvents, &ChatEvents::lineShown, this, &Client::onLineShown);
     connect(&m_chatEvents, &ChatEvents::channelEntered, this, &Client::onChannelEntered);
@@ -142,13 +150,20 @@ void Client::registerHandlers() {
 }
 
 void Client::loadSettings() {
+    options = m_optionsFile.loadKestrel();
+    if (options.passwordInFile)
+        m_settingsFile.usePasswordStore(nullptr, SettingsFile::PasswordForm::FileForced);
+    else if (KeyringPasswordStore::serviceRuns())
+        m_settingsFile.usePasswordStore(&m_keyring, SettingsFile::PasswordForm::Keyring);
+    else
+        m_settingsFile.usePasswordStore(nullptr, SettingsFile::PasswordForm::FileNoKeyring);
     m_settingsFile.loadSettings(settings);
     session.savedPasswordUnreadable = m_settingsFile.passwordUnreadable();
+    session.savedPasswordPending = m_settingsFile.passwordPending();
     m_idleAway.setIdleTimerRunning(settings.idleUse);
     showChatCaption(Logon::notConnectedCaption());
     shared.appStartTime = m_seams.ticks.now();
     emit chatFontSizeChanged(settings.fontSize.value_or(StartFontSizePoints));
-    options = m_optionsFile.loadKestrel();
     m_chatSender.setPacing(options.sendPacing);
     m_chatSender.setQuota(options.quota);
     m_chatLog.setChoices(m_optionsFile.loadLog());
@@ -253,6 +268,11 @@ void Client::onChannelEntered(const QString& channel) {
 }
 
 void Client::connectByUser() {
+    // The user may have unlocked the keyring since it refused.
+    if (settings.password.isEmpty() && m_settingsFile.readPasswordAgain()) {
+        session.savedPasswordUnreadable = false;
+        session.savedPasswordPending = true;
+    }
     m_reconnector.userConnects();
     m_chatLog.setServer(settings.server);
     m_logon.connectToServer(settings.server);

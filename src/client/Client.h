@@ -24,6 +24,7 @@
 #include "realm/RealmSession.h"
 #include "settings/ChatLog.h"
 #include "settings/Filters.h"
+#include "settings/KeyringPasswordStore.h"
 #include "settings/OptionsFile.h"
 #include "settings/PasswordProtector.h"
 #include "settings/SettingsFile.h"
@@ -167,6 +168,7 @@ private:
     QString m_chatCaption = Logon::notConnectedCaption();
     QString m_caption;
     PasswordProtector m_passwordProtector;
+    KeyringPasswordStore m_keyring;
     SettingsFile m_settingsFile;
     OptionsFile m_optionsFile;
     ChatLog m_chatLog;

@@ -93,6 +93,9 @@ KestrelOptions OptionsFile::loadKestrel() const {
     const QString format = file.read(KestrelSection, TimeStampFormatKey, QString(), ReadBufferSize);
     if (!format.isEmpty())
         options.timeStampFormat = unquoted(format);
+    options.passwordInFile =
+        file.read(KestrelSection, QStringLiteral("PasswordStore"), QString(), ReadBufferSize).trimmed() ==
+        QLatin1String("file");
     return options;
 }
 

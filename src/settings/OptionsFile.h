@@ -13,7 +13,9 @@
 //            QuotaBytesPerUnit, QuotaUnits, QuotaSeconds, QuotaMaxLine = whole numbers (missing, or not
 //            a number in range: the PvPGN defaults of FloodQuota), HighlightWords = text,
 //            TimeStampFormat = text (missing or empty: "[hh:mm:ss] "; written in double quotes, which a
-//            read takes off, so that blanks at its ends are kept and "" is no stamp at all)
+//            read takes off, so that blanks at its ends are kept and "" is no stamp at all),
+//            PasswordStore=file (read only: the password in the file's protected form even where a
+//            desktop keyring runs)
 // [Log]      Enabled, Talk, Emote, Whispers, JoinLeave, Info, Pagers = yes|no (missing: no);
 //            Pager1, Pager2 = text
 // As everywhere in the file, a yes/no key is on only when it holds exactly "yes", and is written as

@@ -3,9 +3,13 @@
 #include "base/Settings.h"
 #include "settings/ProfileFile.h"
 
+#include "settings/PasswordStore.h"
+
 #include <QHash>
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ChatSink;
@@ -14,7 +18,12 @@ class PasswordProtector;
 
 // The settings file: every key of `Settings` in its section, and the one place where the file's texts
 // become typed values and back. A save writes the whole file once, so it is saved whole or not at all.
-// The password is only ever written in its protected form.
+// The password is only ever written in its protected form, or, with a keyring in use, kept in the
+// keyring under the account and server while the file holds only a marker that says so. The keyring is
+// read and written without blocking: its read ends in the settled callback, and a save writes the
+// marker only once the keyring has the password, so that the file keeps the password it had until
+// then. An older file's protected or clear password moves into the keyring as soon as it is loaded with
+// a keyring in use.
 //
 // The texts of the typed keys, as read and as written:
 // - The yes/no keys (LagPlugIcon, AutoRealm, AutoBnet, AutoClear, TalksMessage, AccountManager,
@@ -76,6 +85,23 @@ public:
     // The saved password could not be opened at the last load, and no other has been saved since.
     bool passwordUnreadable() const { return m_passwordUnreadable; }
 
+    // Where the password is kept, as the program chose it; said once in grey, the first time a password
+    // is loaded or saved. Unset (the default) is the file form, said nowhere.
+    enum class PasswordForm { Unset, Keyring, FileForced, FileNoKeyring };
+    // `store` is the keyring for PasswordForm::Keyring, null for the others. Chosen before the load.
+    void usePasswordStore(PasswordStore* store, PasswordForm form);
+    // The saved password is being read from the keyring.
+    bool passwordPending() const { return m_readRequest != 0; }
+    // Called once a pending read ends: with the password read, or with none (a red line told why, or
+    // a password saved meanwhile took its place).
+    void setPasswordSettled(std::function<void(const std::optional<QString>& password)> settled) {
+        m_passwordSettled = std::move(settled);
+    }
+    // A password saved is on its way to the keyring.
+    bool passwordWriting() const { return m_writeRequest != 0; }
+    // Reads the saved password from the keyring again after a read that failed; true when one started.
+    bool readPasswordAgain();
+
 private:
     // The text of the setting a key gave, and the key's whole text as the file had it.
     struct ReadText {
@@ -89,6 +115,7 @@ private:
     // The password key, at `index` in the key table.
     QString loadPassword(const ProfileFile::Snapshot& file, int index);
     std::optional<QString> passwordToStore(const QString& password);
+    QString keyringPasswordToStore(const QString& password, const QString& key, bool* toKeyring);
     // Reads a key cut to the read buffer.
     static QString readCut(const ProfileFile::Snapshot& file, const QString& section, const QString& key);
     // Remembers the key's whole text when the setting's text, `held`, is not that text.
@@ -97,6 +124,14 @@ private:
     QString toWrite(int index, const QString& text) const;
     // One grey line when the protector had to make its key private.
     void tellKeyMadePrivate();
+    // The grey line of the password's form, once.
+    void tellPasswordForm();
+    void startKeyringRead();
+    void startKeyringWrite(const QString& key, const QString& password);
+    void onKeyringRead(quint64 request, const PasswordStore::Result& result);
+    void onKeyringWritten(quint64 request, const PasswordStore::Result& result);
+    // Ends a pending read, which a saved password took the place of.
+    void dropKeyringRead();
 
     ProfileFile m_profile;
     PasswordProtector& m_protector;
@@ -107,6 +142,24 @@ private:
     QString m_storedPassword;
     QString m_storedClear;
     bool m_passwordUnreadable = false;
+    // The password key's whole text as the file held it at the last load or write.
+    QString m_fileHad;
+
+    PasswordStore* m_store = nullptr;
+    PasswordForm m_form = PasswordForm::Unset;
+    bool m_formTold = false;
+    // The keyring's key the marker stands for.
+    QString m_storeKey;
+    // The pending read (0 for none), and whether the last one failed.
+    quint64 m_readRequest = 0;
+    bool m_readFailed = false;
+    // The pending write (0 for none), of this password under this key.
+    quint64 m_writeRequest = 0;
+    QString m_writeKey;
+    QString m_writePassword;
+    std::function<void(const std::optional<QString>&)> m_passwordSettled;
+    // Ends the store's connections with this file.
+    QObject m_receiver;
     // By index in the key table: the keys whose text goes back as the file had it.
     QHash<int, ReadText> m_readTexts;
 };

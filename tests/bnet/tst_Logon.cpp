@@ -456,9 +456,12 @@ private slots:
                   "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n");
         ini.close();
         program.client.loadSettings();
-        QCOMPARE(
-            program.chat.lines(),
-            QStringList{QStringLiteral("The saved password could not be read and must be entered again.")});
+        // No keyring runs on the test's bus: the file form, said once in grey.
+        QCOMPARE(program.chat.lines().size(), 2);
+        QVERIFY2(program.chat.lines().first().startsWith(QStringLiteral("No desktop keyring runs")),
+                 qPrintable(program.chat.lines().first()));
+        QCOMPARE(program.chat.lines().last(),
+                 QStringLiteral("The saved password could not be read and must be entered again."));
 
         program.client.logon().connectToServer(program.client.settings.server);
         QCOMPARE(program.chatSocket.connectCount, 0);
@@ -470,6 +473,25 @@ private slots:
         program.client.settings.password = QStringLiteral("Secret1");
         program.client.logon().connectToServer(program.client.settings.server);
         QCOMPARE(program.chatSocket.connectCount, 1);
+    }
+
+    // A connect that waits for the saved password ends with a disconnect: its time limit and the
+    // password that comes later start nothing.
+    void aDisconnectEndsTheWaitForThePassword() {
+        ClientHarness<FakeSocket> program;
+        program.client.settings.server = QStringLiteral("127.0.0.122");
+        program.client.session.savedPasswordPending = true;
+        program.client.logon().connectToServer(program.client.settings.server);
+        QCOMPARE(program.chat.lines().last(),
+                 QStringLiteral("Waiting for the saved password from the desktop's keyring..."));
+        program.client.disconnectByUser();
+        const qsizetype lines = program.chat.lines().size();
+        program.clock.advance(Logon::PasswordWaitLimitMs);
+        QCOMPARE(program.chat.lines().size(), lines);
+        program.client.settings.password = QStringLiteral("Secret1");
+        program.client.session.savedPasswordPending = false;
+        program.client.logon().passwordSettled();
+        QCOMPARE(program.chatSocket.connectCount, 0);
     }
 
     // However often the server accepts the logon, the chat is entered once per connection.
