@@ -52,6 +52,7 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
     m_username = named(new QLineEdit(this), "username");
     m_password = named(new QLineEdit(this), "password");
     WindowStyle::hidePassword(m_password);
+    connect(m_password, &QLineEdit::textChanged, this, [this] { m_passwordChanged = true; });
     m_server = named(new QLineEdit(this), "server");
     m_homeChannel = named(new QLineEdit(this), "homeChannel");
     m_idleMessage = named(new QLineEdit(this), "idleMessage");
@@ -153,6 +154,7 @@ void ConfigureDialog::load() {
     placeOnTop(this);
     m_username->setText(m_settings.username);
     m_password->setText(m_settings.password);
+    m_passwordChanged = false;
     m_server->setText(m_settings.server);
     m_homeChannel->setText(m_settings.home);
     m_idleMessage->setText(m_settings.idleMessage);
@@ -184,7 +186,9 @@ void ConfigureDialog::load() {
 
 void ConfigureDialog::saveAndClose() {
     m_settings.username = m_username->text();
-    m_settings.password = m_password->text();
+    // An untouched box keeps the saved password, also one the keyring handed in after the dialog opened.
+    if (m_passwordChanged)
+        m_settings.password = m_password->text();
     m_settings.server = m_server->text();
     m_settings.home = m_homeChannel->text();
     m_settings.idleMessage = m_idleMessage->text();

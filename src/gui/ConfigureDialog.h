@@ -53,6 +53,8 @@ private:
 
     QLineEdit* m_username;
     QLineEdit* m_password;
+    // The password box was changed since it was loaded: an untouched box leaves the setting as it is.
+    bool m_passwordChanged = false;
     QLineEdit* m_server;
     QLineEdit* m_homeChannel;
     QLineEdit* m_idleMessage;

@@ -283,6 +283,32 @@ private slots:
         QVERIFY(written.contains("\r\nExtra=kept\r\n"));
     }
 
+    // A password that came in after the dialog opened (the keyring answers later than the dialog may
+    // open) is kept by an untouched box; a box the user changed, emptied too, is saved as it is.
+    void anUntouchedPasswordBoxKeepsTheSavedPassword_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("untouched") << false << QString() << QStringLiteral("late");
+        QTest::newRow("typed") << true << QStringLiteral("typed") << QStringLiteral("typed");
+        QTest::newRow("emptied") << true << QString() << QString();
+    }
+    void anUntouchedPasswordBoxKeepsTheSavedPassword() {
+        QFETCH(bool, typed);
+        QFETCH(QString, box);
+        QFETCH(QString, saved);
+        put("[Main]\r\nUsername=alice\r\n");
+        open();
+        QVERIFY(this->box("password")->text().isEmpty());
+        m_settings.password = QStringLiteral("late");
+        if (typed) {
+            this->box("password")->setText(QStringLiteral("x"));
+            this->box("password")->setText(box);
+        }
+        click("ok");
+        QCOMPARE(m_settings.password, saved);
+    }
+
     void theRealmCharacterIsSavedOnlyWithAutoRealmChar_data() {
         QTest::addColumn<bool>("autoChar");
         QTest::addColumn<QString>("realm");
