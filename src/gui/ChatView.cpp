@@ -34,14 +34,6 @@ QString escapedForLog(const QString& text) {
     }
     return escaped;
 }
-
-// Whether the text ends its line (the document breaks lines at any of these).
-bool endsLine(const QString& text) {
-    if (text.isEmpty())
-        return false;
-    const char16_t last = text.back().unicode();
-    return last == u'\n' || last == u'\r' || last == 0x2028 || last == 0x2029;
-}
 } // namespace
 
 ChatView::OwnChange::OwnChange(ChatView& changed)
@@ -109,20 +101,20 @@ void ChatView::setFontPointSize(double points) {
 }
 
 void ChatView::setChatFontSize(int points) {
-    closeLine();
+    closeEdit();
     // The plain text separates lines with "\n"; kept with "\r\n", as everything else is printed.
     const QString kept = toPlainText().replace(QLatin1Char('\n'), LineEnd);
     setFontPointSize(points);
     clearBuffers();
     emptyView();
     print(QString(), kept, NormalColour, QString(), 0);
-    closeLine();
+    closeEdit();
     scrollToBottom();
 }
 
 bool ChatView::event(QEvent* event) {
-    // Whatever reaches the view sees whole lines.
-    closeLine();
+    // Whatever reaches the view sees the text laid out.
+    closeEdit();
     const QEvent::Type type = event->type();
     bool handled = false;
     {
@@ -149,7 +141,7 @@ bool ChatView::event(QEvent* event) {
 }
 
 bool ChatView::viewportEvent(QEvent* event) {
-    closeLine();
+    closeEdit();
     const QEvent::Type type = event->type();
     bool handled = false;
     {
@@ -189,7 +181,7 @@ bool ChatView::isUserInput(QEvent::Type type) {
 }
 
 void ChatView::emptyView() {
-    closeLine();
+    closeEdit();
     clear();
     m_end = QTextCursor(document());
     qCDebug(lcChatView).noquote() << QLatin1String("cleared");
@@ -216,24 +208,19 @@ void ChatView::print(const QString& stamp, const QString& text1, quint32 colour1
     if (drawLater)
         area->setUpdatesEnabled(false);
 
-    if (!m_lineOpen) {
+    if (!m_editOpen) {
         if (m_end.isNull() || m_end.document() != document())
             m_end = QTextCursor(document());
         m_end.movePosition(QTextCursor::End);
         m_end.beginEditBlock();
-        m_lineOpen = true;
+        m_editOpen = true;
+        m_turnEnd.start();
     }
     insertPiece(stamp, Colour::White);
     insertPiece(text1, colour1);
     if (!text2.isEmpty())
         insertPiece(text2, colour2);
-    if (endsLine(text2.isEmpty() ? text1 : text2))
-        closeLine();
-    else if (!m_turnEnd.isActive())
-        m_turnEnd.start();
 
-    if (m_follow && !isAtBottom())
-        scrollToBottom();
     if (drawLater)
         area->setUpdatesEnabled(true);
 }
@@ -280,22 +267,25 @@ void ChatView::insertPiece(const QString& text, quint32 colour) {
 }
 
 QString ChatView::linkAt(const QPoint& position) const {
+    // Where the links are is known once the text is laid out.
+    const_cast<ChatView*>(this)->closeEdit();
     const QString address = anchorAt(position);
     const bool web = address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
                      address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     return web ? address : QString();
 }
 
-void ChatView::closeLine() {
-    if (!m_lineOpen)
+void ChatView::closeEdit() {
+    if (!m_editOpen)
         return;
-    m_lineOpen = false;
+    m_editOpen = false;
     OwnChange own(*this);
     QWidget* area = viewport();
     const bool drawLater = area->updatesEnabled();
     if (drawLater)
         area->setUpdatesEnabled(false);
-    // The document lays the line out now, once; the range grows and a following view goes along.
+    // The document lays the turn's lines out now, once; the range grows and a following view goes
+    // along.
     m_end.endEditBlock();
     if (m_follow && !isAtBottom())
         scrollToBottom();
@@ -304,7 +294,7 @@ void ChatView::closeLine() {
 }
 
 void ChatView::endOfTurn() {
-    closeLine();
+    closeEdit();
 }
 
 void ChatView::onRangeChanged() {

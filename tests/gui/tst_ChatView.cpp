@@ -347,15 +347,43 @@ private slots:
         view.repaint(); // drawing the text copes with it too
     }
 
+    // The lines of a turn are laid out together: at the end of the turn, or at once when asked.
+    void followsTheNewestLineAtTheBottom_data() {
+        QTest::addColumn<bool>("askedAtOnce");
+        QTest::newRow("at the end of the turn") << false;
+        QTest::newRow("asked at once") << true;
+    }
     void followsTheNewestLineAtTheBottom() {
+        QFETCH(bool, askedAtOnce);
         ShownView shownView;
         ChatView& view = shownView.view;
         QScrollBar* bar = view.verticalScrollBar();
+        const auto rangeAbove = [&](int least) {
+            if (askedAtOnce)
+                view.layOut();
+            return bar->maximum() > least;
+        };
         addLines(view, 100);
-        QVERIFY(bar->maximum() > 0);
+        QTRY_VERIFY(rangeAbove(0));
         QCOMPARE(bar->value(), bar->maximum());
+        const int before = bar->maximum();
         view.appendChatText(QStringLiteral("more\r\n"), Colour::Red);
+        QTRY_VERIFY(rangeAbove(before));
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // The document lays out the lines of one turn together, once, whatever number came.
+    void aTurnsLinesAreOneEdit() {
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        QSignalSpy edits(view.document(), &QTextDocument::contentsChange);
+        addLines(view, 50);
+        view.appendChatText(QStringLiteral("open"), Colour::Red);
+        QTRY_COMPARE(edits.count(), 1);
+        QCOMPARE(view.document()->blockCount(), 51);
+        addLines(view, 3);
+        view.layOut();
+        QCOMPARE(edits.count(), 2);
     }
 
     void keepsThePlaceOfAReaderWhoScrolledUp() {
@@ -363,6 +391,7 @@ private slots:
         ChatView& view = shownView.view;
         QScrollBar* bar = view.verticalScrollBar();
         addLines(view, 100);
+        view.layOut();
         bar->setValue(bar->maximum() / 2);
         const int place = bar->value();
         const int maximum = bar->maximum();
@@ -370,6 +399,7 @@ private slots:
 
         addLines(view, 50);
         view.appendChatText(QStringLiteral("more\r\n"), Colour::Red);
+        view.layOut();
 
         QVERIFY(bar->maximum() > maximum);
         QCOMPARE(bar->value(), place);
@@ -378,6 +408,7 @@ private slots:
         // Back at the bottom, the view follows again.
         bar->setValue(bar->maximum());
         addLines(view, 10);
+        view.layOut();
         QCOMPARE(bar->value(), bar->maximum());
     }
 
@@ -631,6 +662,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.addChatText(text + QStringLiteral("\r\n"), Colour::White);
         QVERIFY(view.toPlainText().contains(text));
+        view.layOut();
 
         // Click in the middle of where the address is, or of the word that looks most like one.
         const QString target = link.isEmpty() ? text.section(QLatin1Char(' '), 0, 0) : link;
