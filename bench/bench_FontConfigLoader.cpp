@@ -4,7 +4,7 @@
 // the configuration loads once a process. Prints the longest and the shortest wait, and fails when a
 // wait lasted a second or more.
 
-#include "platform/FontConfigLoader.h"
+#include "app/FontConfigLoader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -15,4 +15,8 @@ struct KestrelOptions {
     // "QuotaBytesPerUnit", "QuotaUnits", "QuotaSeconds", "QuotaMaxLine": the chat server's flood limit,
     // which the send queue keeps within.
     FloodQuota quota;
+    // "Scrollback": the chat view keeps this many lines at most, dropping the oldest; 0 keeps every line.
+    static constexpr int DefaultScrollback = 10000;
+    static constexpr int LongestScrollback = 10000000;
+    int scrollback = DefaultScrollback;
 };

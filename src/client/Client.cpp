@@ -143,6 +143,7 @@ void Client::loadSettings() {
     shared.appStartTime = m_seams.ticks.now();
     emit chatFontSizeChanged(settings.fontSize.value_or(StartFontSizePoints));
     options = m_optionsFile.loadKestrel();
+    emit scrollbackChanged(options.scrollback);
     m_chatSender.setPacing(options.sendPacing);
     m_chatSender.setQuota(options.quota);
     m_chatLog.setChoices(m_optionsFile.loadLog());

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QUrl>
@@ -92,6 +93,14 @@ qsizetype ChatView::length() const {
     // blocks counts as two characters; both counts are kept by the document itself.
     const QTextDocument* text = document();
     return qsizetype(text->characterCount()) + text->blockCount() - 2;
+}
+
+void ChatView::setScrollback(int lines) {
+    closeEdit();
+    m_scrollback = qMax(lines, 0);
+    // The document drops its first blocks at the end of each edit once it has more; the last block is
+    // the one under way (empty after a line break).
+    document()->setMaximumBlockCount(m_scrollback > 0 ? m_scrollback + 1 : 0);
 }
 
 void ChatView::setFontPointSize(double points) {
@@ -284,11 +293,25 @@ void ChatView::closeEdit() {
     const bool drawLater = area->updatesEnabled();
     if (drawLater)
         area->setUpdatesEnabled(false);
-    // The document lays the turn's lines out now, once; the range grows and a following view goes
-    // along.
+    // A reader's top line, which the dropping of the oldest lines would move out of sight: a cursor at
+    // its start moves with the text, and the lines within it that were scrolled past stay so.
+    QTextCursor readerTop;
+    int linesIntoTop = 0;
+    const bool mayDrop = m_scrollback > 0 && document()->blockCount() > document()->maximumBlockCount();
+    if (!m_follow && mayDrop) {
+        const QTextBlock top = firstVisibleBlock();
+        readerTop = QTextCursor(top);
+        linesIntoTop = verticalScrollBar()->value() - top.firstLineNumber();
+    }
+    // The document lays the turn's lines out now, once (and drops the oldest beyond the scrollback);
+    // the range grows and a following view goes along.
     m_end.endEditBlock();
-    if (m_follow && !isAtBottom())
-        scrollToBottom();
+    if (m_follow) {
+        if (!isAtBottom())
+            scrollToBottom();
+    } else if (!readerTop.isNull()) {
+        verticalScrollBar()->setValue(readerTop.block().firstLineNumber() + qMax(linesIntoTop, 0));
+    }
     if (drawLater)
         area->setUpdatesEnabled(true);
 }

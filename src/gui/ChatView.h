@@ -43,6 +43,12 @@ public:
     // The length of the view's text with each line break counted as two characters ("\r\n").
     qsizetype length() const override;
 
+    // Keeps at most this many lines (and the line under way), dropping the oldest whole lines as new
+    // ones come; 0 keeps every line. A reader who scrolled up keeps reading the same lines while older
+    // ones go.
+    void setScrollback(int lines);
+    int scrollback() const { return m_scrollback; }
+
     // Sets the font size only (at start, from the settings).
     void setFontPointSize(double points);
     // The "Font Size" menu items: the kept text is shown again in the new size, all in NormalColour,
@@ -96,6 +102,7 @@ private:
     TimeStampClock m_clock;
     QTextCursor m_end;
     bool m_editOpen = false;
+    int m_scrollback = 0;
     bool m_follow = true;
     int m_ownChanges = 0;
     // Ends the turn's appends: closes the edit, and the view is drawn once.

@@ -75,6 +75,12 @@ KestrelOptions OptionsFile::loadKestrel() const {
         if (isNumber && value >= entry.least && value <= entry.most)
             options.quota.*entry.field = value;
     }
+    bool isNumber = false;
+    const int scrollback = file.read(KestrelSection, QStringLiteral("Scrollback"), QString(), ReadBufferSize)
+                               .trimmed()
+                               .toInt(&isNumber);
+    if (isNumber && scrollback >= 0 && scrollback <= KestrelOptions::LongestScrollback)
+        options.scrollback = scrollback;
     return options;
 }
 

@@ -11,7 +11,9 @@
 //
 // [Kestrel]  Reconnect=yes|no (missing: no), SendPacing=yes|no (missing: yes), Notify=yes|no,
 //            QuotaBytesPerUnit, QuotaUnits, QuotaSeconds, QuotaMaxLine = whole numbers (missing, or not
-//            a number in range: the PvPGN defaults of FloodQuota)
+//            a number in range: the PvPGN defaults of FloodQuota), Scrollback = the chat view's most
+//            lines, 0 for every line (missing, or not a number from 0 to 10,000,000: 10,000; read only,
+//            never written)
 // [Log]      Enabled, Talk, Emote, Whispers, JoinLeave, Info, Pagers = yes|no (missing: no);
 //            Pager1, Pager2 = text
 // As everywhere in the file, a yes/no key is on only when it holds exactly "yes", and is written as

@@ -544,6 +544,66 @@ private slots:
         QVERIFY(view.length() > 1000000);
     }
 
+    // A bounded view keeps the newest lines, each whole, however many turns they came in.
+    void dropsTheOldestWholeLines_data() {
+        QTest::addColumn<int>("scrollback");
+        QTest::addColumn<int>("turns");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("unbounded") << 0 << 3 << 150;
+        QTest::newRow("one turn") << 40 << 1 << 40;
+        QTest::newRow("several turns") << 40 << 3 << 40;
+        QTest::newRow("room to spare") << 1000 << 3 << 150;
+    }
+    void dropsTheOldestWholeLines() {
+        QFETCH(int, scrollback);
+        QFETCH(int, turns);
+        QFETCH(int, kept);
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        view.setScrollback(scrollback);
+        constexpr int Lines = 150;
+        int printed = 0;
+        for (int turn = 0; turn < turns; ++turn) {
+            for (; printed < Lines * (turn + 1) / turns; ++printed)
+                view.addChatText(QStringLiteral("<bob> "), Colour::Yellow,
+                                 QStringLiteral("line %1\r\n").arg(printed), Colour::White);
+            QVERIFY(drawnToTheEnd(view));
+        }
+        view.appendChatText(QStringLiteral("under way"), Colour::Red);
+        view.layOut();
+        QTextDocument* text = view.document();
+        QCOMPARE(text->blockCount(), kept + 1);
+        QVERIFY2(text->firstBlock().text().endsWith(QStringLiteral("] <bob> line %1").arg(Lines - kept)),
+                 qPrintable(text->firstBlock().text()));
+        QCOMPARE(text->lastBlock().text(), QStringLiteral("under way"));
+        QCOMPARE(shown(view).left(White.size()), White);
+        QCOMPARE(view.length(), view.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).size());
+    }
+
+    // A reader who scrolled up reads the same lines while older ones go, until the lines read go too.
+    void keepsTheReadersPlaceWhileOldLinesGo() {
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        view.setScrollback(200);
+        QScrollBar* bar = view.verticalScrollBar();
+        addLines(view, 200);
+        QVERIFY(drawnToTheEnd(view));
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(drawnToTheEnd(view));
+        QVERIFY(!view.isFollowing());
+        const QString topLine = view.cursorForPosition(QPoint(5, 5)).block().text();
+
+        for (int turn = 0; turn < 5; ++turn) {
+            addLines(view, 10);
+            QVERIFY(drawnToTheEnd(view));
+            QCOMPARE(view.cursorForPosition(QPoint(5, 5)).block().text(), topLine);
+        }
+        QCOMPARE(view.document()->blockCount(), 201);
+        QVERIFY(!view.isFollowing());
+        QVERIFY(bar->value() < bar->maximum());
+    }
+
     // http and https addresses are links that open on a click; the text stays as it came, and nothing
     // else is a link.
     // Text is drawn glyph by glyph only where that looks the same: a line gets the glyphs the shaping
