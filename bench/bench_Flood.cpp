@@ -7,6 +7,7 @@
 // longest turn of the event loop while the flood was handled (as a zero-interval timer sees it), and the
 // resident memory at the end and at its peak; then Kestrel's time against the floor's, and how the
 // time per talk line grows from 100,000 to 1,000,000 lines.
+// KESTREL_BENCH_SCROLLBACK sets Kestrel's Scrollback setting (the default when it is not set).
 // KESTREL_BENCH_FLOOD names other builds of this benchmark, separated by colons, whose Kestrel takes
 // its turns with the others, so that builds with and without a change are compared in one run.
 //
@@ -199,7 +200,10 @@ bool writeSettings(const QString& folder, const QByteArray& server) {
         return false;
     QFile file(QDir(folder).filePath(QStringLiteral("kestrel.ini")));
     const QByteArray ini = "[Main]\r\nUsername=alice\r\nPassword=secret\r\nServer=" + server +
-                           "\r\nHome=" + Home + "\r\n[Other]\r\nAutoBnet=yes\r\n";
+                           "\r\nHome=" + Home + "\r\n[Other]\r\nAutoBnet=yes\r\n" +
+                           (qEnvironmentVariableIsSet("KESTREL_BENCH_SCROLLBACK")
+                                ? "[Kestrel]\r\nScrollback=" + qgetenv("KESTREL_BENCH_SCROLLBACK") + "\r\n"
+                                : QByteArray());
     return file.open(QIODevice::WriteOnly) && file.write(ini) == ini.size();
 }
 

@@ -98,9 +98,33 @@ qsizetype ChatView::length() const {
 void ChatView::setScrollback(int lines) {
     closeEdit();
     m_scrollback = qMax(lines, 0);
-    // The document drops its first blocks at the end of each edit once it has more; the last block is
-    // the one under way (empty after a line break).
-    document()->setMaximumBlockCount(m_scrollback > 0 ? m_scrollback + 1 : 0);
+    OwnChange own(*this);
+    dropOldestLines();
+}
+
+void ChatView::dropOldestLines() {
+    QTextDocument* text = document();
+    // The last block is the line under way (empty after a line break).
+    if (m_scrollback <= 0 || text->blockCount() - 1 <= m_scrollback)
+        return;
+    // A reader's top line, which the dropping would move out of sight: a cursor at its start moves with
+    // the text, and the lines within it that were scrolled past stay so.
+    QTextCursor readerTop;
+    int linesIntoTop = 0;
+    if (!m_follow) {
+        const QTextBlock top = firstVisibleBlock();
+        readerTop = QTextCursor(top);
+        linesIntoTop = verticalScrollBar()->value() - top.firstLineNumber();
+    }
+    // The document drops its first blocks beyond its most, and then reclaims their memory.
+    text->setMaximumBlockCount(m_scrollback - m_scrollback / 10 + 1);
+    text->setMaximumBlockCount(0);
+    if (m_follow) {
+        if (!isAtBottom())
+            scrollToBottom();
+    } else {
+        verticalScrollBar()->setValue(readerTop.block().firstLineNumber() + qMax(linesIntoTop, 0));
+    }
 }
 
 void ChatView::setFontPointSize(double points) {
@@ -293,25 +317,12 @@ void ChatView::closeEdit() {
     const bool drawLater = area->updatesEnabled();
     if (drawLater)
         area->setUpdatesEnabled(false);
-    // A reader's top line, which the dropping of the oldest lines would move out of sight: a cursor at
-    // its start moves with the text, and the lines within it that were scrolled past stay so.
-    QTextCursor readerTop;
-    int linesIntoTop = 0;
-    const bool mayDrop = m_scrollback > 0 && document()->blockCount() > document()->maximumBlockCount();
-    if (!m_follow && mayDrop) {
-        const QTextBlock top = firstVisibleBlock();
-        readerTop = QTextCursor(top);
-        linesIntoTop = verticalScrollBar()->value() - top.firstLineNumber();
-    }
-    // The document lays the turn's lines out now, once (and drops the oldest beyond the scrollback);
-    // the range grows and a following view goes along.
+    // The document lays the turn's lines out now, once; the range grows and a following view goes
+    // along.
     m_end.endEditBlock();
-    if (m_follow) {
-        if (!isAtBottom())
-            scrollToBottom();
-    } else if (!readerTop.isNull()) {
-        verticalScrollBar()->setValue(readerTop.block().firstLineNumber() + qMax(linesIntoTop, 0));
-    }
+    if (m_follow && !isAtBottom())
+        scrollToBottom();
+    dropOldestLines();
     if (drawLater)
         area->setUpdatesEnabled(true);
 }

@@ -44,8 +44,10 @@ public:
     qsizetype length() const override;
 
     // Keeps at most this many lines (and the line under way), dropping the oldest whole lines as new
-    // ones come; 0 keeps every line. A reader who scrolled up keeps reading the same lines while older
-    // ones go.
+    // ones come; 0 keeps every line. Once there are more, the oldest go down to nine tenths of the
+    // most, so that the dropping (a pass of the document over all it keeps) comes once per tenth of the
+    // most, not on every turn. A reader who scrolled up keeps reading the same lines while older ones
+    // go.
     void setScrollback(int lines);
     int scrollback() const { return m_scrollback; }
 
@@ -91,6 +93,8 @@ private:
     void insertPiece(const QString& text, quint32 colour);
     // Ends the turn's edit: the document lays out what came and the range grows.
     void closeEdit();
+    // Drops the oldest lines once more than the scrollback are kept.
+    void dropOldestLines();
     void endOfTurn();
     void onRangeChanged();
     void onValueChanged(int value);

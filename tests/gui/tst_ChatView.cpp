@@ -544,20 +544,24 @@ private slots:
         QVERIFY(view.length() > 1000000);
     }
 
-    // A bounded view keeps the newest lines, each whole, however many turns they came in.
+    // A bounded view keeps no more than its most of the newest lines, each whole, however many turns
+    // they came in; what goes, goes down to nine tenths of the most.
     void dropsTheOldestWholeLines_data() {
         QTest::addColumn<int>("scrollback");
         QTest::addColumn<int>("turns");
-        QTest::addColumn<int>("kept");
-        QTest::newRow("unbounded") << 0 << 3 << 150;
-        QTest::newRow("one turn") << 40 << 1 << 40;
-        QTest::newRow("several turns") << 40 << 3 << 40;
-        QTest::newRow("room to spare") << 1000 << 3 << 150;
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        QTest::newRow("unbounded") << 0 << 3 << 150 << 150;
+        QTest::newRow("one turn") << 40 << 1 << 36 << 36;
+        QTest::newRow("several turns") << 40 << 3 << 36 << 40;
+        QTest::newRow("a turn a line") << 40 << 150 << 36 << 40;
+        QTest::newRow("room to spare") << 1000 << 3 << 150 << 150;
     }
     void dropsTheOldestWholeLines() {
         QFETCH(int, scrollback);
         QFETCH(int, turns);
-        QFETCH(int, kept);
+        QFETCH(int, least);
+        QFETCH(int, most);
         ShownView shownView;
         ChatView& view = shownView.view;
         view.setScrollback(scrollback);
@@ -572,7 +576,8 @@ private slots:
         view.appendChatText(QStringLiteral("under way"), Colour::Red);
         view.layOut();
         QTextDocument* text = view.document();
-        QCOMPARE(text->blockCount(), kept + 1);
+        const int kept = text->blockCount() - 1;
+        QVERIFY2(kept >= least && kept <= most, qPrintable(QString::number(kept)));
         QVERIFY2(text->firstBlock().text().endsWith(QStringLiteral("] <bob> line %1").arg(Lines - kept)),
                  qPrintable(text->firstBlock().text()));
         QCOMPARE(text->lastBlock().text(), QStringLiteral("under way"));
@@ -599,7 +604,7 @@ private slots:
             QVERIFY(drawnToTheEnd(view));
             QCOMPARE(view.cursorForPosition(QPoint(5, 5)).block().text(), topLine);
         }
-        QCOMPARE(view.document()->blockCount(), 201);
+        QVERIFY(view.document()->blockCount() <= 201);
         QVERIFY(!view.isFollowing());
         QVERIFY(bar->value() < bar->maximum());
     }
