@@ -410,8 +410,11 @@ int main(int argc, char** argv) {
         {QStringLiteral("floor (bare QPlainTextEdit)"), QCoreApplication::applicationFilePath()},
         {QStringLiteral("Kestrel"), QCoreApplication::applicationFilePath()}};
     for (const QString& other :
-         qEnvironmentVariable("KESTREL_BENCH_FLOOD").split(QDir::listSeparator(), Qt::SkipEmptyParts))
-        programs.append({QStringLiteral("Kestrel of ") + QFileInfo(other).absolutePath(), other});
+         qEnvironmentVariable("KESTREL_BENCH_FLOOD").split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
+        const QString label = QStringLiteral("Kestrel %1").arg(programs.size() - 1);
+        std::printf("%s: %s\n", qPrintable(label), qPrintable(other));
+        programs.append({label, other});
+    }
 
     struct Flood {
         const char* name;
@@ -427,6 +430,7 @@ int main(int argc, char** argv) {
         floods = {{"the flood asked for", only.at(0) == QLatin1String("users"), only.at(1).toInt()}};
 
     std::map<QString, std::map<int, Figures>> talkFigures;
+    bool farOff = false;
     for (const Flood& each : floods) {
         const QByteArray bytes = each.users ? users(each.count) : talk(each.count);
         std::printf("%s:\n", each.name);
@@ -440,6 +444,10 @@ int main(int argc, char** argv) {
             print(programs.at(i).first, figures, floor);
             if (!each.users)
                 talkFigures[programs.at(i).first][each.count] = figures;
+            // This build's Kestrel, far off what it should do: a flood not handled, a turn of a fifth of a
+            // second, or memory that grows with the flood.
+            if (i == 1 && (figures.eventUs < 0 || figures.longestTurnMs >= 200 || figures.residentMiB >= 300))
+                farOff = true;
         }
     }
     for (const auto& [label, byCount] : talkFigures) {
@@ -450,5 +458,8 @@ int main(int argc, char** argv) {
             std::printf("%s: 1,000,000 talk lines take %.1f times as long as 100,000\n", qPrintable(label),
                         10 * million->second.eventUs / tenth->second.eventUs);
     }
-    return 0;
+    if (farOff)
+        std::printf("Kestrel is far off: a flood was not handled, a turn lasted 200 ms or more, or it kept "
+                    "300 MiB or more\n");
+    return farOff ? 1 : 0;
 }

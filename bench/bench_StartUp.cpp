@@ -196,8 +196,11 @@ int main(int argc, char** argv) {
         {QStringLiteral("Kestrel"), self, QStringLiteral("kestrel")},
         {QStringLiteral("Kestrel, fonts loaded inline"), self, QStringLiteral("kestrel-inline")}};
     for (const QString& other :
-         qEnvironmentVariable("KESTREL_BENCH_STARTUP").split(QDir::listSeparator(), Qt::SkipEmptyParts))
-        starts.append({QStringLiteral("Kestrel of ") + other, other, QStringLiteral("kestrel")});
+         qEnvironmentVariable("KESTREL_BENCH_STARTUP").split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
+        const QString label = QStringLiteral("Kestrel %1").arg(starts.size() - 3);
+        std::printf("%s: %s\n", qPrintable(label), qPrintable(other));
+        starts.append({label, other, QStringLiteral("kestrel")});
+    }
 
     // Idle: the best of each counts.
     const QList<QList<double>> idle = timeStarts(starts, 40, -1);
@@ -229,6 +232,11 @@ int main(int argc, char** argv) {
         std::printf("  %-40s %7.1f ms, worst %7.1f ms (%.2fx the bare window)\n",
                     qPrintable(starts.at(i).label), median(busy.at(i)), worst(busy.at(i)),
                     median(busy.at(i)) / bareBusy);
+    }
+    // Far off: this build's Kestrel waited a second or more on the busy processor.
+    if (worst(busy.at(2)) >= 1000) {
+        std::printf("Kestrel's start-up on a busy processor lasted a second or more\n");
+        return 1;
     }
     return 0;
 }
