@@ -1,8 +1,6 @@
 #include "app/FontConfigLoader.h"
 
 #include <fontconfig/fontconfig.h>
-#include <pthread.h>
-#include <sched.h>
 
 #include <chrono>
 #include <thread>
@@ -20,8 +18,6 @@ FontConfigLoader::FontConfigLoader(std::function<void()> load)
     std::promise<void> loaded;
     m_loaded = loaded.get_future();
     std::thread([load = m_load, loaded = std::move(loaded)]() mutable {
-        const sched_param unused{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &unused);
         load();
         loaded.set_value();
     }).detach();

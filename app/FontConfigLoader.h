@@ -6,8 +6,8 @@
 // Loads the desktop's font configuration (fontconfig's) on a thread of its own. Reading it is the
 // largest single piece of work in starting a Qt window, and nothing needs it until the first window
 // measures text, so it is loaded while the application sets itself up (bench_ProgramStart shows the
-// gain). The thread has the idle priority: it takes a processor only when nothing else of the program
-// or the desktop wants it. Where the idle priority is refused, it loads at the usual one.
+// gain). The thread runs at the program's own priority: at the idle priority, a machine whose
+// processors are busy gave it no turn, and start-up waited for it (bench_StartUp measures both).
 //
 // `wait()` returns once the configuration is loaded; call it before the first window is made. On a
 // busy machine the thread may not get its turn: past a short wait the configuration is then loaded on

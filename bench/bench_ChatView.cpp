@@ -5,7 +5,7 @@
 //
 // Runs on the desktop in DISPLAY, or on Qt's offscreen platform when there is none.
 
-#include "chat/Colours.h"
+#include "base/Colours.h"
 #include "gui/ChatView.h"
 
 #include <QApplication>

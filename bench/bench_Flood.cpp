@@ -1,8 +1,15 @@
-// The whole program under a flood: the real main window logs on to a server in this process on
-// loopback, which then sends a channel of 5,000 or 20,000 users, or 10,000 or 100,000 talk lines, as
-// fast as the socket takes them. For each flood it prints the logon time (accepted connection to the
-// home channel handled), the events handled per second and the longest turn of the event loop while
-// the flood was handled, as a zero-interval timer sees it.
+// The whole program under a flood: the real main window, in a process of its own, logs on to a server
+// in this process on loopback, which then sends a channel of 1,000 to 20,000 users, or 10,000 to
+// 1,000,000 talk lines, as fast as the socket takes them. The floor takes its turn with it on every
+// flood: a bare program, a QPlainTextEdit in a window fed the same stream, that prints each event's
+// name and text as one line. For each it prints the logon time (accepted connection to the home channel
+// handled), the time per event (first flood byte written to the ping after the flood answered), the
+// longest turn of the event loop while the flood was handled (as a zero-interval timer sees it), and the
+// resident memory at the end and at its peak; then Kestrel's time against the floor's, and how the
+// time per talk line grows from 100,000 to 1,000,000 lines.
+// KESTREL_BENCH_SCROLLBACK sets Kestrel's Scrollback setting (the default when it is not set).
+// KESTREL_BENCH_FLOOD names other builds of this benchmark, separated by colons, whose Kestrel takes
+// its turns with the others, so that builds with and without a change are compared in one run.
 //
 // Runs on the desktop in DISPLAY, or on Qt's offscreen platform when there is none.
 
@@ -16,15 +23,22 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -77,27 +91,42 @@ QByteArray talk(int count) {
 // flood followed by a ping, whose answer says that the client has handled everything before it.
 class FloodServer : public QObject {
 public:
-    explicit FloodServer(QByteArray flood)
-        : m_flood(std::move(flood)) {
+    // `floor`: the client is the bare program, which logs on to nothing; the flood starts at once.
+    FloodServer(QByteArray flood, bool floor)
+        : m_flood(std::move(flood))
+        , m_floor(floor) {
         connect(&m_server, &QTcpServer::newConnection, this, [this] { onConnection(); });
         if (!m_server.listen(Address, 0))
             std::fprintf(stderr, "cannot listen: %s\n", qPrintable(m_server.errorString()));
     }
 
     bool listening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
+    bool floodStarted() const { return m_floodStarted; }
     // The Server setting that reaches this server.
     QByteArray serverText() const {
         return Address.toString().toUtf8() + ':' + QByteArray::number(m_server.serverPort());
     }
     qint64 logonNs = -1; // accepted connection to the home channel's ping answered
     qint64 floodNs = -1; // first flood byte written to the flood's ping answered
-    std::function<void()> floodStarts;
 
 private:
     void onConnection() {
         m_client = m_server.nextPendingConnection();
         m_clock.start();
         connect(m_client, &QTcpSocket::readyRead, this, [this] { onData(); });
+        if (m_floor) {
+            logonNs = 0;
+            startFlood();
+        }
+    }
+
+    void startFlood() {
+        QTimer::singleShot(50, this, [this] {
+            m_floodStarted = true;
+            m_clock.start();
+            write(m_flood + frame(0x25, dword(FloodCookie)));
+        });
     }
 
     void write(const QByteArray& bytes) {
@@ -107,7 +136,7 @@ private:
 
     void onData() {
         m_inbound += m_client->readAll();
-        if (!m_protocolByte && !m_inbound.isEmpty()) {
+        if (!m_protocolByte && !m_inbound.isEmpty() && !m_floor) {
             m_protocolByte = true;
             m_inbound.remove(0, 1);
         }
@@ -146,12 +175,7 @@ private:
         case 0x25:
             if (payload == dword(HomeCookie)) {
                 logonNs = m_clock.nsecsElapsed();
-                QTimer::singleShot(50, this, [this] {
-                    if (floodStarts)
-                        floodStarts();
-                    m_clock.start();
-                    write(m_flood + frame(0x25, dword(FloodCookie)));
-                });
+                startFlood();
             } else if (payload == dword(FloodCookie)) {
                 floodNs = m_clock.nsecsElapsed();
             }
@@ -164,29 +188,83 @@ private:
     QTcpServer m_server;
     QTcpSocket* m_client = nullptr;
     QByteArray m_flood;
+    bool m_floor;
     QByteArray m_inbound;
     bool m_protocolByte = false;
+    bool m_floodStarted = false;
     QElapsedTimer m_clock;
 };
 
 bool writeSettings(const QString& folder, const QByteArray& server) {
+    if (!QDir().mkpath(folder))
+        return false;
     QFile file(QDir(folder).filePath(QStringLiteral("kestrel.ini")));
     const QByteArray ini = "[Main]\r\nUsername=alice\r\nPassword=secret\r\nServer=" + server +
-                           "\r\nHome=" + Home + "\r\n[Other]\r\nAutoBnet=yes\r\n";
+                           "\r\nHome=" + Home + "\r\n[Other]\r\nAutoBnet=yes\r\n" +
+                           (qEnvironmentVariableIsSet("KESTREL_BENCH_SCROLLBACK")
+                                ? "[Kestrel]\r\nScrollback=" + qgetenv("KESTREL_BENCH_SCROLLBACK") + "\r\n"
+                                : QByteArray());
     return file.open(QIODevice::WriteOnly) && file.write(ini) == ini.size();
 }
 
-void flood(const char* what, int events, const QByteArray& bytes) {
-    FloodServer server(bytes);
-    if (!server.listening())
-        return;
-    QTemporaryDir folder;
-    if (!folder.isValid() || !writeSettings(folder.path(), server.serverText())) {
-        std::printf("%s: no settings folder\n", what);
-        return;
+// The resident memory in MiB, now ("VmRSS") or at its peak ("VmHWM").
+double residentMiB(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return -1;
+}
+
+// The bare program's side: cuts the stream by the frames' lengths and prints each chat event's name
+// and text as one line, answering the ping that ends the flood.
+class FloorClient : public QObject {
+public:
+    explicit FloorClient(quint16 port) {
+        m_window.setCentralWidget(&m_view);
+        m_window.resize(900, 600);
+        m_view.setReadOnly(true);
+        m_window.show();
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { onData(); });
+        m_socket.connectToHost(Address, port);
     }
 
-    // The longest gap between two runs of a zero-interval timer: the longest turn of the event loop.
+private:
+    void onData() {
+        m_inbound += m_socket.readAll();
+        qsizetype at = 0;
+        while (m_inbound.size() - at >= 4) {
+            const int length = qFromLittleEndian<quint16>(m_inbound.constData() + at + 2);
+            if (length < 4 || m_inbound.size() - at < length)
+                break;
+            const quint8 id = quint8(m_inbound.at(at + 1));
+            if (id == 0x25) {
+                m_socket.write(m_inbound.mid(at, length));
+            } else if (id == 0x0F && length > 28) {
+                const char* name = m_inbound.constData() + at + 28;
+                const qsizetype nameLength = qstrnlen(name, length - 28);
+                const char* text = name + nameLength + 1;
+                const qsizetype textLength = qstrnlen(text, qMax<qsizetype>(0, length - 29 - nameLength));
+                m_view.appendPlainText(QString::fromUtf8(name, nameLength) + QLatin1String(": ") +
+                                       QString::fromUtf8(text, textLength));
+            }
+            at += length;
+        }
+        m_inbound.remove(0, at);
+    }
+
+    QMainWindow m_window;
+    QPlainTextEdit m_view;
+    QTcpSocket m_socket;
+    QByteArray m_inbound;
+};
+
+// In the child: the program (or the floor) until the parent writes a line on standard input; then the
+// longest turn of the event loop (from the first flood byte on) and the memory, on standard output.
+int runChild(const QString& which, const QString& folder, quint16 port) {
     QElapsedTimer turnClock;
     qint64 longestTurnNs = 0;
     bool measuring = false;
@@ -197,30 +275,116 @@ void flood(const char* what, int events, const QByteArray& bytes) {
             longestTurnNs = std::max(longestTurnNs, turnClock.nsecsElapsed());
         turnClock.start();
     });
-    server.floodStarts = [&] {
-        turnClock.start();
-        measuring = true;
-        turns.start();
-    };
+    turns.start();
+    // The parent says when the flood starts ("s") and when it has been handled ("e").
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    bool ended = false;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char said = 0;
+        if (::read(STDIN_FILENO, &said, 1) != 1 || said == 'e') {
+            ended = true;
+            QCoreApplication::quit();
+        } else if (said == 's') {
+            turnClock.start();
+            measuring = true;
+        }
+    });
 
-    auto window = std::make_unique<MainWindow>();
-    auto program = std::make_unique<Program>(*window, folder.path());
-    window->show();
-    if (!runEventLoopUntil([&] { return server.floodNs >= 0; }, 600000)) {
-        std::printf("%s: the flood was not handled in time\n", what);
-        return;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<FloorClient> floor;
+    if (which == QLatin1String("floor")) {
+        floor = std::make_unique<FloorClient>(port);
+    } else {
+        window = std::make_unique<MainWindow>();
+        program = std::make_unique<Program>(*window, folder);
+        window->show();
+    }
+    QApplication::exec();
+    if (!ended)
+        return 1;
+    std::printf("%.3f %.1f %.1f\n", longestTurnNs / 1e6, residentMiB("VmRSS:"), residentMiB("VmHWM:"));
+    std::fflush(stdout);
+    // Ending the process is the quickest way out of a million lines.
+    std::_Exit(0);
+}
+
+struct Figures {
+    double logonMs = -1;
+    double eventUs = -1;
+    double longestTurnMs = -1;
+    double residentMiB = -1;
+    double peakMiB = -1;
+};
+
+// One flood against one program: `program` is a build of this benchmark, `which` "kestrel" or
+// "floor". The figures stay at -1 when the flood was not handled.
+Figures flood(const QString& program, const QString& which, int events, const QByteArray& bytes) {
+    Figures figures;
+    const bool isFloor = which == QLatin1String("floor");
+    FloodServer server(bytes, isFloor);
+    QTemporaryDir home;
+    if (!server.listening() || !home.isValid() ||
+        !writeSettings(home.filePath(QStringLiteral("config/kestrel")), server.serverText()))
+        return figures;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The password key, settings and logs stay in a folder of the run's own.
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+        environment.insert(
+            QString::fromLatin1(name),
+            home.filePath(QString::fromLatin1(name).section(QLatin1Char('_'), 1, 1).toLower()));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setReadChannel(QProcess::StandardOutput);
+    QObject::connect(&child, &QProcess::readyReadStandardError, [&child] {
+        const QByteArray said = child.readAllStandardError();
+        std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
+    });
+    child.start(program, {QStringLiteral("child"), which, home.filePath(QStringLiteral("config/kestrel")),
+                          QString::number(server.port())});
+    bool told = false;
+    const bool handled = runEventLoopUntil(
+        [&] {
+            if (!told && server.floodStarted()) {
+                told = true;
+                child.write("s");
+            }
+            return server.floodNs >= 0 || child.state() == QProcess::NotRunning;
+        },
+        900000);
+    if (!handled || server.floodNs < 0) {
+        child.kill();
+        child.waitForFinished(10000);
+        return figures;
     }
     // What the last turns still do (a repaint, the user list brought up to date) counts too.
     runEventLoopUntil([] { return false; }, 300);
-    measuring = false;
-    turns.stop();
+    child.write("e");
+    if (!child.waitForFinished(60000))
+        child.kill();
+    const QList<QByteArray> said = child.readAllStandardOutput().trimmed().split(' ');
+    if (said.size() != 3)
+        return figures;
+    figures.logonMs = server.logonNs / 1e6;
+    figures.eventUs = server.floodNs / 1e3 / events;
+    figures.longestTurnMs = said.at(0).toDouble();
+    figures.residentMiB = said.at(1).toDouble();
+    figures.peakMiB = said.at(2).toDouble();
+    return figures;
+}
 
-    std::printf("%-22s logon %6.1f ms, %8.0f events/s (%.1f us each), longest turn %7.1f ms\n", what,
-                server.logonNs / 1e6, events / (server.floodNs / 1e9), server.floodNs / 1e3 / events,
-                longestTurnNs / 1e6);
+void print(const QString& label, const Figures& figures, const Figures& floor) {
+    if (figures.eventUs < 0) {
+        std::printf("  %-34s the flood was not handled in time\n", qPrintable(label));
+        return;
+    }
+    std::printf("  %-34s logon %6.1f ms, %7.2f us/event (%.2f of the floor), longest turn %7.1f ms, "
+                "%6.0f MiB at the end, %6.0f MiB peak\n",
+                qPrintable(label), figures.logonMs, figures.eventUs,
+                floor.eventUs > 0 ? figures.eventUs / floor.eventUs : -1.0, figures.longestTurnMs,
+                figures.residentMiB, figures.peakMiB);
     std::fflush(stdout);
-    program.reset();
-    window.reset();
 }
 
 } // namespace
@@ -229,34 +393,73 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The password key and any settings stay in a folder of the run's own.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        QDir().mkpath(home.filePath(QStringLiteral("runtime")));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")).toUtf8());
+    if (argc == 5 && qstrcmp(argv[1], "child") == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                        quint16(QByteArray(argv[4]).toUInt()));
     }
-    QApplication app(argc, argv);
-    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    QCoreApplication app(argc, argv);
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    std::printf("platform %s\n", qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                     ? "of the desktop"
+                                     : qgetenv("QT_QPA_PLATFORM").constData());
 
-    // One flood only, by its name's first word and count ("users 20000"), for a profiler.
-    const QStringList only = QCoreApplication::arguments().mid(1);
-    if (only.size() == 2) {
-        const int count = only.at(1).toInt();
-        if (only.at(0) == QLatin1String("users"))
-            flood("users", count, users(count));
-        else
-            flood("talk lines", count, talk(count));
-        return 0;
+    QList<std::pair<QString, QString>> programs = {
+        {QStringLiteral("floor (bare QPlainTextEdit)"), QCoreApplication::applicationFilePath()},
+        {QStringLiteral("Kestrel"), QCoreApplication::applicationFilePath()}};
+    for (const QString& other :
+         qEnvironmentVariable("KESTREL_BENCH_FLOOD").split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
+        const QString label = QStringLiteral("Kestrel %1").arg(programs.size() - 1);
+        std::printf("%s: %s\n", qPrintable(label), qPrintable(other));
+        programs.append({label, other});
     }
-    flood("1,000 users", 1000, users(1000));
-    flood("5,000 users", 5000, users(5000));
-    flood("20,000 users", 20000, users(20000));
-    flood("10,000 talk lines", 10000, talk(10000));
-    flood("100,000 talk lines", 100000, talk(100000));
-    return 0;
+
+    struct Flood {
+        const char* name;
+        bool users;
+        int count;
+    };
+    QList<Flood> floods = {{"1,000 users", true, 1000},           {"5,000 users", true, 5000},
+                           {"20,000 users", true, 20000},         {"10,000 talk lines", false, 10000},
+                           {"100,000 talk lines", false, 100000}, {"1,000,000 talk lines", false, 1000000}};
+    // One flood only, by its first word and count ("talk 1000000"), for a profiler.
+    const QStringList only = QCoreApplication::arguments().mid(1);
+    if (only.size() == 2)
+        floods = {{"the flood asked for", only.at(0) == QLatin1String("users"), only.at(1).toInt()}};
+
+    std::map<QString, std::map<int, Figures>> talkFigures;
+    bool farOff = false;
+    for (const Flood& each : floods) {
+        const QByteArray bytes = each.users ? users(each.count) : talk(each.count);
+        std::printf("%s:\n", each.name);
+        Figures floor;
+        for (qsizetype i = 0; i < programs.size(); ++i) {
+            const Figures figures =
+                flood(programs.at(i).second, i == 0 ? QStringLiteral("floor") : QStringLiteral("kestrel"),
+                      each.count, bytes);
+            if (i == 0)
+                floor = figures;
+            print(programs.at(i).first, figures, floor);
+            if (!each.users)
+                talkFigures[programs.at(i).first][each.count] = figures;
+            // This build's Kestrel, far off what it should do: a flood not handled, a turn of a fifth of a
+            // second, or memory that grows with the flood.
+            if (i == 1 && (figures.eventUs < 0 || figures.longestTurnMs >= 200 || figures.residentMiB >= 300))
+                farOff = true;
+        }
+    }
+    for (const auto& [label, byCount] : talkFigures) {
+        const auto tenth = byCount.find(100000);
+        const auto million = byCount.find(1000000);
+        if (tenth != byCount.end() && million != byCount.end() && tenth->second.eventUs > 0 &&
+            million->second.eventUs > 0)
+            std::printf("%s: 1,000,000 talk lines take %.1f times as long as 100,000\n", qPrintable(label),
+                        10 * million->second.eventUs / tenth->second.eventUs);
+    }
+    if (farOff)
+        std::printf("Kestrel is far off: a flood was not handled, a turn lasted 200 ms or more, or it kept "
+                    "300 MiB or more\n");
+    return farOff ? 1 : 0;
 }

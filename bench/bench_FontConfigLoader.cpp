@@ -1,10 +1,10 @@
 // How long waiting for the font configuration lasts on a busy machine: the process is held to one
-// processor that another thread keeps busy, so the loading thread, at idle priority, gets next to no
-// turn and waiting gives up and loads the configuration itself. Each run is a process of its own, as
+// processor that another thread keeps busy, which the loading thread shares; where it gets no turn in
+// time, waiting gives up and loads the configuration itself. Each run is a process of its own, as
 // the configuration loads once a process. Prints the longest and the shortest wait, and fails when a
 // wait lasted a second or more.
 
-#include "platform/FontConfigLoader.h"
+#include "app/FontConfigLoader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,10 @@
 // Start-up to the shown window: the real main window against a bare Qt main window, each in a process
-// of its own started from here, from the start of the process to the window shown (the best of several
-// runs, taken in turns).
+// of its own started from here, from the start of the process to the window shown, taken in turns. On
+// an idle machine the best of several runs counts; then again with the process held to one processor
+// that a busy loop shares, where the median and the worst count. Kestrel is timed as it starts (the font
+// configuration loading on its thread) and with the configuration loaded on the main thread instead.
+// KESTREL_BENCH_STARTUP names other builds of this benchmark, separated by colons, whose Kestrel takes
+// its turns with the others, so that builds with and without a change are compared in one run.
 
 #include "app/FontConfigLoader.h"
 #include "app/Program.h"
@@ -12,6 +16,7 @@
 #include "SettledSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -20,9 +25,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <fontconfig/fontconfig.h>
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -57,9 +67,12 @@ private:
 int showWindow(const QString& which, std::optional<FontConfigLoader>& fontConfig) {
     std::unique_ptr<QWidget> window;
     std::unique_ptr<Program> program;
-    if (which == QLatin1String("kestrel")) {
+    if (which.startsWith(QLatin1String("kestrel"))) {
         QApplication::setWindowIcon(ProgramIcon::icon());
-        fontConfig->wait();
+        if (fontConfig)
+            fontConfig->wait();
+        else
+            FcInit();
         auto main = std::make_unique<MainWindow>();
         program = std::make_unique<Program>(*main, ConfigFolder::path());
         window = std::move(main);
@@ -79,17 +92,80 @@ int showWindow(const QString& which, std::optional<FontConfigLoader>& fontConfig
     return QApplication::exec();
 }
 
-// Milliseconds from starting a child to its "shown", or -1 when it never says so.
-double startMs(const QString& which) {
+// A process to time: a program and its argument.
+struct Start {
+    QString label;
+    QString program;
+    QString which;
+};
+
+// Milliseconds from starting a child to its "shown", or -1 when it never says so. With `processor`
+// at 0 or more, the child runs on that processor alone.
+double startMs(const Start& start, int processor) {
     QProcess child;
+    if (processor >= 0) {
+        child.setChildProcessModifier([processor] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(processor, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        });
+    }
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {which});
-    if (!child.waitForReadyRead(10000))
+    child.start(start.program, {start.which});
+    if (!child.waitForReadyRead(20000))
         return -1;
     const double elapsed = clock.nsecsElapsed() / 1e6;
-    child.waitForFinished(10000);
+    child.waitForFinished(20000);
     return elapsed;
+}
+
+// Keeps one processor busy while it lives.
+class BusyLoop {
+public:
+    explicit BusyLoop(int processor)
+        : m_thread([this, processor] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(processor, &one);
+            sched_setaffinity(0, sizeof one, &one);
+            while (m_busy.load(std::memory_order_relaxed)) {
+            }
+        }) {}
+    ~BusyLoop() {
+        m_busy = false;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_busy{true};
+    std::thread m_thread;
+};
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+double worst(const QList<double>& values) {
+    return *std::max_element(values.begin(), values.end());
+}
+
+// Runs every start `runs` times in turns; each start's times, or an empty list when one failed.
+QList<QList<double>> timeStarts(const QList<Start>& starts, int runs, int processor) {
+    QList<QList<double>> times(starts.size());
+    for (int run = 0; run < runs; ++run) {
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            const double ms = startMs(starts.at(i), processor);
+            if (ms < 0) {
+                std::fprintf(stderr, "the %s window was never shown\n", qPrintable(starts.at(i).label));
+                return {};
+            }
+            times[i].append(ms);
+        }
+    }
+    return times;
 }
 
 } // namespace
@@ -113,25 +189,54 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     if (!home.isValid() || !settleHome(home.path()))
         return 1;
-    // The three take turns, so that a busy moment of the machine weighs on all alike; the best of each
-    // counts.
-    const QStringList windows = {QStringLiteral("bare"), QStringLiteral("bare-sized"),
-                                 QStringLiteral("kestrel")};
-    constexpr int Runs = 60;
-    QList<double> best(windows.size(), 1e9);
-    for (int run = 0; run < Runs; ++run) {
-        for (qsizetype i = 0; i < windows.size(); ++i) {
-            const double ms = startMs(windows.at(i));
-            if (ms < 0) {
-                std::fprintf(stderr, "the %s window was never shown\n", qPrintable(windows.at(i)));
-                return 1;
-            }
-            best[i] = std::min(best.at(i), ms);
-        }
+    const QString self = QCoreApplication::applicationFilePath();
+    QList<Start> starts = {
+        {QStringLiteral("bare Qt window"), self, QStringLiteral("bare")},
+        {QStringLiteral("at Kestrel's size"), self, QStringLiteral("bare-sized")},
+        {QStringLiteral("Kestrel"), self, QStringLiteral("kestrel")},
+        {QStringLiteral("Kestrel, fonts loaded inline"), self, QStringLiteral("kestrel-inline")}};
+    for (const QString& other :
+         qEnvironmentVariable("KESTREL_BENCH_STARTUP").split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
+        const QString label = QStringLiteral("Kestrel %1").arg(starts.size() - 3);
+        std::printf("%s: %s\n", qPrintable(label), qPrintable(other));
+        starts.append({label, other, QStringLiteral("kestrel")});
     }
+
+    // Idle: the best of each counts.
+    const QList<QList<double>> idle = timeStarts(starts, 40, -1);
+    if (idle.isEmpty())
+        return 1;
+    const double bareIdle = *std::min_element(idle.at(0).begin(), idle.at(0).end());
+    std::printf("start-up to the shown window, idle (best of %lld):\n",
+                static_cast<long long>(idle.at(0).size()));
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const double best = *std::min_element(idle.at(i).begin(), idle.at(i).end());
+        std::printf("  %-40s %7.1f ms (%.2fx the bare window)\n", qPrintable(starts.at(i).label), best,
+                    best / bareIdle);
+    }
+
+    // One processor, shared with a busy loop: the median and the worst count.
+    const int processor = sched_getcpu();
+    QList<QList<double>> busy;
+    {
+        BusyLoop loop(processor);
+        busy = timeStarts(starts, 20, processor);
+    }
+    if (busy.isEmpty())
+        return 1;
+    const double bareBusy = median(busy.at(0));
     std::printf(
-        "start-up to the shown window: bare Qt window %.1f ms, at Kestrel's size %.1f ms, Kestrel %.1f "
-        "ms (%.2fx, %.2fx)\n",
-        best.at(0), best.at(1), best.at(2), best.at(2) / best.at(0), best.at(2) / best.at(1));
+        "start-up to the shown window on one processor shared with a busy loop (median, worst of %lld):\n",
+        static_cast<long long>(busy.at(0).size()));
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        std::printf("  %-40s %7.1f ms, worst %7.1f ms (%.2fx the bare window)\n",
+                    qPrintable(starts.at(i).label), median(busy.at(i)), worst(busy.at(i)),
+                    median(busy.at(i)) / bareBusy);
+    }
+    // Far off: this build's Kestrel waited a second or more on the busy processor.
+    if (worst(busy.at(2)) >= 1000) {
+        std::printf("Kestrel's start-up on a busy processor lasted a second or more\n");
+        return 1;
+    }
     return 0;
 }

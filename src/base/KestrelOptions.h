@@ -26,4 +26,8 @@ struct KestrelOptions {
     // "PasswordStore": "file" keeps the saved password in the settings file's protected form even where
     // a desktop keyring runs; any other text, a missing key too, uses the keyring where one runs.
     bool passwordInFile = false;
+    // "Scrollback": the chat view keeps this many lines at most, dropping the oldest; 0 keeps every line.
+    static constexpr int DefaultScrollback = 10000;
+    static constexpr int LongestScrollback = 10000000;
+    int scrollback = DefaultScrollback;
 };

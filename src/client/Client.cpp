@@ -164,6 +164,7 @@ void Client::loadSettings() {
     showChatCaption(Logon::notConnectedCaption());
     shared.appStartTime = m_seams.ticks.now();
     emit chatFontSizeChanged(settings.fontSize.value_or(StartFontSizePoints));
+    emit scrollbackChanged(options.scrollback);
     m_chatSender.setPacing(options.sendPacing);
     m_chatSender.setQuota(options.quota);
     m_chatLog.setChoices(m_optionsFile.loadLog());

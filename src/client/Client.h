@@ -126,6 +126,8 @@ signals:
     void captionChanged(const QString& caption);
     // The chat view's font size of the settings, at start-up.
     void chatFontSizeChanged(double points);
+    // The most lines the chat view keeps (0: every line), from the settings.
+    void scrollbackChanged(int lines);
     void accountManagerWanted();
     void realmWindowWanted();
     // The server's channel list, for the channel list window (not shown by it).

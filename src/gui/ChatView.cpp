@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QUrl>
@@ -34,14 +35,6 @@ QString escapedForLog(const QString& text) {
             escaped += ch;
     }
     return escaped;
-}
-
-// Whether the text ends its line (the document breaks lines at any of these).
-bool endsLine(const QString& text) {
-    if (text.isEmpty())
-        return false;
-    const char16_t last = text.back().unicode();
-    return last == u'\n' || last == u'\r' || last == 0x2028 || last == 0x2029;
 }
 } // namespace
 
@@ -104,6 +97,38 @@ qsizetype ChatView::length() const {
     return qsizetype(text->characterCount()) + text->blockCount() - 2;
 }
 
+void ChatView::setScrollback(int lines) {
+    closeEdit();
+    m_scrollback = qMax(lines, 0);
+    OwnChange own(*this);
+    dropOldestLines();
+}
+
+void ChatView::dropOldestLines() {
+    QTextDocument* text = document();
+    // The last block is the line under way (empty after a line break).
+    if (m_scrollback <= 0 || text->blockCount() - 1 <= m_scrollback)
+        return;
+    // A reader's top line, which the dropping would move out of sight: a cursor at its start moves with
+    // the text, and the lines within it that were scrolled past stay so.
+    QTextCursor readerTop;
+    int linesIntoTop = 0;
+    if (!m_follow) {
+        const QTextBlock top = firstVisibleBlock();
+        readerTop = QTextCursor(top);
+        linesIntoTop = verticalScrollBar()->value() - top.firstLineNumber();
+    }
+    // The document drops its first blocks beyond its most, and then reclaims their memory.
+    text->setMaximumBlockCount(m_scrollback - m_scrollback / 10 + 1);
+    text->setMaximumBlockCount(0);
+    if (m_follow) {
+        if (!isAtBottom())
+            scrollToBottom();
+    } else {
+        verticalScrollBar()->setValue(readerTop.block().firstLineNumber() + qMax(linesIntoTop, 0));
+    }
+}
+
 void ChatView::setFontPointSize(double points) {
     QFont sized = font();
     sized.setPointSizeF(points);
@@ -111,20 +136,20 @@ void ChatView::setFontPointSize(double points) {
 }
 
 void ChatView::setChatFontSize(int points) {
-    closeLine();
+    closeEdit();
     // The plain text separates lines with "\n"; kept with "\r\n", as everything else is printed.
     const QString kept = toPlainText().replace(QLatin1Char('\n'), LineEnd);
     setFontPointSize(points);
     clearBuffers();
     emptyView();
     print(QString(), kept, NormalColour, QString(), 0);
-    closeLine();
+    closeEdit();
     scrollToBottom();
 }
 
 bool ChatView::event(QEvent* event) {
-    // Whatever reaches the view sees whole lines.
-    closeLine();
+    // Whatever reaches the view sees the text laid out.
+    closeEdit();
     const QEvent::Type type = event->type();
     bool handled = false;
     {
@@ -151,7 +176,7 @@ bool ChatView::event(QEvent* event) {
 }
 
 bool ChatView::viewportEvent(QEvent* event) {
-    closeLine();
+    closeEdit();
     const QEvent::Type type = event->type();
     bool handled = false;
     {
@@ -191,7 +216,7 @@ bool ChatView::isUserInput(QEvent::Type type) {
 }
 
 void ChatView::emptyView() {
-    closeLine();
+    closeEdit();
     clear();
     m_readMarker.clear();
     m_end = QTextCursor(document());
@@ -219,24 +244,19 @@ void ChatView::print(const QString& stamp, const QString& text1, quint32 colour1
     if (drawLater)
         area->setUpdatesEnabled(false);
 
-    if (!m_lineOpen) {
+    if (!m_editOpen) {
         if (m_end.isNull() || m_end.document() != document())
             m_end = QTextCursor(document());
         m_end.movePosition(QTextCursor::End);
         m_end.beginEditBlock();
-        m_lineOpen = true;
+        m_editOpen = true;
+        m_turnEnd.start();
     }
     insertPiece(stamp, Colour::White);
     insertPiece(text1, colour1);
     if (!text2.isEmpty())
         insertPiece(text2, colour2);
-    if (endsLine(text2.isEmpty() ? text1 : text2))
-        closeLine();
-    else if (!m_turnEnd.isActive())
-        m_turnEnd.start();
 
-    if (m_follow && !isAtBottom())
-        scrollToBottom();
     if (drawLater)
         area->setUpdatesEnabled(true);
 }
@@ -283,31 +303,35 @@ void ChatView::insertPiece(const QString& text, quint32 colour) {
 }
 
 QString ChatView::linkAt(const QPoint& position) const {
+    // Where the links are is known once the text is laid out.
+    const_cast<ChatView*>(this)->closeEdit();
     const QString address = anchorAt(position);
     const bool web = address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
                      address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     return web ? address : QString();
 }
 
-void ChatView::closeLine() {
-    if (!m_lineOpen)
+void ChatView::closeEdit() {
+    if (!m_editOpen)
         return;
-    m_lineOpen = false;
+    m_editOpen = false;
     OwnChange own(*this);
     QWidget* area = viewport();
     const bool drawLater = area->updatesEnabled();
     if (drawLater)
         area->setUpdatesEnabled(false);
-    // The document lays the line out now, once; the range grows and a following view goes along.
+    // The document lays the turn's lines out now, once; the range grows and a following view goes
+    // along.
     m_end.endEditBlock();
     if (m_follow && !isAtBottom())
         scrollToBottom();
+    dropOldestLines();
     if (drawLater)
         area->setUpdatesEnabled(true);
 }
 
 void ChatView::endOfTurn() {
-    closeLine();
+    closeEdit();
 }
 
 void ChatView::onRangeChanged() {
@@ -334,7 +358,7 @@ QColor ChatView::highlightBackground() {
 }
 
 void ChatView::highlightLastLine() {
-    closeLine();
+    closeEdit();
     // The last block is the empty one the next line goes into; the line just ended is the one before.
     const QTextBlock line = document()->lastBlock().previous();
     if (!line.isValid())
@@ -345,7 +369,7 @@ void ChatView::highlightLastLine() {
 }
 
 void ChatView::moveReadMarker() {
-    closeLine();
+    closeEdit();
     m_readMarker.moveToEnd();
     viewport()->update();
 }
@@ -365,7 +389,7 @@ bool ChatView::scrollToReadMarker() {
 }
 
 void ChatView::showPosition(int position) {
-    closeLine();
+    closeEdit();
     QTextCursor place(document());
     place.setPosition(qBound(0, position, document()->characterCount() - 1));
     setTextCursor(place);

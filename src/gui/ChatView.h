@@ -24,9 +24,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcChatView)
 // the newest line unless the user has scrolled up to read: only the user's own scrolling (the scroll
 // bar, the wheel, keys, a selection dragged) stops or resumes following, and while it follows the view
 // goes to the end whenever its range grows (the view lays wrapped lines out some time after they
-// came) and on every resize. Appending costs the same however long the view has grown: the pieces of
-// one line go into the document as one edit, and the view is drawn at its new place once per turn of
-// the event loop, however many lines came in that turn.
+// came) and on every resize. Appending costs the same however long the view has grown: every line
+// of one turn of the event loop goes into the document as one edit, which the document lays out once
+// at the end of the turn (or as soon as anything reaches the view, or layOut() is called), and the view
+// is drawn at its new place once per turn, however many lines came in that turn.
 class ChatView : public QPlainTextEdit, public ChatSink {
     Q_OBJECT
 public:
@@ -43,6 +44,14 @@ public:
     // The length of the view's text with each line break counted as two characters ("\r\n").
     qsizetype length() const override;
 
+    // Keeps at most this many lines (and the line under way), dropping the oldest whole lines as new
+    // ones come; 0 keeps every line. Once there are more, the oldest go down to nine tenths of the
+    // most, so that the dropping (a pass of the document over all it keeps) comes once per tenth of the
+    // most, not on every turn. A reader who scrolled up keeps reading the same lines while older ones
+    // go.
+    void setScrollback(int lines);
+    int scrollback() const { return m_scrollback; }
+
     // Sets the font size only (at start, from the settings).
     void setFontPointSize(double points);
     // The "Font Size" menu items: the kept text is shown again in the new size, all in NormalColour,
@@ -58,6 +67,9 @@ public:
     bool isFollowing() const { return m_follow; }
     // The http or https address of the link at a point of the viewport; empty where there is none.
     QString linkAt(const QPoint& position) const;
+    // Ends the turn's edit now: the text is laid out, the scroll range is current and a following view
+    // is at the end. Done by itself at the end of the turn and before any event reaches the view.
+    void layOut() { closeEdit(); }
 
     // The stamp before each line from now on (TimeStampClock::setFormat).
     void setTimeStampFormat(const QString& format) { m_clock.setFormat(format); }
@@ -90,14 +102,15 @@ private:
     void emptyView();
     bool isAtBottom() const;
     void scrollToBottom();
-    // Puts the pieces of one print call in; the edit stays open while the line does, so a line printed
-    // by several calls is one edit too.
+    // Puts the pieces of one print call in, into the turn's edit.
     void print(const QString& stamp, const QString& text1, quint32 colour1, const QString& text2,
                quint32 colour2);
     // Inserts one piece at the end of the text in its colour, leaving the text before it as it was.
     void insertPiece(const QString& text, quint32 colour);
-    // Ends the edit of an open line: the document lays it out and the range grows.
-    void closeLine();
+    // Ends the turn's edit: the document lays out what came and the range grows.
+    void closeEdit();
+    // Drops the oldest lines once more than the scrollback are kept.
+    void dropOldestLines();
     void endOfTurn();
     void onRangeChanged();
     void onValueChanged(int value);
@@ -109,9 +122,10 @@ private:
     TimeStampClock m_clock;
     ReadMarker m_readMarker;
     QTextCursor m_end;
-    bool m_lineOpen = false;
+    bool m_editOpen = false;
+    int m_scrollback = 0;
     bool m_follow = true;
     int m_ownChanges = 0;
-    // Ends the turn's appends: closes an open line, and the view is drawn once.
+    // Ends the turn's appends: closes the edit, and the view is drawn once.
     QTimer m_turnEnd;
 };

@@ -155,6 +155,7 @@ void MainWindow::attach(Client& client) {
     connect(&client.userList(), &UserListModel::channelBoxChanged, m_channelBox, &QLineEdit::setText);
     connect(&client, &Client::captionChanged, this, &MainWindow::setCaption);
     connect(&client, &Client::chatFontSizeChanged, this, &MainWindow::setChatFontSize);
+    connect(&client, &Client::scrollbackChanged, m_chatView, &ChatView::setScrollback);
     connect(&client, &Client::accountManagerWanted, this, &MainWindow::showAccountManager);
     connect(&client, &Client::realmWindowWanted, this, &MainWindow::showRealmWindow);
     connect(&client, &Client::channelListChanged, this, &MainWindow::setChannelList);

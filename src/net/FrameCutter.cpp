@@ -19,7 +19,9 @@ bool FrameCutter::append(const QByteArray& bytes, const Deliver& deliver) {
 }
 
 void FrameCutter::add(const QByteArray& bytes) {
-    if (m_offset > 0) {
+    // The handed-on bytes are dropped only once they outweigh the rest, so that the bytes still
+    // waiting are moved now and then, never on every read: each byte is moved about once on average.
+    if (m_offset > 0 && m_offset >= m_buffer.size() - m_offset) {
         m_buffer.remove(0, m_offset);
         m_offset = 0;
     }

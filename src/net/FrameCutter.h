@@ -40,7 +40,8 @@ public:
 private:
     FrameHeader m_header;
     QByteArray m_buffer;
-    // Start of the bytes not yet handed on; the handed-on ones are removed when bytes are added.
+    // Start of the bytes not yet handed on; the handed-on ones are removed when bytes are added and
+    // they are at least half the buffer.
     qsizetype m_offset = 0;
     int m_badLength = 0;
 };

@@ -18,8 +18,22 @@ ReceiveLoop::ReceiveLoop(Socket& socket, FrameHeader header, Deliver deliver, QO
 }
 
 void ReceiveLoop::onDataArrived() {
-    m_cutter.add(m_socket.readAll());
+    readMore();
     deliverWaiting();
+}
+
+bool ReceiveLoop::readMore() {
+    bool read = false;
+    m_full = false;
+    while (m_cutter.buffered() < WaitingBound) {
+        const QByteArray bytes = m_socket.read(WaitingBound - m_cutter.buffered());
+        if (bytes.isEmpty())
+            return read;
+        m_cutter.add(bytes);
+        read = true;
+    }
+    m_full = true;
+    return read;
 }
 
 void ReceiveLoop::deliverWaiting() {
@@ -42,9 +56,21 @@ void ReceiveLoop::deliverWaiting() {
     // Only a running event loop comes back for the rest; called outside one (straight from code that
     // feeds bytes in, or from a bare processEvents), the loop hands on everything it has.
     const bool sliced = thread()->loopLevel() > 0;
+    const auto inTime = [&] {
+        return !sliced || slice.nsecsElapsed() < TimeSliceNs;
+    };
     FrameCutter::Step step = FrameCutter::Step::Delivered;
-    while (step == FrameCutter::Step::Delivered && (!sliced || slice.nsecsElapsed() < TimeSliceNs))
+    while (inTime()) {
+        // Below half the bound, a loop that stopped reading takes more; a message waiting for its rest
+        // looks for it too.
+        if (m_full && m_cutter.buffered() < WaitingBound / 2)
+            readMore();
         step = m_cutter.deliverNext(deliver);
+        if (step == FrameCutter::Step::Waiting && m_socket.isConnected() && readMore())
+            step = FrameCutter::Step::Delivered;
+        if (step != FrameCutter::Step::Delivered)
+            break;
+    }
     m_delivering = false;
 
     if (step == FrameCutter::Step::BadLength) {

@@ -22,6 +22,10 @@ public:
     // Writes the bytes in one send; false, and nothing happens, when the socket is not connected.
     virtual bool send(const QByteArray& bytes) = 0;
     virtual QByteArray readAll() = 0;
+    // Takes at most `maxBytes` of what has arrived; empty when nothing waits. A socket holds only a
+    // bounded amount itself: while what it holds is not taken, it reads nothing more from the system,
+    // and the peer waits.
+    virtual QByteArray read(qint64 maxBytes) = 0;
     // Closes whatever the state; our own close never reports closedByPeer.
     virtual void close() = 0;
 

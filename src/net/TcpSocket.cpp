@@ -31,6 +31,7 @@ TcpSocket::TcpSocket(QObject* parent)
     : Socket(parent)
     , m_socket(this)
     , m_connectTimer(this) {
+    m_socket.setReadBufferSize(ReadBufferBytes);
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(ConnectTimeoutMs);
     connect(&m_connectTimer, &QTimer::timeout, this, &TcpSocket::onConnectTimeout);
@@ -85,6 +86,13 @@ bool TcpSocket::send(const QByteArray& bytes) {
 
 QByteArray TcpSocket::readAll() {
     return m_socket.readAll();
+}
+
+QByteArray TcpSocket::read(qint64 maxBytes) {
+    // Taking bytes out of a full buffer lets the socket read from the system again.
+    if (maxBytes <= 0 || m_socket.bytesAvailable() == 0)
+        return QByteArray();
+    return m_socket.read(maxBytes);
 }
 
 void TcpSocket::close() {

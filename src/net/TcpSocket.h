@@ -21,9 +21,12 @@ public:
     bool isConnected() const override;
     bool send(const QByteArray& bytes) override;
     QByteArray readAll() override;
+    QByteArray read(qint64 maxBytes) override;
     void close() override;
 
     static constexpr int ConnectTimeoutMs = 15000;
+    // What the socket holds at most of the bytes received and not yet taken; more waits in the system.
+    static constexpr qint64 ReadBufferBytes = 64 * 1024;
 
 private:
     void onConnected();

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 constexpr int MaxPartBytes = 200;
@@ -24,9 +26,10 @@ bool containsPager(const QString& line, const QString& pager) {
 
 } // namespace
 
-ChatLog::ChatLog(const QString& folder, ChatSink& chat)
+ChatLog::ChatLog(const QString& folder, ChatSink& chat, LocalNow now)
     : m_folder(folder)
-    , m_chat(chat) {}
+    , m_chat(chat)
+    , m_now(now ? std::move(now) : [] { return QDateTime::currentDateTime(); }) {}
 
 QString ChatLog::defaultFolder() {
     return ConfigFolder::secretsFolder() + QStringLiteral("/logs");
@@ -154,9 +157,17 @@ bool ChatLog::open(const QString& path) {
     return true;
 }
 
+void ChatLog::record(LogEvent event, const QString& line) {
+    if (wants(event, line))
+        write(line, m_now());
+}
+
 void ChatLog::record(LogEvent event, const QString& line, const QDateTime& when) {
-    if (!wants(event, line))
-        return;
+    if (wants(event, line))
+        write(line, when);
+}
+
+void ChatLog::write(const QString& line, const QDateTime& when) {
     const QString path = filePath(when.date());
     if (!open(path))
         return;

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class ChatSink;
 
 // The chat log: while logging is on, each chosen chat event is appended as one plain text line, with its
@@ -22,8 +24,12 @@ class ChatSink;
 // program starts again: the chat goes on as if nothing were logged.
 class ChatLog {
 public:
-    // `folder` holds the server folders; defaultFolder() in the program.
-    ChatLog(const QString& folder, ChatSink& chat);
+    // The local time now.
+    using LocalNow = std::function<QDateTime()>;
+
+    // `folder` holds the server folders; defaultFolder() in the program. `now` tells the time of the
+    // lines recorded without one (the system's clock by default).
+    ChatLog(const QString& folder, ChatSink& chat, LocalNow now = {});
 
     // $XDG_DATA_HOME/kestrel/logs, by default ~/.local/share/kestrel/logs.
     static QString defaultFolder();
@@ -53,7 +59,10 @@ public:
     // One event as the chat view shows it, without time stamp or line end. It is written when logging is
     // on and the event is chosen (or a pager word is in it); a line break or other control character in
     // it is written as the chat view shows it (plainLine), so that nothing can start a line of its own.
-    void record(LogEvent event, const QString& line, const QDateTime& when = QDateTime::currentDateTime());
+    // Without `when`, the line has the time it is written at; the clock is read only for a line that is
+    // written.
+    void record(LogEvent event, const QString& line);
+    void record(LogEvent event, const QString& line, const QDateTime& when);
 
     // The file for lines of `date` in the current server and channel.
     QString filePath(const QDate& date) const;
@@ -65,11 +74,13 @@ public:
 
 private:
     bool wants(LogEvent event, const QString& line) const;
+    void write(const QString& line, const QDateTime& when);
     bool open(const QString& path);
     void stop(const QString& path, const QString& why);
 
     QString m_folder;
     ChatSink& m_chat;
+    LocalNow m_now;
     LogChoices m_choices;
     QString m_stampFormat = QStringLiteral("[hh:mm:ss] ");
     QString m_server;

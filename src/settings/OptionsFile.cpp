@@ -96,6 +96,12 @@ KestrelOptions OptionsFile::loadKestrel() const {
     options.passwordInFile =
         file.read(KestrelSection, QStringLiteral("PasswordStore"), QString(), ReadBufferSize).trimmed() ==
         QLatin1String("file");
+    bool isNumber = false;
+    const int scrollback = file.read(KestrelSection, QStringLiteral("Scrollback"), QString(), ReadBufferSize)
+                               .trimmed()
+                               .toInt(&isNumber);
+    if (isNumber && scrollback >= 0 && scrollback <= KestrelOptions::LongestScrollback)
+        options.scrollback = scrollback;
     return options;
 }
 

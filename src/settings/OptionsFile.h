@@ -15,7 +15,8 @@
 //            TimeStampFormat = text (missing or empty: "[hh:mm:ss] "; written in double quotes, which a
 //            read takes off, so that blanks at its ends are kept and "" is no stamp at all),
 //            PasswordStore=file (read only: the password in the file's protected form even where a
-//            desktop keyring runs)
+//            desktop keyring runs), Scrollback = the chat view's most lines, 0 for every line (missing,
+//            or not a number from 0 to 10,000,000: 10,000; read only, never written)
 // [Log]      Enabled, Talk, Emote, Whispers, JoinLeave, Info, Pagers = yes|no (missing: no);
 //            Pager1, Pager2 = text
 // As everywhere in the file, a yes/no key is on only when it holds exactly "yes", and is written as

@@ -347,15 +347,43 @@ private slots:
         view.repaint(); // drawing the text copes with it too
     }
 
+    // The lines of a turn are laid out together: at the end of the turn, or at once when asked.
+    void followsTheNewestLineAtTheBottom_data() {
+        QTest::addColumn<bool>("askedAtOnce");
+        QTest::newRow("at the end of the turn") << false;
+        QTest::newRow("asked at once") << true;
+    }
     void followsTheNewestLineAtTheBottom() {
+        QFETCH(bool, askedAtOnce);
         ShownView shownView;
         ChatView& view = shownView.view;
         QScrollBar* bar = view.verticalScrollBar();
+        const auto rangeAbove = [&](int least) {
+            if (askedAtOnce)
+                view.layOut();
+            return bar->maximum() > least;
+        };
         addLines(view, 100);
-        QVERIFY(bar->maximum() > 0);
+        QTRY_VERIFY(rangeAbove(0));
         QCOMPARE(bar->value(), bar->maximum());
+        const int before = bar->maximum();
         view.appendChatText(QStringLiteral("more\r\n"), Colour::Red);
+        QTRY_VERIFY(rangeAbove(before));
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // The document lays out the lines of one turn together, once, whatever number came.
+    void aTurnsLinesAreOneEdit() {
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        QSignalSpy edits(view.document(), &QTextDocument::contentsChange);
+        addLines(view, 50);
+        view.appendChatText(QStringLiteral("open"), Colour::Red);
+        QTRY_COMPARE(edits.count(), 1);
+        QCOMPARE(view.document()->blockCount(), 51);
+        addLines(view, 3);
+        view.layOut();
+        QCOMPARE(edits.count(), 2);
     }
 
     void keepsThePlaceOfAReaderWhoScrolledUp() {
@@ -363,6 +391,7 @@ private slots:
         ChatView& view = shownView.view;
         QScrollBar* bar = view.verticalScrollBar();
         addLines(view, 100);
+        view.layOut();
         bar->setValue(bar->maximum() / 2);
         const int place = bar->value();
         const int maximum = bar->maximum();
@@ -370,6 +399,7 @@ private slots:
 
         addLines(view, 50);
         view.appendChatText(QStringLiteral("more\r\n"), Colour::Red);
+        view.layOut();
 
         QVERIFY(bar->maximum() > maximum);
         QCOMPARE(bar->value(), place);
@@ -378,6 +408,7 @@ private slots:
         // Back at the bottom, the view follows again.
         bar->setValue(bar->maximum());
         addLines(view, 10);
+        view.layOut();
         QCOMPARE(bar->value(), bar->maximum());
     }
 
@@ -513,6 +544,71 @@ private slots:
         QVERIFY(view.length() > 1000000);
     }
 
+    // A bounded view keeps no more than its most of the newest lines, each whole, however many turns
+    // they came in; what goes, goes down to nine tenths of the most.
+    void dropsTheOldestWholeLines_data() {
+        QTest::addColumn<int>("scrollback");
+        QTest::addColumn<int>("turns");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        QTest::newRow("unbounded") << 0 << 3 << 150 << 150;
+        QTest::newRow("one turn") << 40 << 1 << 36 << 36;
+        QTest::newRow("several turns") << 40 << 3 << 36 << 40;
+        QTest::newRow("a turn a line") << 40 << 150 << 36 << 40;
+        QTest::newRow("room to spare") << 1000 << 3 << 150 << 150;
+    }
+    void dropsTheOldestWholeLines() {
+        QFETCH(int, scrollback);
+        QFETCH(int, turns);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        view.setScrollback(scrollback);
+        constexpr int Lines = 150;
+        int printed = 0;
+        for (int turn = 0; turn < turns; ++turn) {
+            for (; printed < Lines * (turn + 1) / turns; ++printed)
+                view.addChatText(QStringLiteral("<bob> "), Colour::Yellow,
+                                 QStringLiteral("line %1\r\n").arg(printed), Colour::White);
+            QVERIFY(drawnToTheEnd(view));
+        }
+        view.appendChatText(QStringLiteral("under way"), Colour::Red);
+        view.layOut();
+        QTextDocument* text = view.document();
+        const int kept = text->blockCount() - 1;
+        QVERIFY2(kept >= least && kept <= most, qPrintable(QString::number(kept)));
+        QVERIFY2(text->firstBlock().text().endsWith(QStringLiteral("] <bob> line %1").arg(Lines - kept)),
+                 qPrintable(text->firstBlock().text()));
+        QCOMPARE(text->lastBlock().text(), QStringLiteral("under way"));
+        QCOMPARE(shown(view).left(White.size()), White);
+        QCOMPARE(view.length(), view.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).size());
+    }
+
+    // A reader who scrolled up reads the same lines while older ones go, until the lines read go too.
+    void keepsTheReadersPlaceWhileOldLinesGo() {
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        view.setScrollback(200);
+        QScrollBar* bar = view.verticalScrollBar();
+        addLines(view, 200);
+        QVERIFY(drawnToTheEnd(view));
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(drawnToTheEnd(view));
+        QVERIFY(!view.isFollowing());
+        const QString topLine = view.cursorForPosition(QPoint(5, 5)).block().text();
+
+        for (int turn = 0; turn < 5; ++turn) {
+            addLines(view, 10);
+            QVERIFY(drawnToTheEnd(view));
+            QCOMPARE(view.cursorForPosition(QPoint(5, 5)).block().text(), topLine);
+        }
+        QVERIFY(view.document()->blockCount() <= 201);
+        QVERIFY(!view.isFollowing());
+        QVERIFY(bar->value() < bar->maximum());
+    }
+
     // http and https addresses are links that open on a click; the text stays as it came, and nothing
     // else is a link.
     // Text is drawn glyph by glyph only where that looks the same: a line gets the glyphs the shaping
@@ -631,6 +727,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.addChatText(text + QStringLiteral("\r\n"), Colour::White);
         QVERIFY(view.toPlainText().contains(text));
+        view.layOut();
 
         // Click in the middle of where the address is, or of the word that looks most like one.
         const QString target = link.isEmpty() ? text.section(QLatin1Char(' '), 0, 0) : link;

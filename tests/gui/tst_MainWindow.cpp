@@ -737,6 +737,24 @@ private slots:
         QCOMPARE(next.chat()->font().pointSizeF(), double(points));
     }
 
+    // The chat view keeps as many lines as the settings say, 10,000 when they say nothing.
+    void theScrollbackComesFromTheSettings_data() {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("not set") << QByteArray() << 10000;
+        QTest::newRow("set") << QByteArray("[Kestrel]\r\nScrollback=250\r\n") << 250;
+        QTest::newRow("every line") << QByteArray("[Kestrel]\r\nScrollback=0\r\n") << 0;
+    }
+    void theScrollbackComesFromTheSettings() {
+        QFETCH(QByteArray, section);
+        QFETCH(int, lines);
+        writeSettings(QStringLiteral("no"));
+        QVERIFY(writeFile(iniPath(), readFile(iniPath()) + section));
+        ProbeWindow window(dir->path());
+        window.show();
+        QCOMPARE(window.chat()->scrollback(), lines);
+    }
+
     // A save that fails at exit is shown in a message box that names the file, before the program ends.
     void aFailedSaveAtExitIsShown() {
         writeSettings(QStringLiteral("no"));

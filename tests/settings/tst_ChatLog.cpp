@@ -38,7 +38,12 @@ class TestChatLog : public QObject {
     struct Bench {
         QTemporaryDir root;
         RecordingChatSink chat;
-        ChatLog log{root.filePath(QStringLiteral("logs")), chat};
+        // The clock says When, and counts how often it is read.
+        int clockReads = 0;
+        ChatLog log{root.filePath(QStringLiteral("logs")), chat, [this] {
+                        ++clockReads;
+                        return When;
+                    }};
 
         Bench() {
             log.setServer(QStringLiteral("chat.example.org"));
@@ -47,12 +52,12 @@ class TestChatLog : public QObject {
         QString file() const { return log.filePath(When.date()); }
         // One event of each kind, and a talk line with a pager word.
         void recordOneOfEach() {
-            log.record(LogEvent::Talk, QStringLiteral("<bob> hi"), When);
-            log.record(LogEvent::Emote, QStringLiteral("*bob waves*"), When);
-            log.record(LogEvent::Whisper, QStringLiteral("<from bob> psst"), When);
-            log.record(LogEvent::JoinLeave, QStringLiteral("bob left the channel."), When);
-            log.record(LogEvent::Info, QStringLiteral("Welcome to Battle.net!"), When);
-            log.record(LogEvent::Talk, QStringLiteral("<carol> where is Alice?"), When);
+            log.record(LogEvent::Talk, QStringLiteral("<bob> hi"));
+            log.record(LogEvent::Emote, QStringLiteral("*bob waves*"));
+            log.record(LogEvent::Whisper, QStringLiteral("<from bob> psst"));
+            log.record(LogEvent::JoinLeave, QStringLiteral("bob left the channel."));
+            log.record(LogEvent::Info, QStringLiteral("Welcome to Battle.net!"));
+            log.record(LogEvent::Talk, QStringLiteral("<carol> where is Alice?"));
         }
     };
 
@@ -109,6 +114,8 @@ private slots:
             QCOMPARE(readText(bench.file()), expected);
         }
         QCOMPARE(bench.chat.text(), QString());
+        // The time is read for a written line only.
+        QCOMPARE(bench.clockReads, logged.size());
     }
 
     void aFileADayPerServerAndChannelPrivateToTheUser() {

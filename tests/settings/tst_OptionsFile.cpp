@@ -82,6 +82,26 @@ private slots:
         QCOMPARE((QList<int>{read.bytesPerUnit, read.units, read.seconds, read.maxLineBytes}), quota);
     }
 
+    void readsTheScrollback_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("missing") << QByteArray("[Kestrel]\r\nReconnect=yes\r\n") << 10000;
+        QTest::newRow("a number") << QByteArray("[Kestrel]\r\nScrollback=500\r\n") << 500;
+        QTest::newRow("spaces and any case") << QByteArray("[kestrel]\nscrollback = 2000 \n") << 2000;
+        QTest::newRow("0: every line") << QByteArray("[Kestrel]\r\nScrollback=0\r\n") << 0;
+        QTest::newRow("the most") << QByteArray("[Kestrel]\r\nScrollback=10000000\r\n") << 10000000;
+        QTest::newRow("too many") << QByteArray("[Kestrel]\r\nScrollback=10000001\r\n") << 10000;
+        QTest::newRow("negative") << QByteArray("[Kestrel]\r\nScrollback=-1\r\n") << 10000;
+        QTest::newRow("not a number") << QByteArray("[Kestrel]\r\nScrollback=lots\r\n") << 10000;
+        QTest::newRow("in another section") << QByteArray("[Other]\r\nScrollback=5\r\n") << 10000;
+    }
+    void readsTheScrollback() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, lines);
+        QTemporaryDir folder;
+        QCOMPARE(OptionsFile(write(folder, file)).loadKestrel().scrollback, lines);
+    }
+
     void aMissingFileGivesTheDefaults() {
         QTemporaryDir folder;
         const OptionsFile options(folder.filePath(QStringLiteral("none/kestrel.ini")));

@@ -5,24 +5,35 @@ void FakeSocket::connectToHost(const QString& hostName, quint16 portNumber) {
     port = portNumber;
     ++connectCount;
     m_incoming.clear();
+    m_readAt = 0;
     m_state = State::Connecting;
 }
 
 QByteArray FakeSocket::readAll() {
-    QByteArray bytes;
-    bytes.swap(m_incoming);
+    return read(pending());
+}
+
+QByteArray FakeSocket::read(qint64 maxBytes) {
+    const qsizetype count = qMin(pending(), qsizetype(qMax<qint64>(maxBytes, 0)));
+    QByteArray bytes = m_incoming.mid(m_readAt, count);
+    m_readAt += count;
+    if (m_readAt == m_incoming.size()) {
+        m_incoming.clear();
+        m_readAt = 0;
+    }
     return bytes;
 }
 
 void FakeSocket::close() {
     ++closeCount;
     m_incoming.clear();
+    m_readAt = 0;
     m_state = State::Closed;
 }
 
 void FakeSocket::arrive(const QByteArray& bytes) {
     m_incoming.append(bytes);
-    emit dataArrived(m_incoming.size());
+    emit dataArrived(pending());
 }
 
 void FakeSocket::emitConnected() {

@@ -25,6 +25,9 @@ public:
         return isConnected();
     }
     QByteArray readAll() override;
+    QByteArray read(qint64 maxBytes) override;
+    // The bytes arrived and not yet read.
+    qsizetype pending() const { return m_incoming.size() - m_readAt; }
     // Goes to the closed state and counts the close; never emits closedByPeer.
     void close() override;
 
@@ -50,4 +53,6 @@ public:
 private:
     State m_state = State::Connected;
     QByteArray m_incoming;
+    // Start of the bytes not yet read.
+    qsizetype m_readAt = 0;
 };
