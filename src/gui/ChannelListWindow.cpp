@@ -45,7 +45,8 @@ ChannelListWindow::ChannelListWindow(std::function<void(const QString& line)> se
     m_join = button(QStringLiteral("Join"), "join", this);
     m_done = button(QStringLiteral("Done"), "done", this);
     m_cancel = button(QStringLiteral("Cancel"), "cancel", this);
-    m_cancel->setDefault(true);
+    // Enter adds what was typed in the box; Esc hides the window as Cancel does.
+    m_add->setDefault(true);
 
     auto* side = new QVBoxLayout;
     side->addWidget(m_addChannel);

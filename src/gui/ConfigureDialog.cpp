@@ -81,7 +81,8 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
         WindowStyle::paintOnBlack(box, WindowStyle::buttonFaceText());
     m_ok = named(new QPushButton(QStringLiteral("Ok"), this), "ok");
     m_cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cancel");
-    m_cancel->setDefault(true);
+    // Enter in a field keeps what was typed; Esc leaves it.
+    m_ok->setDefault(true);
 
     auto* boxes = new QGridLayout;
     const std::pair<const char*, QLineEdit*> labelled[] = {{"Username:", m_username},

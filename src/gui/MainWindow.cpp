@@ -178,6 +178,9 @@ void MainWindow::createControls() {
     WindowStyle::paintOnBlack(m_inputLine);
     WindowStyle::paintOnBlack(m_inputLine->lineEdit());
     connect(m_inputLine->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onInputEntered);
+    // The X server delivers keys to the combo box, the line edit's focus proxy; a test may send them
+    // to the line edit itself.
+    m_inputLine->installEventFilter(this);
     m_inputLine->lineEdit()->installEventFilter(this);
 
     m_channelBox = new QLineEdit(area);
@@ -321,8 +324,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    // Up and Down in the input line step through the history, instead of the combo box's own stepping.
-    if (m_inputLine && watched == m_inputLine->lineEdit() && event->type() == QEvent::KeyPress) {
+    // Up and Down in the input line step through the history, instead of the combo box's own stepping
+    // (Alt+Down still opens the drop-down list).
+    if (m_inputLine && (watched == m_inputLine || watched == m_inputLine->lineEdit()) &&
+        event->type() == QEvent::KeyPress &&
+        !static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::AltModifier)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         InputHistory& history = m_client->inputCommands().history();
         // Page Up and Page Down scroll the chat view.

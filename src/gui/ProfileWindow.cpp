@@ -64,8 +64,8 @@ ProfileWindow::ProfileWindow(QWidget* parent)
     WindowStyle::paintOnBlack(m_description, WindowStyle::buttonFaceText());
     m_set = WindowStyle::button(QStringLiteral("&Set"), QStringLiteral("set"), this);
     m_close = WindowStyle::button(QStringLiteral("&Close"), QStringLiteral("close"), this);
-    // Enter anywhere but in the description closes the window, Escape too.
-    m_close->setDefault(true);
+    // Enter anywhere but in the description sets the profile (where it may be set); Escape closes.
+    m_set->setDefault(true);
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);

@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(box("charName")->text(), QStringLiteral("Zarra"));
         QVERIFY(!check("spoofLag")->isEnabled());
         QVERIFY(box("clearLength")->text().isEmpty());
-        QVERIFY(control<QPushButton>("cancel")->isDefault());
+        QVERIFY(control<QPushButton>("ok")->isDefault());
     }
 
     void yesNoBoxesNeedExactlyYes_data() {
@@ -242,10 +242,23 @@ private slots:
         QVERIFY2(readFile(path()).contains("\r\nType=" + written + "\r\n"), readFile(path()).constData());
     }
 
+    // Ok, or Enter in a single-line field, keeps what was typed.
+    void okSavesEveryControl_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ok") << QStringLiteral("ok");
+        QTest::newRow("Enter in a text box") << QStringLiteral("enter");
+        QTest::newRow("Enter in the realm box") << QStringLiteral("realm");
+    }
     void okSavesEveryControl() {
+        QFETCH(QString, how);
         open();
         changeEverything();
-        click("ok");
+        if (how == QLatin1String("ok"))
+            click("ok");
+        else if (how == QLatin1String("enter"))
+            QTest::keyClick(box("server"), Qt::Key_Return);
+        else
+            QTest::keyClick(control<QComboBox>("realm"), Qt::Key_Return);
         QVERIFY(!m_dialog->isVisible());
         QVERIFY(m_messages.informed.isEmpty());
 
@@ -330,7 +343,6 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("Cancel") << QStringLiteral("cancel");
         QTest::newRow("Esc") << QStringLiteral("escape");
-        QTest::newRow("Enter in a text box") << QStringLiteral("enter");
         QTest::newRow("close box") << QStringLiteral("close");
     }
     void leavingWithoutOkChangesNothing() {
@@ -342,8 +354,6 @@ private slots:
             click("cancel");
         else if (how == QLatin1String("escape"))
             QTest::keyClick(box("server"), Qt::Key_Escape);
-        else if (how == QLatin1String("enter"))
-            QTest::keyClick(box("server"), Qt::Key_Return);
         else
             m_dialog->close();
         QVERIFY(!m_dialog->isVisible());

@@ -556,9 +556,11 @@ private slots:
         QScrollBar* bar = window.chat()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_PageUp);
+        // Keys go to the combo box, the line edit's focus proxy, as the X server delivers them.
+        QCOMPARE(window.input()->lineEdit()->focusProxy(), window.input());
+        QTest::keyClick(window.input(), Qt::Key_PageUp);
         QVERIFY(bar->value() < bar->maximum());
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_PageDown);
+        QTest::keyClick(window.input(), Qt::Key_PageDown);
         QCOMPARE(bar->value(), bar->maximum());
         bar->setValue(0);
         QTest::keyClick(window.chat(), Qt::Key_End, Qt::ControlModifier);
@@ -566,20 +568,24 @@ private slots:
 
         // Up and Down step through what was entered, newest first.
         for (const char* line : {"/jln on", "/jln off"}) {
-            QTest::keyClicks(window.input()->lineEdit(), QString::fromLatin1(line));
-            QTest::keyClick(window.input()->lineEdit(), Qt::Key_Return);
+            QTest::keyClicks(window.input(), QString::fromLatin1(line));
+            QTest::keyClick(window.input(), Qt::Key_Return);
         }
         QCOMPARE(window.input()->count(), 2);
         // What is typed is not completed from the history.
-        QTest::keyClicks(window.input()->lineEdit(), QStringLiteral("/jln of"));
+        QTest::keyClicks(window.input(), QStringLiteral("/jln of"));
         QCOMPARE(window.input()->currentText(), QStringLiteral("/jln of"));
         window.input()->clearEditText();
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Up);
+        QTest::keyClick(window.input(), Qt::Key_Up);
         QCOMPARE(window.input()->currentText(), QStringLiteral("/jln off"));
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Up);
+        QTest::keyClick(window.input(), Qt::Key_Up);
         QCOMPARE(window.input()->currentText(), QStringLiteral("/jln on"));
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Down);
+        QTest::keyClick(window.input(), Qt::Key_Down);
         QCOMPARE(window.input()->currentText(), QStringLiteral("/jln off"));
+        QTest::keyClick(window.input(), Qt::Key_Down);
+        QCOMPARE(window.input()->currentText(), QString());
+        QTest::keyClick(window.input(), Qt::Key_Down);
+        QCOMPARE(window.input()->currentText(), QString());
         QVERIFY(window.input()->lineEdit()->hasFocus() || !QGuiApplication::focusWindow());
         // The drop-down, made when first opened, lists them newest first.
         window.input()->showPopup();
@@ -591,7 +597,7 @@ private slots:
 
         // Ctrl+Q is Exit, and the window's size comes back in the next run.
         window.resize(700, 500);
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(window.input(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!window.isVisible());
         ProbeWindow next(dir->path());
         QCOMPARE(next.size(), QSize(700, 500));

@@ -86,7 +86,7 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(button("set")->text(), QStringLiteral("&Set"));
         QCOMPARE(button("close")->text(), QStringLiteral("&Close"));
-        QVERIFY(button("close")->isDefault());
+        QVERIFY(button("set")->isDefault());
         for (QLabel* label : window->findChildren<QLabel*>())
             QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(box("sex")->palette().color(QPalette::Base), QColor(Qt::black));
@@ -112,7 +112,14 @@ private slots:
         QVERIFY(!button("set")->isEnabled());
     }
 
+    // Set, or Enter in a single-line box, sends what the boxes hold; the window stays open.
+    void ownProfileSetSendsWhatTheBoxesHold_data() {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("Set") << false;
+        QTest::newRow("Enter") << true;
+    }
     void ownProfileSetSendsWhatTheBoxesHold() {
+        QFETCH(bool, enter);
         show(QStringLiteral("alice"), bytes("f\0"
                                             "30\0"
                                             "Rome\0"
@@ -128,7 +135,10 @@ private slots:
         QTest::keyClick(description(), Qt::Key_Return);
         QTest::keyClicks(description(), QStringLiteral("two"));
         socket.sent.clear();
-        QTest::mouseClick(button("set"), Qt::LeftButton);
+        if (enter)
+            QTest::keyClick(box("age"), Qt::Key_Return);
+        else
+            QTest::mouseClick(button("set"), Qt::LeftButton);
 
         QCOMPARE(socket.sent,
                  QList<QByteArray>{ScriptedServer::chatFrame(0x27, WriteHead + bytes("f\0"
