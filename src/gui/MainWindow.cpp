@@ -268,8 +268,8 @@ void MainWindow::createMenus() {
             this, [this] { m_chatView->clearBuffers(); });
 
     createUserListMenu();
-    // The tray icon's menu; it opens on a left click on the icon only, so it is not the icon's
-    // context menu.
+    // The tray icon's menu; it opens on a left or right click on the icon, placed off the pointer, so it
+    // is not the icon's context menu (which would open under the pointer).
     m_trayMenu = new QMenu(QStringLiteral("SystemTray"), this);
     m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
     QAction* trayExit = m_trayMenu->addAction(QStringLiteral("Exit"));
@@ -381,9 +381,15 @@ void MainWindow::carryOut(TrayIconState::Action action) {
             m_trayIcon = nullptr;
         }
         break;
-    case TrayIconState::Action::ShowMenu:
-        m_trayMenu->popup(QCursor::pos());
+    case TrayIconState::Action::ShowMenu: {
+        const QPoint pointer = QCursor::pos();
+        const QScreen* shown = QGuiApplication::screenAt(pointer);
+        if (!shown)
+            shown = screen();
+        m_trayMenu->popup(
+            TrayIconState::menuPlace(pointer, m_trayMenu->sizeHint(), shown->availableGeometry()));
         break;
+    }
     case TrayIconState::Action::None:
         break;
     }
