@@ -33,12 +33,16 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 namespace {
 
-// window.ini: [Window] Geometry=<the window's saveGeometry() in base64>.
+// window.ini: [Window] Geometry=<the window's saveGeometry() in base64>;
 const QString WindowSection = QStringLiteral("Window");
 const QString GeometryKey = QStringLiteral("Geometry");
+// Splitter=<the chat view's and the user list's splitter, saveState() in base64>.
+const QString SplitterKey = QStringLiteral("Splitter");
 // Far more than a record takes.
 constexpr int GeometryTextSize = 4096;
 
@@ -89,6 +93,12 @@ MainWindow::MainWindow(QWidget* parent)
         }
     }
 
+    // Below this every control would no longer be usable.
+    {
+        const MainLayout layout(logicalDpiX(), logicalDpiY());
+        setMinimumSize(layout.minimumWindowSize());
+    }
+
     // Ctrl+Q is Exit.
     QAction* exit = findChild<QAction*>(QStringLiteral("exitAction"));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -106,6 +116,12 @@ bool MainWindow::restoreWindowState() {
                                    .toLatin1());
     if (kept.isEmpty() || !restoreGeometry(kept))
         return false;
+    const QByteArray split =
+        QByteArray::fromBase64(ProfileFile(windowStatePath())
+                                   .read(WindowSection, SplitterKey, QString(), GeometryTextSize)
+                                   .toLatin1());
+    if (!split.isEmpty() && m_split->restoreState(split))
+        m_splitPlaced = true;
     // A record cut short is still taken by restoreGeometry, as a window of a pixel or two.
     const MainLayout layout(logicalDpiX(), logicalDpiY());
     const QRect place = normalGeometry().isEmpty() ? geometry() : normalGeometry();
@@ -121,8 +137,9 @@ bool MainWindow::restoreWindowState() {
 void MainWindow::saveWindowState() {
     if (!ConfigFolder::ensureFolder(ConfigFolder::stateFolder()))
         return;
-    ProfileFile(windowStatePath())
-        .write(WindowSection, GeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
+    ProfileFile file(windowStatePath());
+    file.write(WindowSection, GeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
+    file.write(WindowSection, SplitterKey, QString::fromLatin1(m_split->saveState().toBase64()));
 }
 
 MainWindow::~MainWindow() {
@@ -165,7 +182,18 @@ void MainWindow::createControls() {
     area->setFont(WindowStyle::font());
     setCentralWidget(area);
 
-    m_chatView = new ChatView(area);
+    // The chat view and the right-hand column (the channel box over the user list) share a splitter,
+    // whose place is kept with the window's.
+    m_split = new QSplitter(Qt::Horizontal, area);
+    m_split->setObjectName(QStringLiteral("chatSplitter"));
+    m_split->setChildrenCollapsible(false);
+    m_chatView = new ChatView(m_split);
+    auto* column = new QWidget(m_split);
+    column->setObjectName(QStringLiteral("userColumn"));
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_split->setStretchFactor(0, 1);
+    m_split->setStretchFactor(1, 0);
 
     m_inputLine = new QComboBox(area);
     m_inputLine->setObjectName(QStringLiteral("inputLine"));
@@ -183,14 +211,20 @@ void MainWindow::createControls() {
     m_inputLine->installEventFilter(this);
     m_inputLine->lineEdit()->installEventFilter(this);
 
-    m_channelBox = new QLineEdit(area);
+    m_channelBox = new QLineEdit(column);
     m_channelBox->setObjectName(QStringLiteral("channelBox"));
     m_channelBox->setEnabled(false);
     m_channelBox->setAlignment(Qt::AlignCenter);
     WindowStyle::paintOnBlack(m_channelBox);
 
-    m_userList = new UserListView(area);
+    m_userList = new UserListView(column);
     m_userList->setObjectName(QStringLiteral("userList"));
+    columnLayout->addWidget(m_channelBox);
+    columnLayout->addWidget(m_userList, 1);
+    // Each side keeps room to be read and used.
+    const MainLayout layout(logicalDpiX(), logicalDpiY());
+    m_chatView->setMinimumWidth(layout.twipsToPixelsX(MainLayout::MinimumPaneWidth));
+    column->setMinimumWidth(layout.twipsToPixelsX(MainLayout::MinimumPaneWidth));
 
     // A right click opens the pop-ups of the chat view and the user list when the button comes up.
     for (QAbstractScrollArea* area :
@@ -352,10 +386,19 @@ void MainWindow::placeControls() {
         return;
     const MainLayout layout(logicalDpiX(), logicalDpiY());
     const MainLayout::Places places = layout.places(frameGeometry().size(), centralWidget()->height());
-    m_chatView->setGeometry(places.chatView);
+    // The splitter spans the chat view and the right-hand column; the first time, it divides them as
+    // designed, later the column keeps the width the user gave it.
+    const QRect column = places.channelBox.united(places.userList);
+    m_split->setHandleWidth(qMax(1, column.left() - places.chatView.right() - 1));
+    m_split->setGeometry(QRect(places.chatView.topLeft(), QPoint(column.right(), places.chatView.bottom())));
+    if (!m_splitPlaced && places.chatView.width() > 0) {
+        m_splitPlaced = true;
+        m_split->setSizes({places.chatView.width(), column.width()});
+    }
+    QVBoxLayout* columnLayout = static_cast<QVBoxLayout*>(m_userList->parentWidget()->layout());
+    columnLayout->setSpacing(qMax(0, places.userList.top() - places.channelBox.bottom() - 1));
+    m_channelBox->setFixedHeight(places.channelBox.height());
     m_inputLine->setGeometry(places.inputLine);
-    m_channelBox->setGeometry(places.channelBox);
-    m_userList->setGeometry(places.userList);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

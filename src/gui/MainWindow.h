@@ -21,6 +21,7 @@ class ProfileWindow;
 class RealmWindow;
 class QLineEdit;
 class QMenu;
+class QSplitter;
 class UserListView;
 
 // The main window, from start to exit: the chat view, the input line, the channel box and the user list,
@@ -106,6 +107,9 @@ private:
     QComboBox* m_inputLine = nullptr;
     QLineEdit* m_channelBox = nullptr;
     UserListView* m_userList = nullptr;
+    QSplitter* m_split = nullptr;
+    // Whether the splitter has been divided (as designed, or as kept from the last run).
+    bool m_splitPlaced = false;
     RealmWindow* m_realmWindow = nullptr;
     ProfileWindow* m_profileWindow = nullptr;
     ConfigureDialog* m_configureDialog = nullptr;

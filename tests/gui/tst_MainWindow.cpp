@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -282,7 +283,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("designed") << QSize(794, 517);
         QTest::newRow("wide and tall") << QSize(1280, 900);
-        QTest::newRow("small") << QSize(260, 120);
+        QTest::newRow("smallest") << QSize(320, 240);
     }
 
     void resizePlaces() {
@@ -298,13 +299,53 @@ private slots:
         const QSize outer = window.frameGeometry().size();
         const int client = window.centralWidget()->height();
         QVERIFY(client < size.height()); // the menu bar is not part of it
+        // Each control's place in the client area.
         const auto place = [&window](const char* name) {
-            return window.findChild<QWidget*>(QString::fromLatin1(name))->geometry();
+            const QWidget* control = window.findChild<QWidget*>(QString::fromLatin1(name));
+            return QRect(control->mapTo(window.centralWidget(), QPoint()), control->size());
         };
-        QCOMPARE(place("chatView"), QRect(8, 0, qMax(0, outer.width() - 215), qMax(0, outer.height() - 80)));
-        QCOMPARE(place("inputLine"), QRect(8, client - 27, qMax(0, outer.width() - 23), 21));
+        QTRY_COMPARE(place("chatView"), QRect(8, 0, outer.width() - 215, outer.height() - 80));
+        QCOMPARE(place("inputLine"), QRect(8, client - 27, outer.width() - 23, 21));
         QCOMPARE(place("channelBox"), QRect(outer.width() - 200, 0, 185, 19));
-        QCOMPARE(place("userList"), QRect(outer.width() - 200, 24, 185, qMax(0, outer.height() - 105)));
+        QCOMPARE(place("userList"), QRect(outer.width() - 200, 24, 185, outer.height() - 104));
+        // None overlaps the input line.
+        QVERIFY(place("chatView").bottom() < place("inputLine").top());
+        QVERIFY(place("userList").bottom() < place("inputLine").top());
+    }
+
+    // The window is never made smaller than its controls need.
+    void minimumSize() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        if (window.logicalDpiX() != 96 || window.logicalDpiY() != 96)
+            QSKIP("the size below is for 96 dpi");
+        QCOMPARE(window.minimumSize(), QSize(320, 240));
+        window.show();
+        window.resize(200, 100);
+        QTRY_COMPARE(window.size(), QSize(320, 240));
+    }
+
+    // The user list's column can be widened, and keeps its width with the window's size and place.
+    void theSplitterIsKeptWithTheWindow() {
+        writeSettings(QStringLiteral("no"));
+        auto* window = new ProbeWindow(dir->path());
+        window->show();
+        window->resize(700, 500);
+        auto* split = window->findChild<QSplitter*>(QStringLiteral("chatSplitter"));
+        QVERIFY(split);
+        QTRY_COMPARE(split->sizes().value(1), 185);
+        split->setSizes({split->sizes().value(0) - 65, 250});
+        QCOMPARE(split->sizes().value(1), 250);
+        window->close();
+        delete window;
+        ProbeWindow next(dir->path());
+        next.show();
+        auto* again = next.findChild<QSplitter*>(QStringLiteral("chatSplitter"));
+        QTRY_COMPARE(again->sizes().value(1), 250);
+        // The column keeps its width when the window grows.
+        next.resize(900, 500);
+        QTRY_COMPARE(next.width(), 900);
+        QCOMPARE(again->sizes().value(1), 250);
     }
 
     void controls() {
