@@ -172,7 +172,8 @@ void MainWindow::createControls() {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("clientArea"));
     QPalette back = area->palette();
-    back.setColor(QPalette::Window, Colour::toQColor(Colour::Notice));
+    // Black around the controls as well, whatever the desktop's colours: one look for the whole area.
+    back.setColor(QPalette::Window, Qt::black);
     area->setPalette(back);
     area->setAutoFillBackground(true);
     area->installEventFilter(this);

@@ -150,7 +150,7 @@ void ProfileWindow::appendDescription(const QString& text, quint32 colour) {
     if (text.isEmpty())
         return;
     QTextCharFormat format;
-    format.setForeground(Colour::toQColor(colour));
+    format.setForeground(Colour::onBlack(colour));
     QTextCursor end(m_description->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text, format);
