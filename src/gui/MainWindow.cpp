@@ -1,6 +1,7 @@
 #include "gui/MainWindow.h"
 
 #include "base/Colours.h"
+#include "chat/UserListModel.h"
 #include "client/Client.h"
 #include "commands/UserListCommands.h"
 #include "gui/AboutDialog.h"
@@ -20,6 +21,7 @@
 #include "settings/ProfileFile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -30,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -227,6 +230,11 @@ void MainWindow::createControls() {
     m_chatView->setMinimumWidth(layout.twipsToPixelsX(MainLayout::MinimumPaneWidth));
     column->setMinimumWidth(layout.twipsToPixelsX(MainLayout::MinimumPaneWidth));
 
+    // A double click on a user starts a whisper to it in the input line.
+    connect(m_userList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        startWhisper(index.data(UserListModel::NameRole).toString());
+    });
+
     // A right click opens the pop-ups of the chat view and the user list when the button comes up.
     for (QAbstractScrollArea* area :
          {static_cast<QAbstractScrollArea*>(m_chatView), static_cast<QAbstractScrollArea*>(m_userList)}) {
@@ -289,9 +297,17 @@ void MainWindow::createMenus() {
     connect(addItem(helpMenu, QStringLiteral("About"), "aboutAction"), &QAction::triggered, this,
             [this] { showWindow(aboutDialog()); });
 
-    // The chat view's pop-up.
+    // The chat view's pop-up: the text's own items, then the program's.
     m_optionsMenu = new QMenu(QStringLiteral("Options"), this);
     m_optionsMenu->setObjectName(QStringLiteral("optionsMenu"));
+    m_copyAction = addItem(m_optionsMenu, QStringLiteral("&Copy"), "copyAction");
+    connect(m_copyAction, &QAction::triggered, m_chatView, &QPlainTextEdit::copy);
+    connect(addItem(m_optionsMenu, QStringLiteral("Select &All"), "selectAllAction"), &QAction::triggered,
+            m_chatView, &QPlainTextEdit::selectAll);
+    m_copyLinkAction = addItem(m_optionsMenu, QStringLiteral("Copy &Link Address"), "copyLinkAction");
+    connect(m_copyLinkAction, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(m_menuLink); });
+    m_optionsMenu->addSeparator();
     connect(addItem(m_optionsMenu, QStringLiteral("Get News"), "newsAction"), &QAction::triggered, this,
             [this] { m_client->news().requestNews(); });
     connect(addItem(m_optionsMenu, QStringLiteral("List Channels"), "listChannelsAction"),
@@ -341,9 +357,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         QMenu* popup = nullptr;
-        if (m_chatView && watched == m_chatView->viewport())
+        if (m_chatView && watched == m_chatView->viewport()) {
             popup = m_optionsMenu;
-        else if (m_userList && watched == m_userList->viewport())
+            // Copy is there for a selection, Copy Link Address for a link under the pointer.
+            m_menuLink = m_chatView->linkAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            m_copyAction->setEnabled(m_chatView->textCursor().hasSelection());
+            m_copyLinkAction->setVisible(!m_menuLink.isEmpty());
+        } else if (m_userList && watched == m_userList->viewport())
             popup = m_userListMenu;
         if (popup) {
             popup->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
@@ -515,8 +535,14 @@ void MainWindow::showAccountManager() {
 void MainWindow::createUserListMenu() {
     m_userListMenu = new QMenu(QStringLiteral("UserList"), this);
     m_userListMenu->setObjectName(QStringLiteral("userListMenu"));
-    connect(m_userListMenu, &QMenu::aboutToShow, this, [this] { m_menuAccount = selectedAccount(); });
+    // Items that act on an account are there only while one was selected.
+    connect(m_userListMenu, &QMenu::aboutToShow, this, [this] {
+        m_menuAccount = selectedAccount();
+        for (QAction* each : std::as_const(m_accountActions))
+            each->setEnabled(!m_menuAccount.isEmpty());
+    });
     const auto onSelected = [this](QAction* action, std::function<void(const QString&)> act) {
+        m_accountActions.append(action);
         connect(action, &QAction::triggered, this, [this, act] {
             if (!m_menuAccount.isEmpty())
                 act(m_menuAccount);
@@ -529,6 +555,8 @@ void MainWindow::createUserListMenu() {
         };
     };
     QMenu* menu = m_userListMenu;
+    onSelected(addItem(menu, QStringLiteral("Whisper"), "whisperAction"),
+               [this](const QString& name) { startWhisper(name); });
     onSelected(addItem(menu, QStringLiteral("Whois"), "whoisAction"), command(Command::Whois));
     onSelected(addItem(menu, QStringLiteral("Profile"), "profileAction"), [this](const QString& name) {
         if (name.size() > 1)
@@ -562,6 +590,13 @@ void MainWindow::createUserListMenu() {
                command(Command::StatsWarcraftII));
     onSelected(addItem(stats, QStringLiteral("Warcraft III: Reign of Chaos"), "statsWarcraftIIIAction"),
                command(Command::StatsWarcraftIII));
+}
+
+void MainWindow::startWhisper(const QString& account) {
+    if (account.isEmpty())
+        return;
+    m_inputLine->setEditText(QStringLiteral("/w ") + account + QLatin1Char(' '));
+    m_inputLine->setFocus();
 }
 
 QString MainWindow::selectedAccount() const {

@@ -15,6 +15,7 @@ class ChatView;
 class ConfigureDialog;
 class FiltersWindow;
 class Client;
+class QAction;
 class QComboBox;
 class ProfileDisplay;
 class ProfileWindow;
@@ -76,6 +77,8 @@ private:
     // controls or one that does not show on any screen.
     bool restoreWindowState();
     void saveWindowState();
+    // Puts "/w <account> " in the input line, ready for the message.
+    void startWhisper(const QString& account);
     // The account name of the user list's selected entry; empty while none is selected.
     QString selectedAccount() const;
     void showWindow(QWidget* window);
@@ -119,6 +122,12 @@ private:
     AboutDialog* m_aboutDialog = nullptr;
     QMenu* m_optionsMenu = nullptr;
     QMenu* m_userListMenu = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_copyLinkAction = nullptr;
+    // The link under the pointer when the chat view's pop-up opened.
+    QString m_menuLink;
+    // The user list pop-up's items that act on its account.
+    QList<QAction*> m_accountActions;
     // The account the user list's pop-up acts on, taken when it opens.
     QString m_menuAccount;
     QMenu* m_trayMenu = nullptr;

@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 #include <QtEndian>
 #include <QtTest>
@@ -584,6 +586,71 @@ private slots:
             QVERIFY(window.chat()->toPlainText().trimmed().endsWith(
                 QStringLiteral("] Disconnect from Battle.net.")));
         }
+    }
+
+    // Whisper, from the user list's pop-up or a double click on the user, starts "/w <name> " in the input
+    // line; with no user selected the pop-up's items are there but disabled.
+    void whisperStartsInTheInputLine_data() {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("pop-up") << false;
+        QTest::newRow("double click") << true;
+    }
+    void whisperStartsInTheInputLine() {
+        QFETCH(bool, doubleClick);
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        window.client().userList().addUser(QStringLiteral("bob"), 0, QString(), 0, 0,
+                                           UserListModel::Place::End);
+        QVERIFY(window.rightClickUserList(-1));
+        for (const char* item : {"whisperAction", "whoisAction", "kickAction"})
+            QVERIFY2(!window.action(item)->isEnabled(), item);
+        window.userListMenu()->hide();
+        if (doubleClick) {
+            // A double click as the mouse makes it: a click, then the second press.
+            UserListView* list = window.userList();
+            const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        } else {
+            QVERIFY(window.rightClickUserList(0));
+            QVERIFY(window.action("whisperAction")->isEnabled());
+            window.action("whisperAction")->trigger();
+            window.userListMenu()->hide();
+        }
+        QCOMPARE(window.input()->currentText(), QStringLiteral("/w bob "));
+    }
+
+    // The chat view's pop-up copies the selection, selects everything and copies the link under the
+    // pointer; Copy waits for a selection and Copy Link Address shows over a link only.
+    void theChatViewCopies() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        ChatView* chat = window.chat();
+        chat->addChatText(QStringLiteral("see https://example.org/x now\r\n"), 0xFFFFFF);
+        auto* menu = window.findChild<QMenu*>(QStringLiteral("optionsMenu"));
+        const auto rightClick = [&](const QPoint& at) {
+            QTest::mouseClick(chat->viewport(), Qt::RightButton, Qt::NoModifier, at);
+            return menu->isVisible();
+        };
+        QTextCursor onLink(chat->document());
+        onLink.setPosition(int(chat->toPlainText().indexOf(QStringLiteral("example"))) + 2);
+        QVERIFY(rightClick(chat->cursorRect(onLink).center()));
+        QVERIFY(window.action("copyLinkAction")->isVisible());
+        QVERIFY(!window.action("copyAction")->isEnabled());
+        window.action("copyLinkAction")->trigger();
+        menu->hide();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/x"));
+
+        window.action("selectAllAction")->trigger();
+        QVERIFY(rightClick(QPoint(chat->viewport()->width() / 2, chat->viewport()->height() - 4)));
+        QVERIFY(!window.action("copyLinkAction")->isVisible());
+        QVERIFY(window.action("copyAction")->isEnabled());
+        window.action("copyAction")->trigger();
+        menu->hide();
+        QVERIFY(
+            QGuiApplication::clipboard()->text().contains(QStringLiteral("see https://example.org/x now")));
     }
 
     void keysOfTheInputLineAndTheChatView() {
