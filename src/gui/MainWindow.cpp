@@ -290,8 +290,9 @@ void MainWindow::createMenus() {
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
     QMenu* support = helpMenu->addMenu(QStringLiteral("Support"));
     support->setObjectName(QStringLiteral("supportMenu"));
-    connect(addItem(support, QStringLiteral("Official website"), "websiteAction"), &QAction::triggered, this,
-            [] { AboutDialog::openWebsite(); });
+    QAction* website = addItem(support, QStringLiteral("Official website"), "websiteAction");
+    connect(website, &QAction::triggered, this, [] { AboutDialog::openWebsite(); });
+    website->setVisible(!AboutDialog::websiteAddress().isEmpty());
     addItem(support, QStringLiteral("Error log"), "errorLogAction"); // does nothing
     helpMenu->addSeparator();
     connect(addItem(helpMenu, QStringLiteral("About"), "aboutAction"), &QAction::triggered, this,

@@ -4,6 +4,7 @@
 #include "bnet/Logon.h"
 #include "chat/UserListModel.h"
 #include "client/Client.h"
+#include "gui/AboutDialog.h"
 #include "gui/ChatView.h"
 #include "gui/UserListView.h"
 #include "platform/MainLayout.h"
@@ -619,6 +620,15 @@ private slots:
             window.userListMenu()->hide();
         }
         QCOMPARE(window.input()->currentText(), QStringLiteral("/w bob "));
+    }
+
+    // The web page is given when the program is built; this build has none, so its item is hidden.
+    void theWebsiteItemShowsOnlyWithAnAddress() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        QCOMPARE(window.action("websiteAction")->isVisible(), !AboutDialog::websiteAddress().isEmpty());
+        QVERIFY(AboutDialog::websiteAddress().isEmpty());
+        QVERIFY(!AboutDialog::openWebsite());
     }
 
     // The chat view's pop-up copies the selection, selects everything and copies the link under the
