@@ -230,6 +230,14 @@ void MainWindow::createControls() {
     m_chatView->setMinimumWidth(layout.twipsToPixelsX(MainLayout::MinimumPaneWidth));
     column->setMinimumWidth(layout.twipsToPixelsX(MainLayout::MinimumPaneWidth));
 
+    // Names for a screen reader, and what each does.
+    m_chatView->setAccessibleName(QStringLiteral("Chat"));
+    m_inputLine->setAccessibleName(QStringLiteral("Input line"));
+    m_inputLine->setToolTip(QStringLiteral("Chat or a /command; Enter sends, Up and Down step through what "
+                                           "was sent, Page Up and Page Down scroll the chat."));
+    m_channelBox->setAccessibleName(QStringLiteral("Channel"));
+    m_userList->setAccessibleName(QStringLiteral("Users in the channel"));
+
     // A double click on a user starts a whisper to it in the input line.
     connect(m_userList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         startWhisper(index.data(UserListModel::NameRole).toString());

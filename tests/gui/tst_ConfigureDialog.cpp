@@ -11,10 +11,12 @@
 #include "support/RecordingChatSink.h"
 #include "support/TestFiles.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -151,6 +153,35 @@ private slots:
         QVERIFY(!check("spoofLag")->isEnabled());
         QVERIFY(box("clearLength")->text().isEmpty());
         QVERIFY(control<QPushButton>("ok")->isDefault());
+    }
+
+    // Every field is named by its label (its buddy) or a name of its own, for a screen reader, and every
+    // control explains itself in a tool tip; the labels' texts stay as they are.
+    void controlsAreNamedAndExplained() {
+        open();
+        QStringList labels;
+        for (const QLabel* label : m_dialog->findChildren<QLabel*>()) {
+            labels.append(label->text());
+            if (label->text().endsWith(QLatin1Char(':')))
+                QVERIFY2(qobject_cast<QLineEdit*>(label->buddy()), qPrintable(label->text()));
+        }
+        for (const char* label : {"Username:", "Password:", "Server:", "Home channel:", "Idle:"})
+            QVERIFY2(labels.contains(QLatin1String(label)), label);
+        QCOMPARE(box("username")->accessibleName(), QStringLiteral("Username"));
+        QCOMPARE(box("homeChannel")->accessibleName(), QStringLiteral("Home channel"));
+        for (QWidget* control : m_dialog->findChildren<QWidget*>()) {
+            if (!qobject_cast<QLineEdit*>(control) && !qobject_cast<QAbstractButton*>(control) &&
+                !qobject_cast<QComboBox*>(control))
+                continue;
+            if (control->parentWidget() != m_dialog.get() && !qobject_cast<QAbstractButton*>(control))
+                continue; // the realm box's own line edit
+            QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+            const auto* button = qobject_cast<QAbstractButton*>(control);
+            QVERIFY2(!(button ? button->text() : control->accessibleName()).isEmpty(),
+                     qPrintable(control->objectName()));
+        }
+        QCOMPARE(check("lagPlug")->text(), QStringLiteral("-1 latency"));
+        QCOMPARE(check("accountManager")->text(), QStringLiteral("Acct Mngr"));
     }
 
     void yesNoBoxesNeedExactlyYes_data() {

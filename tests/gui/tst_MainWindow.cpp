@@ -363,6 +363,8 @@ private slots:
             QCOMPARE(control->font().family(), QStringLiteral("Tahoma"));
             QCOMPARE(control->font().pointSizeF(), 8.25);
         }
+        for (const char* name : {"chatView", "inputLine", "channelBox", "userList"})
+            QVERIFY2(!window.findChild<QWidget*>(QLatin1String(name))->accessibleName().isEmpty(), name);
         QCOMPARE(window.input()->palette().color(QPalette::Base), QColor(Qt::black));
         QCOMPARE(window.input()->palette().color(QPalette::Text), QColor(Qt::white));
         QVERIFY(window.input()->isEditable());
@@ -620,6 +622,28 @@ private slots:
             window.userListMenu()->hide();
         }
         QCOMPARE(window.input()->currentText(), QStringLiteral("/w bob "));
+    }
+
+    // A first start, with no settings file, says in one grey line where the server and the account are
+    // set; a start with both set says nothing of it.
+    void theFirstStartSaysWhereToSetUp_data() {
+        QTest::addColumn<bool>("firstStart");
+        QTest::newRow("first start") << true;
+        QTest::newRow("set up") << false;
+    }
+    void theFirstStartSaysWhereToSetUp() {
+        QFETCH(bool, firstStart);
+        if (!firstStart) {
+            serverText = QStringLiteral("chat.example.net");
+            writeSettings(QStringLiteral("no"));
+        }
+        ProbeWindow window(dir->path());
+        window.show();
+        const QString hint = QStringLiteral("Set the server and the account in Configure > Setup Battle.net, "
+                                            "then connect with Bot > Connect to Battle.net.");
+        QCOMPARE(window.chat()->toPlainText().contains(hint), firstStart);
+        if (firstStart)
+            QCOMPARE(window.chat()->toPlainText().count(hint), 1);
     }
 
     // The web page is given when the program is built; this build has none, so its item is hidden.
