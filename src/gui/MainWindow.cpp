@@ -175,8 +175,9 @@ void MainWindow::createControls() {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("clientArea"));
     QPalette back = area->palette();
-    // Black around the controls as well, whatever the desktop's colours: one look for the whole area.
-    back.setColor(QPalette::Window, Qt::black);
+    // A dark grey around the black controls, whatever the desktop's colours: one look for the whole area,
+    // each control still told apart.
+    back.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
     area->setPalette(back);
     area->setAutoFillBackground(true);
     area->installEventFilter(this);

@@ -214,10 +214,13 @@ private slots:
     // Enter in the channel list's box adds the name, which can then be joined; Esc hides the window.
     void enterAddsToTheChannelList() {
         activateMainWindow();
+        const qsizetype shown = windows(QStringLiteral(".*")).size();
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("100"),
                  QStringLiteral("150"), QStringLiteral("click"), QStringLiteral("3")});
-        // The chat view's pop-up: Get News, List Channels.
-        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        // The pop-up is up when the program shows one window more.
+        QTRY_VERIFY_WITH_TIMEOUT(windows(QStringLiteral(".*")).size() > shown, 10000);
+        // The chat view's pop-up, from its end: Clear Buffer, Filters, List Channels.
+        keys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")});
         const QString channels = activeWindow(QStringLiteral("^Channels$"));
         QVERIFY(!channels.isEmpty());
         expectLine("/join Op Mine");
