@@ -40,6 +40,8 @@ ChannelListWindow::ChannelListWindow(std::function<void(const QString& line)> se
     m_addChannel = new QLineEdit(this);
     m_addChannel->setObjectName(QStringLiteral("addChannel"));
     WindowStyle::paintOnBlack(m_addChannel);
+    m_addChannel->setAccessibleName(QStringLiteral("Channel to add"));
+    m_addChannel->setToolTip(QStringLiteral("A channel's name; Enter or Add puts it in the list."));
     m_add = button(QStringLiteral("Add"), "add", this);
     m_remove = button(QStringLiteral("Remove"), "remove", this);
     m_join = button(QStringLiteral("Join"), "join", this);

@@ -59,6 +59,7 @@ FiltersWindow::FiltersWindow(Filters& filters, QWidget* parent, MessageBox* mess
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("text"));
     WindowStyle::paintOnBlack(m_text);
+    m_text->setAccessibleName(QStringLiteral("Account or keyword"));
 
     auto* help = new QLabel(QStringLiteral("Add or remove a specific account, or keyword to be permanently "
                                            "ignored. Wildcards are assumed."),

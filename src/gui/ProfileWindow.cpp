@@ -72,15 +72,23 @@ ProfileWindow::ProfileWindow(QWidget* parent)
     line->setFrameShadow(QFrame::Sunken);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(makeLabel(QStringLiteral("sexLabel"), QStringLiteral("Sex:"), this), 0, 0);
-    fields->addWidget(makeLabel(QStringLiteral("ageLabel"), QStringLiteral("Age:"), this), 0, 1);
+    // Each label names its field, for a screen reader too.
+    const auto labelFor = [this](QWidget* field, const QString& name, const QString& text) {
+        QLabel* label = makeLabel(name, text, this);
+        label->setBuddy(field);
+        field->setAccessibleName(text.chopped(1));
+        return label;
+    };
+    fields->addWidget(labelFor(m_sex, QStringLiteral("sexLabel"), QStringLiteral("Sex:")), 0, 0);
+    fields->addWidget(labelFor(m_age, QStringLiteral("ageLabel"), QStringLiteral("Age:")), 0, 1);
     fields->addWidget(m_sex, 1, 0);
     fields->addWidget(m_age, 1, 1);
-    fields->addWidget(makeLabel(QStringLiteral("locationLabel"), QStringLiteral("Location:"), this), 2, 0, 1,
-                      2);
-    fields->addWidget(m_location, 3, 0, 1, 2);
-    fields->addWidget(makeLabel(QStringLiteral("descriptionLabel"), QStringLiteral("Description:"), this), 4,
+    fields->addWidget(labelFor(m_location, QStringLiteral("locationLabel"), QStringLiteral("Location:")), 2,
                       0, 1, 2);
+    fields->addWidget(m_location, 3, 0, 1, 2);
+    fields->addWidget(
+        labelFor(m_description, QStringLiteral("descriptionLabel"), QStringLiteral("Description:")), 4, 0, 1,
+        2);
     fields->addWidget(m_description, 5, 0, 1, 2);
     fields->setVerticalSpacing(2);
 

@@ -89,6 +89,13 @@ private slots:
         QVERIFY(button("set")->isDefault());
         for (QLabel* label : window->findChildren<QLabel*>())
             QCOMPARE(label->textFormat(), Qt::PlainText);
+        // Every field is named by its label.
+        for (const char* field : {"sex", "age", "location", "description"}) {
+            QWidget* control = window->findChild<QWidget*>(QLatin1String(field));
+            QVERIFY2(!control->accessibleName().isEmpty(), field);
+            QCOMPARE(window->findChild<QLabel*>(QLatin1String(field) + QStringLiteral("Label"))->buddy(),
+                     control);
+        }
         QCOMPARE(box("sex")->palette().color(QPalette::Base), QColor(Qt::black));
         QCOMPARE(description()->palette().color(QPalette::Text), Colour::toQColor(0x8000000F));
         QVERIFY(!window->isVisible());
