@@ -302,7 +302,8 @@ void MainWindow::createMenus() {
     QAction* website = addItem(support, QStringLiteral("Official website"), "websiteAction");
     connect(website, &QAction::triggered, this, [] { AboutDialog::openWebsite(); });
     website->setVisible(!AboutDialog::websiteAddress().isEmpty());
-    addItem(support, QStringLiteral("Error log"), "errorLogAction"); // does nothing
+    // Kept for its place in the menu; it has nothing to do, so it shows disabled.
+    addItem(support, QStringLiteral("Error log"), "errorLogAction")->setEnabled(false);
     helpMenu->addSeparator();
     connect(addItem(helpMenu, QStringLiteral("About"), "aboutAction"), &QAction::triggered, this,
             [this] { showWindow(aboutDialog()); });
@@ -572,7 +573,8 @@ void MainWindow::createUserListMenu() {
         if (name.size() > 1)
             m_client->profiles().requestProfile(name);
     });
-    addItem(menu, QStringLiteral("RecordData"), "recordDataAction"); // does nothing
+    // Kept for its place in the menu; it has nothing to do, so it shows disabled.
+    addItem(menu, QStringLiteral("RecordData"), "recordDataAction")->setEnabled(false);
     menu->addSeparator();
     onSelected(addItem(menu, QStringLiteral("Ban"), "banAction"), command(Command::Ban));
     onSelected(addItem(menu, QStringLiteral("Kick"), "kickAction"), command(Command::Kick));

@@ -608,6 +608,9 @@ private slots:
         QVERIFY(window.rightClickUserList(-1));
         for (const char* item : {"whisperAction", "whoisAction", "kickAction"})
             QVERIFY2(!window.action(item)->isEnabled(), item);
+        // Items with nothing to do show disabled.
+        QVERIFY(!window.action("recordDataAction")->isEnabled());
+        QVERIFY(!window.action("errorLogAction")->isEnabled());
         window.userListMenu()->hide();
         if (doubleClick) {
             // A double click as the mouse makes it: a click, then the second press.
