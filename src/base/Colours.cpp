@@ -1,5 +1,7 @@
 #include "base/Colours.h"
 
+#include <cmath>
+
 namespace {
 constexpr quint32 SystemColourFlag = 0x80000000;
 constexpr QRgb UnknownSystemColour = 0xC0C0C0;
@@ -49,4 +51,39 @@ QColor Colour::toQColor(quint32 colour) {
         return QColor(UnknownSystemColour);
     }
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+namespace {
+double linear(double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+} // namespace
+
+double Colour::contrastOnBlack(const QColor& colour) {
+    const double luminance =
+        0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    return (luminance + 0.05) / 0.05;
+}
+
+QColor Colour::onBlack(quint32 colour) {
+    const QColor drawn = toQColor(colour);
+    if (contrastOnBlack(drawn) >= LeastContrast)
+        return drawn;
+    const auto mixed = [&drawn](int part) {
+        const auto channel = [part](int value) {
+            return value + ((255 - value) * part + 254) / 255;
+        };
+        return QColor(channel(drawn.red()), channel(drawn.green()), channel(drawn.blue()));
+    };
+    // The least share of white, in 1/255 steps, that reaches the contrast.
+    int low = 0;
+    int high = 255;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (contrastOnBlack(mixed(middle)) >= LeastContrast)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return mixed(low);
 }

@@ -19,4 +19,13 @@ constexpr quint32 Notice = 0x80000000; // the system's scroll-bar colour, used f
 // scroll bar, 5 window, 8 window text, 15 button face, ...). Those are resolved to fixed light colours
 // that stay readable on black; an unknown number gives a light grey.
 QColor toQColor(quint32 colour);
+
+// The contrast of `colour` on black, 1 to 21, as the accessibility guidelines measure it (relative
+// luminances, each plus 0.05, divided).
+double contrastOnBlack(const QColor& colour);
+// The least contrast on black of any text the program draws on its black areas.
+constexpr double LeastContrast = 4.5;
+// `colour` as drawn on the program's black areas: as it is where it reads at LeastContrast at least,
+// otherwise mixed with white just enough to reach it (a dark green, a pure blue, black itself).
+QColor onBlack(quint32 colour);
 } // namespace Colour

@@ -27,6 +27,7 @@ struct Settings {
     bool idleUse = false; // the idle timer runs
     IdleType idleType = IdleType::Other;
     QString idleMessage;
+    bool awayNotice = true; // the away notice after two minutes without typing ("Away=no" turns it off)
     // [Other]
     bool lagPlugIcon = false;  // pings go unanswered: the server shows the user as lagging
     bool autoRealm = false;    // the realm window opens once the chat is entered

@@ -87,10 +87,10 @@ void Logon::connectToServer(const QString& server) {
     const ServerAddress address = ServerAddress::fromText(server);
     if (address.problem == ServerAddress::Problem::Empty) {
         emit captionChanged(notConnectedCaption());
-        m_seams.chat.addChatText(
-            QStringLiteral("No Battle.net server is set: enter one in the settings, then connect again.") +
-                LineEnd,
-            Colour::Red);
+        m_seams.chat.addChatText(QStringLiteral("No Battle.net server is set: enter one in Configure > Setup "
+                                                "Battle.net, then connect again.") +
+                                     LineEnd,
+                                 Colour::Red);
         return;
     }
     if (!address.isValid()) {

@@ -97,12 +97,10 @@ void ChatEvents::handle(const QByteArray& message) {
         onShowUser(event, account);
         break;
     case ChatEventId::Join:
-        if (m_shared.joinLeaveNotices)
-            onJoin(event, account);
+        onJoin(event, account);
         break;
     case ChatEventId::Leave:
-        if (m_shared.joinLeaveNotices)
-            onLeave(account);
+        onLeave(account);
         break;
     case ChatEventId::Whisper:
         onWhisper(event, account);
@@ -182,6 +180,9 @@ void ChatEvents::onJoin(const ChatEvent& event, const QString& account) {
                     UserListModel::lagBars(event.ping), event.flags, event.ping, UserListModel::Place::End,
                     UserListModel::productCode(event.textBytes));
     m_users.showLag(account, event.flags, event.ping);
+    // With the notices off ("/jln off") the list still follows the channel; only the line is left out.
+    if (!m_shared.joinLeaveNotices)
+        return;
     clearIfFull();
     const QString line = plainLine(account) + QStringLiteral(" joined the channel using ") + description;
     m_chat.addChatText(line + LineEnd, JoinLeaveGreen);
@@ -193,6 +194,8 @@ void ChatEvents::onLeave(const QString& account) {
         return;
     m_moderatingShown.remove(account.toCaseFolded());
     m_users.updateChannelBox(m_currentChannel, m_users.count());
+    if (!m_shared.joinLeaveNotices)
+        return;
     clearIfFull();
     const QString line = plainLine(account) + QStringLiteral(" left the channel.");
     m_chat.addChatText(line + LineEnd, JoinLeaveGreen);

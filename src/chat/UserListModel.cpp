@@ -254,7 +254,7 @@ QVariant UserListModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
         return user ? QVariant(UserListIcons::image(entry.icon)) : QVariant();
     case Qt::ForegroundRole:
-        return QBrush(Colour::toQColor(user ? entry.nameColour : entry.lagColour));
+        return QBrush(Colour::onBlack(user ? entry.nameColour : entry.lagColour));
     case Qt::FontRole:
         if (user || !entry.lagBold)
             return QVariant();

@@ -299,6 +299,13 @@ void Client::startUp() {
                                      m_filters.lastError() + QStringLiteral(").") + LineEnd,
                                  Colour::Red);
     }
+    // A first start, with no server or no account yet: one grey line says where they are set.
+    if (settings.server.trimmed().isEmpty() || settings.username.isEmpty())
+        m_seams.chat.addChatText(
+            QStringLiteral("Set the server and the account in Configure > Setup "
+                           "Battle.net, then connect with Bot > Connect to Battle.net.") +
+                LineEnd,
+            Colour::Grey);
     m_idleAway.start();
     connectAtStart();
 }

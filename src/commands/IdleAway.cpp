@@ -87,7 +87,7 @@ void IdleAway::onIdleTick() {
 }
 
 void IdleAway::onAwayTick() {
-    if (!m_session.chatEntered)
+    if (!m_session.chatEntered || !m_settings.awayNotice)
         return;
     const qint64 idle = m_ticks.now() - m_shared.lastActivityTime;
     if (idle < AwayAfter)

@@ -69,11 +69,14 @@ QString AboutDialog::versionText() {
 }
 
 QUrl AboutDialog::websiteAddress() {
-    return QUrl(QStringLiteral("https://kestrel.example.org/"));
+    const QUrl address(QStringLiteral(KESTREL_WEBSITE), QUrl::StrictMode);
+    const bool web = address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https");
+    return address.isValid() && web && !address.host().isEmpty() ? address : QUrl();
 }
 
 bool AboutDialog::openWebsite() {
-    return QDesktopServices::openUrl(websiteAddress());
+    const QUrl address = websiteAddress();
+    return !address.isEmpty() && QDesktopServices::openUrl(address);
 }
 
 void AboutDialog::load() {

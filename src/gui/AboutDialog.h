@@ -15,7 +15,9 @@ public:
     static QString applicationTitle() { return QStringLiteral("kestrel"); }
     // "2.0 (build 239)".
     static QString versionText();
-    // The program's web page, and opening it in the desktop's browser (false when nothing could open it).
+    // The program's web page, given when the program is built (KESTREL_WEBSITE), empty when it was given
+    // none or one that is no http or https address; and opening it in the desktop's browser (false when
+    // there is none or nothing could open it).
     static QUrl websiteAddress();
     static bool openWebsite();
 

@@ -41,12 +41,15 @@ ChannelListWindow::ChannelListWindow(std::function<void(const QString& line)> se
     m_addChannel->setObjectName(QStringLiteral("addChannel"));
     WindowStyle::limitToFrame(m_addChannel);
     WindowStyle::paintOnBlack(m_addChannel);
+    m_addChannel->setAccessibleName(QStringLiteral("Channel to add"));
+    m_addChannel->setToolTip(QStringLiteral("A channel's name; Enter or Add puts it in the list."));
     m_add = button(QStringLiteral("Add"), "add", this);
     m_remove = button(QStringLiteral("Remove"), "remove", this);
     m_join = button(QStringLiteral("Join"), "join", this);
     m_done = button(QStringLiteral("Done"), "done", this);
     m_cancel = button(QStringLiteral("Cancel"), "cancel", this);
-    m_cancel->setDefault(true);
+    // Enter adds what was typed in the box; Esc hides the window as Cancel does.
+    m_add->setDefault(true);
 
     auto* side = new QVBoxLayout;
     side->addWidget(m_addChannel);

@@ -11,8 +11,8 @@ class QPushButton;
 class QTreeWidget;
 
 // The public channels the chat server lists after every logon, with names of the user's own added or
-// removed, and a way to join the selected one. Done, Cancel, Esc and Enter (Cancel is the default
-// button) only hide the window; closing it with the close box forgets the list.
+// removed, and a way to join the selected one. Enter adds the name typed in the box (Add is the default
+// button); Done, Cancel and Esc only hide the window; closing it with the close box forgets the list.
 class ChannelListWindow : public QDialog {
     Q_OBJECT
 public:

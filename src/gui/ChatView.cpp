@@ -272,7 +272,7 @@ void ChatView::insertPiece(const QString& text, quint32 colour) {
     QString shown = text;
     shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
     QTextCharFormat format;
-    format.setForeground(Colour::toQColor(colour));
+    format.setForeground(Colour::onBlack(colour));
     if (WindowStyle::drawsWithoutShaping(shown))
         format.setFontStyleStrategy(QFont::PreferNoShaping);
     // Web addresses become links; the text itself stays as it is. Most pieces hold none.

@@ -9,6 +9,7 @@
 #include "settings/OptionsFile.h"
 #include "settings/SettingsFile.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -90,7 +91,8 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
         WindowStyle::limitToFrame(box);
     m_ok = named(new QPushButton(QStringLiteral("Ok"), this), "ok");
     m_cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cancel");
-    m_cancel->setDefault(true);
+    // Enter in a field keeps what was typed; Esc leaves it.
+    m_ok->setDefault(true);
 
     auto* boxes = new QGridLayout;
     const std::pair<const char*, QLineEdit*> labelled[] = {
@@ -98,8 +100,46 @@ ConfigureDialog::ConfigureDialog(Settings& settings, SettingsFile& file, IdleTim
         {"Home channel:", m_homeChannel}, {"Idle:", m_idleMessage},  {"Highlight:", m_highlightWords}};
     int row = 0;
     for (const auto& [label, box] : labelled) {
-        boxes->addWidget(new QLabel(QLatin1String(label), this), row, 0);
+        auto* name = new QLabel(QLatin1String(label), this);
+        // The label names its box, for a screen reader too.
+        name->setBuddy(box);
+        box->setAccessibleName(name->text().chopped(1));
+        boxes->addWidget(name, row, 0);
         boxes->addWidget(box, row++, 1);
+    }
+    m_realm->setAccessibleName(QStringLiteral("Realm"));
+    m_charName->setAccessibleName(QStringLiteral("Character name"));
+    m_clearLength->setAccessibleName(QStringLiteral("Clear after characters"));
+    // The short labels explained.
+    const std::pair<QWidget*, const char*> tips[] = {
+        {m_username, "The account to log on with."},
+        {m_password, "The account's password; the settings file keeps it only protected."},
+        {m_server, "The Battle.net server: a host name or an address, with :port when the port is not 6112."},
+        {m_homeChannel, "The channel joined after the logon."},
+        {m_idleMessage, "The idle message's text, when the kind is Custom; also said after every 30 talks."},
+        {m_showIdle, "Say the idle message in the channel every five minutes."},
+        {m_idleCustom, "The idle message is the text in the Idle box."},
+        {m_idleTime, "The idle message tells how long Kestrel and the connection have been running."},
+        {m_idleAway, "The idle message marks you away, with the system's uptime."},
+        {m_lagPlug, "Leave the server's pings unanswered: others see a plug icon instead of your latency."},
+        {m_spoofLag, "Not available."},
+        {m_talksMessage, "Say the idle message after every 30 lines others talk in the channel."},
+        {m_autoRealm, "Show the realm and character window after entering the chat."},
+        {m_autoBnet, "Connect to the Battle.net server when Kestrel starts."},
+        {m_accountManager, "Open the account manager instead of logging on, to create or choose an account."},
+        {m_logOptions, "What the chat log keeps."},
+        {m_autoChar, "Log on to the realm and its character below after entering the chat."},
+        {m_realm, "The realm of the character."},
+        {m_charName, "The character to log on with."},
+        {m_autoClear, "Clear the chat view when it grows long."},
+        {m_clearLength, "Shown only: the view is cleared at a fixed length."},
+        {m_ok, "Save the settings and close (Enter)."},
+        {m_cancel, "Close and keep the settings as they were (Esc)."}};
+    for (const auto& [control, tip] : tips) {
+        control->setToolTip(QLatin1String(tip));
+        // A control with a caption of its own has that for its name; the others are named above.
+        if (control->accessibleName().isEmpty() && !qobject_cast<QAbstractButton*>(control))
+            control->setAccessibleName(QLatin1String(tip));
     }
 
     auto* idleKinds = new QVBoxLayout;

@@ -18,9 +18,9 @@ class SettingsFile;
 struct Settings;
 
 // The settings dialog: account, server, home channel, the idle answer, the highlight words, the
-// automation switches and the automatic realm character. It copies the settings into its controls each time
-// it opens and back only on Ok, which also writes the settings file; Cancel, Esc, Enter (Cancel is the
-// default button) and the close box leave both as they were.
+// automation switches and the automatic realm character. It copies the settings into its controls each
+// time it opens and back only on Ok (also Enter, Ok being the default button), which also writes the
+// settings file; Cancel, Esc and the close box leave both as they were.
 class ConfigureDialog : public LoadingDialog {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -58,6 +59,7 @@ FiltersWindow::FiltersWindow(Filters& filters, QWidget* parent, MessageBox* mess
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("text"));
     WindowStyle::paintOnBlack(m_text);
+    m_text->setAccessibleName(QStringLiteral("Account or keyword"));
 
     auto* help = new QLabel(QStringLiteral("Add or remove a specific account, or keyword to be permanently "
                                            "ignored. Wildcards are assumed."),
@@ -92,6 +94,8 @@ FiltersWindow::FiltersWindow(Filters& filters, QWidget* parent, MessageBox* mess
     connect(m_addKeyword, &QPushButton::clicked, this, &FiltersWindow::onAddKeyword);
     connect(m_removeKeyword, &QPushButton::clicked, this, &FiltersWindow::onRemoveKeyword);
     connect(m_ok, &QPushButton::clicked, this, &FiltersWindow::onOk);
+    for (QWidget* control : findChildren<QWidget*>())
+        control->installEventFilter(this);
     for (QTreeWidget* list : {m_accounts, m_keywords}) {
         connect(list, &QTreeWidget::itemClicked, this,
                 [this](QTreeWidgetItem* item) { m_text->setText(item->text(0)); });
@@ -109,6 +113,49 @@ void FiltersWindow::setVisible(bool visible) {
 void FiltersWindow::closeEvent(QCloseEvent* event) {
     m_loaded = false;
     event->accept();
+}
+
+namespace {
+bool isEscape(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+}
+bool isAltC(const QKeyEvent* key) {
+    return key->key() == Qt::Key_C && key->modifiers() == Qt::AltModifier;
+}
+} // namespace
+
+bool FiltersWindow::event(QEvent* event) {
+    // Taken before any shortcut: a tool window shares its parent's, and the main window's "&Configure"
+    // would make Alt+C ambiguous, so that neither acted.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isEscape(key) || isAltC(key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool FiltersWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The text box would take Alt+C as a "c".
+    if (event->type() == QEvent::KeyPress && isAltC(static_cast<QKeyEvent*>(event))) {
+        m_ok->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FiltersWindow::keyPressEvent(QKeyEvent* event) {
+    if (isEscape(event)) {
+        close();
+        return;
+    }
+    if (isAltC(event)) {
+        m_ok->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FiltersWindow::startUp() {

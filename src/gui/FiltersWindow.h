@@ -22,6 +22,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Esc closes the window as its close box does; Alt+C is Close, also where the main window's menu
+    // bar has a shortcut of its own for it.
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void startUp();

@@ -1,6 +1,7 @@
 #include "gui/MainWindow.h"
 
 #include "base/Colours.h"
+#include "chat/UserListModel.h"
 #include "client/Client.h"
 #include "commands/UserListCommands.h"
 #include "gui/AboutDialog.h"
@@ -21,6 +22,7 @@
 #include "settings/ProfileFile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,15 +33,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 namespace {
 
-// window.ini: [Window] Geometry=<the window's saveGeometry() in base64>.
+// window.ini: [Window] Geometry=<the window's saveGeometry() in base64>;
 const QString WindowSection = QStringLiteral("Window");
 const QString GeometryKey = QStringLiteral("Geometry");
+// Splitter=<the chat view's and the user list's splitter, saveState() in base64>.
+const QString SplitterKey = QStringLiteral("Splitter");
 // Far more than a record takes.
 constexpr int GeometryTextSize = 4096;
 
@@ -90,6 +97,12 @@ MainWindow::MainWindow(QWidget* parent)
         }
     }
 
+    // Below this every control would no longer be usable.
+    {
+        const MainLayout layout(logicalDpiX(), logicalDpiY());
+        setMinimumSize(layout.minimumWindowSize());
+    }
+
     // Ctrl+Q is Exit.
     QAction* exit = findChild<QAction*>(QStringLiteral("exitAction"));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -118,6 +131,12 @@ bool MainWindow::restoreWindowState() {
                                    .toLatin1());
     if (kept.isEmpty() || !restoreGeometry(kept))
         return false;
+    const QByteArray split =
+        QByteArray::fromBase64(ProfileFile(windowStatePath())
+                                   .read(WindowSection, SplitterKey, QString(), GeometryTextSize)
+                                   .toLatin1());
+    if (!split.isEmpty() && m_split->restoreState(split))
+        m_splitPlaced = true;
     // A record cut short is still taken by restoreGeometry, as a window of a pixel or two.
     const MainLayout layout(logicalDpiX(), logicalDpiY());
     const QRect place = normalGeometry().isEmpty() ? geometry() : normalGeometry();
@@ -133,8 +152,9 @@ bool MainWindow::restoreWindowState() {
 void MainWindow::saveWindowState() {
     if (!ConfigFolder::ensureFolder(ConfigFolder::stateFolder()))
         return;
-    ProfileFile(windowStatePath())
-        .write(WindowSection, GeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
+    ProfileFile file(windowStatePath());
+    file.write(WindowSection, GeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
+    file.write(WindowSection, SplitterKey, QString::fromLatin1(m_split->saveState().toBase64()));
 }
 
 MainWindow::~MainWindow() {
@@ -170,7 +190,9 @@ void MainWindow::createControls() {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("clientArea"));
     QPalette back = area->palette();
-    back.setColor(QPalette::Window, Colour::toQColor(Colour::Notice));
+    // A dark grey around the black controls, whatever the desktop's colours: one look for the whole area,
+    // each control still told apart.
+    back.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
     area->setPalette(back);
     area->setAutoFillBackground(true);
     area->installEventFilter(this);
@@ -180,13 +202,30 @@ void MainWindow::createControls() {
     area->setFont(WindowStyle::font());
     setCentralWidget(area);
 
-    m_chatView = new ChatView(area);
-    m_findBar = new FindBar(*m_chatView, area);
+    // The chat view (with the find bar under it while that is open) and the right-hand column (the
+    // channel box over the user list) share a splitter, whose place is kept with the window's.
+    m_split = new QSplitter(Qt::Horizontal, area);
+    m_split->setObjectName(QStringLiteral("chatSplitter"));
+    m_split->setChildrenCollapsible(false);
+    auto* chatPane = new QWidget(m_split);
+    chatPane->setObjectName(QStringLiteral("chatPane"));
+    auto* chatLayout = new QVBoxLayout(chatPane);
+    chatLayout->setContentsMargins(0, 0, 0, 0);
+    chatLayout->setSpacing(0);
+    m_chatView = new ChatView(chatPane);
+    m_findBar = new FindBar(*m_chatView, chatPane);
+    chatLayout->addWidget(m_chatView, 1);
+    chatLayout->addWidget(m_findBar);
     connect(m_findBar, &FindBar::visibilityChanged, this, [this] {
-        placeControls();
         if (m_findBar->isHidden())
             m_inputLine->setFocus();
     });
+    auto* column = new QWidget(m_split);
+    column->setObjectName(QStringLiteral("userColumn"));
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_split->setStretchFactor(0, 1);
+    m_split->setStretchFactor(1, 0);
 
     m_inputLine = new QComboBox(area);
     m_inputLine->setObjectName(QStringLiteral("inputLine"));
@@ -199,18 +238,40 @@ void MainWindow::createControls() {
     WindowStyle::paintOnBlack(m_inputLine);
     WindowStyle::paintOnBlack(m_inputLine->lineEdit());
     connect(m_inputLine->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onInputEntered);
+    // The X server delivers keys to the combo box, the line edit's focus proxy; a test may send them
+    // to the line edit itself.
+    m_inputLine->installEventFilter(this);
     m_inputLine->lineEdit()->installEventFilter(this);
     // Tab reaches the combo box, which has the focus, and moves the focus before its line edit sees it.
     m_inputLine->installEventFilter(this);
 
-    m_channelBox = new QLineEdit(area);
+    m_channelBox = new QLineEdit(column);
     m_channelBox->setObjectName(QStringLiteral("channelBox"));
     m_channelBox->setEnabled(false);
     m_channelBox->setAlignment(Qt::AlignCenter);
     WindowStyle::paintOnBlack(m_channelBox);
 
-    m_userList = new UserListView(area);
+    m_userList = new UserListView(column);
     m_userList->setObjectName(QStringLiteral("userList"));
+    columnLayout->addWidget(m_channelBox);
+    columnLayout->addWidget(m_userList, 1);
+    // Each side keeps room to be read and used.
+    const MainLayout layout(logicalDpiX(), logicalDpiY());
+    m_chatView->setMinimumWidth(layout.twipsToPixelsX(MainLayout::MinimumPaneWidth));
+    column->setMinimumWidth(layout.twipsToPixelsX(MainLayout::MinimumPaneWidth));
+
+    // Names for a screen reader, and what each does.
+    m_chatView->setAccessibleName(QStringLiteral("Chat"));
+    m_inputLine->setAccessibleName(QStringLiteral("Input line"));
+    m_inputLine->setToolTip(QStringLiteral("Chat or a /command; Enter sends, Up and Down step through what "
+                                           "was sent, Page Up and Page Down scroll the chat."));
+    m_channelBox->setAccessibleName(QStringLiteral("Channel"));
+    m_userList->setAccessibleName(QStringLiteral("Users in the channel"));
+
+    // A double click on a user starts a whisper to it in the input line.
+    connect(m_userList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        startWhisper(index.data(UserListModel::NameRole).toString());
+    });
 
     // A right click opens the pop-ups of the chat view and the user list when the button comes up.
     for (QAbstractScrollArea* area :
@@ -267,16 +328,26 @@ void MainWindow::createMenus() {
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
     QMenu* support = helpMenu->addMenu(QStringLiteral("Support"));
     support->setObjectName(QStringLiteral("supportMenu"));
-    connect(addItem(support, QStringLiteral("Official website"), "websiteAction"), &QAction::triggered, this,
-            [] { AboutDialog::openWebsite(); });
-    addItem(support, QStringLiteral("Error log"), "errorLogAction"); // does nothing
+    QAction* website = addItem(support, QStringLiteral("Official website"), "websiteAction");
+    connect(website, &QAction::triggered, this, [] { AboutDialog::openWebsite(); });
+    website->setVisible(!AboutDialog::websiteAddress().isEmpty());
+    // Kept for its place in the menu; it has nothing to do, so it shows disabled.
+    addItem(support, QStringLiteral("Error log"), "errorLogAction")->setEnabled(false);
     helpMenu->addSeparator();
     connect(addItem(helpMenu, QStringLiteral("About"), "aboutAction"), &QAction::triggered, this,
             [this] { showWindow(aboutDialog()); });
 
-    // The chat view's pop-up.
+    // The chat view's pop-up: the text's own items, then the program's.
     m_optionsMenu = new QMenu(QStringLiteral("Options"), this);
     m_optionsMenu->setObjectName(QStringLiteral("optionsMenu"));
+    m_copyAction = addItem(m_optionsMenu, QStringLiteral("&Copy"), "copyAction");
+    connect(m_copyAction, &QAction::triggered, m_chatView, &QPlainTextEdit::copy);
+    connect(addItem(m_optionsMenu, QStringLiteral("Select &All"), "selectAllAction"), &QAction::triggered,
+            m_chatView, &QPlainTextEdit::selectAll);
+    m_copyLinkAction = addItem(m_optionsMenu, QStringLiteral("Copy &Link Address"), "copyLinkAction");
+    connect(m_copyLinkAction, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(m_menuLink); });
+    m_optionsMenu->addSeparator();
     connect(addItem(m_optionsMenu, QStringLiteral("Get News"), "newsAction"), &QAction::triggered, this,
             [this] { m_client->news().requestNews(); });
     connect(addItem(m_optionsMenu, QStringLiteral("List Channels"), "listChannelsAction"),
@@ -288,8 +359,8 @@ void MainWindow::createMenus() {
             this, [this] { m_chatView->clearBuffers(); });
 
     createUserListMenu();
-    // The tray icon's menu; it opens on a left click on the icon only, so it is not the icon's
-    // context menu.
+    // The tray icon's menu; it opens on a left or right click on the icon, placed off the pointer, so it
+    // is not the icon's context menu (which would open under the pointer).
     m_trayMenu = new QMenu(QStringLiteral("SystemTray"), this);
     m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
     QAction* trayExit = m_trayMenu->addAction(QStringLiteral("Exit"));
@@ -326,9 +397,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         QMenu* popup = nullptr;
-        if (m_chatView && watched == m_chatView->viewport())
+        if (m_chatView && watched == m_chatView->viewport()) {
             popup = m_optionsMenu;
-        else if (m_userList && watched == m_userList->viewport())
+            // Copy is there for a selection, Copy Link Address for a link under the pointer.
+            m_menuLink = m_chatView->linkAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            m_copyAction->setEnabled(m_chatView->textCursor().hasSelection());
+            m_copyLinkAction->setVisible(!m_menuLink.isEmpty());
+        } else if (m_userList && watched == m_userList->viewport())
             popup = m_userListMenu;
         if (popup) {
             popup->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
@@ -351,8 +426,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && completeName(key == Qt::Key_Backtab))
             return true;
     }
-    // Up and Down in the input line step through the history, instead of the combo box's own stepping.
-    if (m_inputLine && watched == m_inputLine->lineEdit() && event->type() == QEvent::KeyPress) {
+    // Up and Down in the input line step through the history, instead of the combo box's own stepping
+    // (Alt+Down still opens the drop-down list).
+    if (m_inputLine && (watched == m_inputLine || watched == m_inputLine->lineEdit()) &&
+        event->type() == QEvent::KeyPress &&
+        !static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::AltModifier)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         InputHistory& history = m_client->inputCommands().history();
         // Page Up and Page Down scroll the chat view.
@@ -376,17 +454,19 @@ void MainWindow::placeControls() {
         return;
     const MainLayout layout(logicalDpiX(), logicalDpiY());
     const MainLayout::Places places = layout.places(frameGeometry().size(), centralWidget()->height());
-    QRect chat = places.chatView;
-    // The find bar takes the chat view's lowest part while it is open.
-    if (m_findBar->isVisible()) {
-        const int height = qMin(m_findBar->sizeHint().height(), chat.height() / 2);
-        m_findBar->setGeometry(chat.left(), chat.bottom() + 1 - height, chat.width(), height);
-        chat.setBottom(chat.bottom() - height);
+    // The splitter spans the chat view and the right-hand column; the first time, it divides them as
+    // designed, later the column keeps the width the user gave it.
+    const QRect column = places.channelBox.united(places.userList);
+    m_split->setHandleWidth(qMax(1, column.left() - places.chatView.right() - 1));
+    m_split->setGeometry(QRect(places.chatView.topLeft(), QPoint(column.right(), places.chatView.bottom())));
+    if (!m_splitPlaced && places.chatView.width() > 0) {
+        m_splitPlaced = true;
+        m_split->setSizes({places.chatView.width(), column.width()});
     }
-    m_chatView->setGeometry(chat);
+    QVBoxLayout* columnLayout = static_cast<QVBoxLayout*>(m_userList->parentWidget()->layout());
+    columnLayout->setSpacing(qMax(0, places.userList.top() - places.channelBox.bottom() - 1));
+    m_channelBox->setFixedHeight(places.channelBox.height());
     m_inputLine->setGeometry(places.inputLine);
-    m_channelBox->setGeometry(places.channelBox);
-    m_userList->setGeometry(places.userList);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -415,9 +495,15 @@ void MainWindow::carryOut(TrayIconState::Action action) {
             m_trayIcon = nullptr;
         }
         break;
-    case TrayIconState::Action::ShowMenu:
-        m_trayMenu->popup(QCursor::pos());
+    case TrayIconState::Action::ShowMenu: {
+        const QPoint pointer = QCursor::pos();
+        const QScreen* shown = QGuiApplication::screenAt(pointer);
+        if (!shown)
+            shown = screen();
+        m_trayMenu->popup(
+            TrayIconState::menuPlace(pointer, m_trayMenu->sizeHint(), shown->availableGeometry()));
         break;
+    }
     case TrayIconState::Action::None:
         break;
     }
@@ -511,8 +597,14 @@ void MainWindow::showAccountManager() {
 void MainWindow::createUserListMenu() {
     m_userListMenu = new QMenu(QStringLiteral("UserList"), this);
     m_userListMenu->setObjectName(QStringLiteral("userListMenu"));
-    connect(m_userListMenu, &QMenu::aboutToShow, this, [this] { m_menuAccount = selectedAccount(); });
+    // Items that act on an account are there only while one was selected.
+    connect(m_userListMenu, &QMenu::aboutToShow, this, [this] {
+        m_menuAccount = selectedAccount();
+        for (QAction* each : std::as_const(m_accountActions))
+            each->setEnabled(!m_menuAccount.isEmpty());
+    });
     const auto onSelected = [this](QAction* action, std::function<void(const QString&)> act) {
+        m_accountActions.append(action);
         connect(action, &QAction::triggered, this, [this, act] {
             if (!m_menuAccount.isEmpty())
                 act(m_menuAccount);
@@ -525,12 +617,15 @@ void MainWindow::createUserListMenu() {
         };
     };
     QMenu* menu = m_userListMenu;
+    onSelected(addItem(menu, QStringLiteral("Whisper"), "whisperAction"),
+               [this](const QString& name) { startWhisper(name); });
     onSelected(addItem(menu, QStringLiteral("Whois"), "whoisAction"), command(Command::Whois));
     onSelected(addItem(menu, QStringLiteral("Profile"), "profileAction"), [this](const QString& name) {
         if (name.size() > 1)
             m_client->profiles().requestProfile(name);
     });
-    addItem(menu, QStringLiteral("RecordData"), "recordDataAction"); // does nothing
+    // Kept for its place in the menu; it has nothing to do, so it shows disabled.
+    addItem(menu, QStringLiteral("RecordData"), "recordDataAction")->setEnabled(false);
     menu->addSeparator();
     onSelected(addItem(menu, QStringLiteral("Ban"), "banAction"), command(Command::Ban));
     onSelected(addItem(menu, QStringLiteral("Kick"), "kickAction"), command(Command::Kick));
@@ -558,6 +653,13 @@ void MainWindow::createUserListMenu() {
                command(Command::StatsWarcraftII));
     onSelected(addItem(stats, QStringLiteral("Warcraft III: Reign of Chaos"), "statsWarcraftIIIAction"),
                command(Command::StatsWarcraftIII));
+}
+
+void MainWindow::startWhisper(const QString& account) {
+    if (account.isEmpty())
+        return;
+    m_inputLine->setEditText(QStringLiteral("/w ") + account + QLatin1Char(' '));
+    m_inputLine->setFocus();
 }
 
 QString MainWindow::selectedAccount() const {

@@ -16,12 +16,14 @@ class ConfigureDialog;
 class FiltersWindow;
 class FindBar;
 class Client;
+class QAction;
 class QComboBox;
 class ProfileDisplay;
 class ProfileWindow;
 class RealmWindow;
 class QLineEdit;
 class QMenu;
+class QSplitter;
 class UserListView;
 
 // The main window, from start to exit: the chat view, the input line, the channel box and the user list,
@@ -76,6 +78,8 @@ private:
     // controls or one that does not show on any screen.
     bool restoreWindowState();
     void saveWindowState();
+    // Puts "/w <account> " in the input line, ready for the message.
+    void startWhisper(const QString& account);
     // The account name of the user list's selected entry; empty while none is selected.
     QString selectedAccount() const;
     void showWindow(QWidget* window);
@@ -110,6 +114,9 @@ private:
     QComboBox* m_inputLine = nullptr;
     QLineEdit* m_channelBox = nullptr;
     UserListView* m_userList = nullptr;
+    QSplitter* m_split = nullptr;
+    // Whether the splitter has been divided (as designed, or as kept from the last run).
+    bool m_splitPlaced = false;
     RealmWindow* m_realmWindow = nullptr;
     ProfileWindow* m_profileWindow = nullptr;
     ConfigureDialog* m_configureDialog = nullptr;
@@ -119,6 +126,12 @@ private:
     AboutDialog* m_aboutDialog = nullptr;
     QMenu* m_optionsMenu = nullptr;
     QMenu* m_userListMenu = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_copyLinkAction = nullptr;
+    // The link under the pointer when the chat view's pop-up opened.
+    QString m_menuLink;
+    // The user list pop-up's items that act on its account.
+    QList<QAction*> m_accountActions;
     // The account the user list's pop-up acts on, taken when it opens.
     QString m_menuAccount;
     QMenu* m_trayMenu = nullptr;

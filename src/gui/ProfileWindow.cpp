@@ -65,23 +65,31 @@ ProfileWindow::ProfileWindow(QWidget* parent)
     WindowStyle::paintOnBlack(m_description, WindowStyle::buttonFaceText());
     m_set = WindowStyle::button(QStringLiteral("&Set"), QStringLiteral("set"), this);
     m_close = WindowStyle::button(QStringLiteral("&Close"), QStringLiteral("close"), this);
-    // Enter anywhere but in the description closes the window, Escape too.
-    m_close->setDefault(true);
+    // Enter anywhere but in the description sets the profile (where it may be set); Escape closes.
+    m_set->setDefault(true);
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(makeLabel(QStringLiteral("sexLabel"), QStringLiteral("Sex:"), this), 0, 0);
-    fields->addWidget(makeLabel(QStringLiteral("ageLabel"), QStringLiteral("Age:"), this), 0, 1);
+    // Each label names its field, for a screen reader too.
+    const auto labelFor = [this](QWidget* field, const QString& name, const QString& text) {
+        QLabel* label = makeLabel(name, text, this);
+        label->setBuddy(field);
+        field->setAccessibleName(text.chopped(1));
+        return label;
+    };
+    fields->addWidget(labelFor(m_sex, QStringLiteral("sexLabel"), QStringLiteral("Sex:")), 0, 0);
+    fields->addWidget(labelFor(m_age, QStringLiteral("ageLabel"), QStringLiteral("Age:")), 0, 1);
     fields->addWidget(m_sex, 1, 0);
     fields->addWidget(m_age, 1, 1);
-    fields->addWidget(makeLabel(QStringLiteral("locationLabel"), QStringLiteral("Location:"), this), 2, 0, 1,
-                      2);
-    fields->addWidget(m_location, 3, 0, 1, 2);
-    fields->addWidget(makeLabel(QStringLiteral("descriptionLabel"), QStringLiteral("Description:"), this), 4,
+    fields->addWidget(labelFor(m_location, QStringLiteral("locationLabel"), QStringLiteral("Location:")), 2,
                       0, 1, 2);
+    fields->addWidget(m_location, 3, 0, 1, 2);
+    fields->addWidget(
+        labelFor(m_description, QStringLiteral("descriptionLabel"), QStringLiteral("Description:")), 4, 0, 1,
+        2);
     fields->addWidget(m_description, 5, 0, 1, 2);
     fields->setVerticalSpacing(2);
 
@@ -151,7 +159,7 @@ void ProfileWindow::appendDescription(const QString& text, quint32 colour) {
     if (text.isEmpty())
         return;
     QTextCharFormat format;
-    format.setForeground(Colour::toQColor(colour));
+    format.setForeground(Colour::onBlack(colour));
     QTextCursor end(m_description->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text, format);

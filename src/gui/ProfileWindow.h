@@ -10,8 +10,9 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The profile window: a small tool window with the name of the account, its sex, age, location and
-// description. Everything in it that came from a server is shown as plain text. Close (or Escape, or
-// the close box) unloads it: the next load() starts it afresh.
+// description. Everything in it that came from a server is shown as plain text. Enter in a single-line
+// box is Set (the default button). Close (or Escape, or the close box) unloads it: the next load() starts
+// it afresh.
 class ProfileWindow : public QDialog, public ProfileDisplay {
     Q_OBJECT
 public:

@@ -23,6 +23,10 @@ constexpr int InputTopLess = 400;         // client-area height - input line top
 constexpr int RightColumnLeftLess = 3000; // window width - left of the channel box and the user list
 constexpr int UserListHeightLess = 380;   // chat view height - user list height
 
+// The least window, in twips: 320 x 240 pixels at 96 dpi.
+constexpr int MinimumWidth = 4800;
+constexpr int MinimumHeight = 3600;
+
 // What a restored window must keep, in twips.
 constexpr int RestoredChatWidth = 1500;      // of the chat view
 constexpr int RestoredUserListHeight = 1500; // of the user list
@@ -49,6 +53,10 @@ int MainLayout::twipsToPixelsY(int twips) const {
 
 QSize MainLayout::designedWindowSize() const {
     return QSize(twipsToPixelsX(WindowWidth), twipsToPixelsY(WindowHeight));
+}
+
+QSize MainLayout::minimumWindowSize() const {
+    return QSize(twipsToPixelsX(MinimumWidth), twipsToPixelsY(MinimumHeight));
 }
 
 QSize MainLayout::minimumRestoredSize() const {

@@ -17,11 +17,18 @@ public:
         QRect userList;
     };
 
+    // The least width of the chat view and of the user list's column, in twips.
+    static constexpr int MinimumPaneWidth = 1500;
+
     // `dpiX` and `dpiY` are the screen's logical dots per inch: 96 makes 15 twips one pixel.
     MainLayout(qreal dpiX, qreal dpiY);
 
     // The window's designed outer size in pixels.
     QSize designedWindowSize() const;
+
+    // The smallest the window may be made (the area inside its frame, menu bar included): every control
+    // still shows and can be used, the chat view, the user list and the input line apart.
+    QSize minimumWindowSize() const;
 
     // The smallest window a size and place kept from an earlier run may give, in pixels: one in which
     // the chat view and the user list are each still 100 pixels (at 96 dpi) long. A smaller one is taken

@@ -242,6 +242,10 @@ void SettingsFile::loadSettings(Settings& settings) {
         if (key.keepsReadText)
             remember(file, i, key.save(settings));
     }
+    // [Idle] Away=no turns the away notice off; it is set by hand only, so a save leaves it as it is.
+    settings.awayNotice = readCut(file, QLatin1String("Idle"), QLatin1String("Away"))
+                              .trimmed()
+                              .compare(No, Qt::CaseInsensitive) != 0;
     // Read once the account and the server, its key, are known.
     if (m_storedPassword == KeyringMarker) {
         m_storeKey = keyringKey(settings);

@@ -38,6 +38,50 @@ private slots:
         QVERIFY(resolved.isValid());
         QVERIFY2(resolved.lightness() >= 150, qPrintable(resolved.name()));
     }
+
+    // Every colour the program draws on its black areas reads at 4.5:1 at least; one that already does
+    // is drawn as it is, one that does not is lightened no more than it needs.
+    void everyTextReadsOnBlack_data() {
+        QTest::addColumn<quint32>("colour");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("white") << Colour::White << true;
+        QTest::newRow("grey") << Colour::Grey << true;
+        QTest::newRow("green") << Colour::Green << true;
+        QTest::newRow("red") << Colour::Red << true;
+        QTest::newRow("yellow") << Colour::Yellow << true;
+        QTest::newRow("cyan") << Colour::Cyan << true;
+        QTest::newRow("notices") << Colour::Notice << true;
+        QTest::newRow("button face") << quint32(0x8000000F) << true;
+        QTest::newRow("whispers") << quint32(0x969696) << true;
+        QTest::newRow("join and leave green") << quint32(0x008000) << false;
+        QTest::newRow("plug blue") << quint32(0xFF0000) << false;
+        QTest::newRow("dark red") << quint32(0x000080) << false;
+        QTest::newRow("black") << quint32(0) << false;
+    }
+    void everyTextReadsOnBlack() {
+        QFETCH(quint32, colour);
+        QFETCH(bool, kept);
+        const QColor drawn = Colour::onBlack(colour);
+        QVERIFY2(Colour::contrastOnBlack(drawn) >= 4.5, qPrintable(drawn.name()));
+        QCOMPARE(drawn == Colour::toQColor(colour), kept);
+        if (!kept)
+            QVERIFY2(Colour::contrastOnBlack(drawn) < 4.7, qPrintable(drawn.name()));
+    }
+
+    void contrastAsTheGuidelinesMeasureIt_data() {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<double>("contrast");
+        QTest::newRow("white") << QColor(Qt::white) << 21.0;
+        QTest::newRow("black") << QColor(Qt::black) << 1.0;
+        QTest::newRow("pure blue") << QColor(0, 0, 255) << 2.44;
+        QTest::newRow("dark green") << QColor(0, 128, 0) << 4.09;
+    }
+    void contrastAsTheGuidelinesMeasureIt() {
+        QFETCH(QColor, colour);
+        QFETCH(double, contrast);
+        QVERIFY2(qAbs(Colour::contrastOnBlack(colour) - contrast) < 0.01,
+                 qPrintable(QString::number(Colour::contrastOnBlack(colour))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestColours)

@@ -236,8 +236,8 @@ private slots:
         program.client.logon().connectToServer(program.client.settings.server);
         QVERIFY(!program.chatSocket.isConnected());
         QCOMPARE(program.chat.lines(),
-                 QStringList(QStringLiteral(
-                     "No Battle.net server is set: enter one in the settings, then connect again.")));
+                 QStringList(QStringLiteral("No Battle.net server is set: enter one in Configure > Setup "
+                                            "Battle.net, then connect again.")));
         QCOMPARE(program.chat.runs.last().colour, Colour::Red);
     }
 

@@ -642,20 +642,24 @@ private slots:
         QCOMPARE(program.list().channelBox(), QStringLiteral("Void [0]"));
     }
 
-    void joinsAndLeavesOnlyWhileNoticesAreOn() {
+    // "/jln off" hides the lines only: the list and its count still follow every join and leave.
+    void noticesOffHideOnlyTheLines() {
         Program program;
         program.feed(channel("Test") + chatEvent(ShowUser, "carol", OpenCharacter));
         program.client.shared.joinLeaveNotices = false;
         program.chat.reset();
-        program.feed(chatEvent(Join, "bob", OpenCharacter) + chatEvent(Leave, "bob") +
+        program.feed(chatEvent(Join, "bob", OpenCharacter) + chatEvent(Join, "dave", OpenCharacter) +
                      chatEvent(Leave, "carol"));
         QVERIFY(program.chat.runs.isEmpty());
-        QCOMPARE(listOf(program.list()), QStringList("carol|3|l|00FF00|bold|FFFFFF"));
-        QCOMPARE(program.list().channelBox(), QStringLiteral("Test [1]"));
+        QCOMPARE(listOf(program.list()),
+                 (QStringList{"bob|3|l|00FF00|bold|FFFFFF", "dave|3|l|00FF00|bold|FFFFFF"}));
+        QCOMPARE(program.list().channelBox(), QStringLiteral("Test [2]"));
 
         program.client.shared.joinLeaveNotices = true;
         program.feed(chatEvent(Leave, "bob"));
-        QVERIFY(program.chat.runs.isEmpty());
+        QCOMPARE(runsOf(program.chat), printed({run("bob left the channel.\r\n", Green)}));
+        QCOMPARE(listOf(program.list()), QStringList("dave|3|l|00FF00|bold|FFFFFF"));
+        QCOMPARE(program.list().channelBox(), QStringLiteral("Test [1]"));
     }
 
     // Flag changes of erin (operator, shown on top), carol and bob.

@@ -149,8 +149,9 @@ private slots:
         QCOMPARE(lag.data().toString(), text);
         QCOMPARE(lag.data(UserListModel::LagColourRole).value<quint32>(), colour);
         QCOMPARE(lag.data(UserListModel::LagBoldRole).toBool(), bold);
-        QCOMPARE(ForegroundOf(model, 0, UserListModel::LagColumn),
-                 QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int(colour >> 16)));
+        // Drawn on black as the program draws every colour there: readable, the plug's blue lightened.
+        QCOMPARE(ForegroundOf(model, 0, UserListModel::LagColumn), Colour::onBlack(colour));
+        QVERIFY(Colour::contrastOnBlack(ForegroundOf(model, 0, UserListModel::LagColumn)) >= 4.5);
         QCOMPARE(lag.data(Qt::FontRole).isValid(), bold);
         if (bold)
             QVERIFY(lag.data(Qt::FontRole).value<QFont>().bold());

@@ -152,6 +152,18 @@ private slots:
         QCOMPARE(rig.socket.sent, sent);
     }
 
+    // With the away notice off ([Idle] Away=no) nothing goes out, however long the user is idle; the
+    // idle message still does.
+    void theAwayNoticeCanBeOff() {
+        Rig rig;
+        rig.settings.awayNotice = false;
+        rig.shared.lastActivityTime = rig.clock.now();
+        rig.clock.advance(Hour);
+        rig.idle.onAwayTick();
+        rig.idleTicks(300);
+        QCOMPARE(rig.socket.sent, QList<QByteArray>{chatFrame("still here")});
+    }
+
     // The notice repeats at every tick while the user stays idle, each time with the longer duration.
     void awayRepeatsWithGrowingDuration() {
         Rig rig;

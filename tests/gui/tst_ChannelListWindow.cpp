@@ -155,6 +155,18 @@ private slots:
                                                            QString(), QStringLiteral("a")}));
     }
 
+    // Enter in the box adds what was typed, and the window stays.
+    void enterAddsTheTypedName() {
+        Program program;
+        program.window().setChannels({QStringLiteral("a")});
+        program.window().show();
+        QVERIFY(program.window().findChild<QPushButton*>(QStringLiteral("add"))->isDefault());
+        QTest::keyClicks(program.addBox(), QStringLiteral("Op Mine"));
+        QTest::keyClick(program.addBox(), Qt::Key_Return);
+        QVERIFY(program.window().isVisible());
+        QCOMPARE(program.window().channels(), (QStringList{QStringLiteral("a"), QStringLiteral("Op Mine")}));
+    }
+
     void removeTakesTheSelectedName() {
         Program program;
         program.window().setChannels({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
@@ -202,18 +214,14 @@ private slots:
         QTest::newRow("Done") << QStringLiteral("done");
         QTest::newRow("Cancel") << QStringLiteral("cancel");
         QTest::newRow("Esc") << QStringLiteral("escape");
-        QTest::newRow("Enter") << QStringLiteral("enter");
     }
     void hidingKeepsTheList() {
         QFETCH(QString, how);
         Program program;
         program.window().setChannels({QStringLiteral("a"), QStringLiteral("b")});
         program.window().show();
-        QVERIFY(program.window().findChild<QPushButton*>(QStringLiteral("cancel"))->isDefault());
         if (how == QLatin1String("escape"))
             QTest::keyClick(program.addBox(), Qt::Key_Escape);
-        else if (how == QLatin1String("enter"))
-            QTest::keyClick(program.addBox(), Qt::Key_Return);
         else
             program.click(how.toLatin1().constData());
         QVERIFY(!program.window().isVisible());

@@ -11,10 +11,12 @@
 #include "support/RecordingChatSink.h"
 #include "support/TestFiles.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -151,7 +153,36 @@ private slots:
         QCOMPARE(box("charName")->text(), QStringLiteral("Zarra"));
         QVERIFY(!check("spoofLag")->isEnabled());
         QVERIFY(box("clearLength")->text().isEmpty());
-        QVERIFY(control<QPushButton>("cancel")->isDefault());
+        QVERIFY(control<QPushButton>("ok")->isDefault());
+    }
+
+    // Every field is named by its label (its buddy) or a name of its own, for a screen reader, and every
+    // control explains itself in a tool tip; the labels' texts stay as they are.
+    void controlsAreNamedAndExplained() {
+        open();
+        QStringList labels;
+        for (const QLabel* label : m_dialog->findChildren<QLabel*>()) {
+            labels.append(label->text());
+            if (label->text().endsWith(QLatin1Char(':')))
+                QVERIFY2(qobject_cast<QLineEdit*>(label->buddy()), qPrintable(label->text()));
+        }
+        for (const char* label : {"Username:", "Password:", "Server:", "Home channel:", "Idle:"})
+            QVERIFY2(labels.contains(QLatin1String(label)), label);
+        QCOMPARE(box("username")->accessibleName(), QStringLiteral("Username"));
+        QCOMPARE(box("homeChannel")->accessibleName(), QStringLiteral("Home channel"));
+        for (QWidget* control : m_dialog->findChildren<QWidget*>()) {
+            if (!qobject_cast<QLineEdit*>(control) && !qobject_cast<QAbstractButton*>(control) &&
+                !qobject_cast<QComboBox*>(control))
+                continue;
+            if (control->parentWidget() != m_dialog.get() && !qobject_cast<QAbstractButton*>(control))
+                continue; // the realm box's own line edit
+            QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+            const auto* button = qobject_cast<QAbstractButton*>(control);
+            QVERIFY2(!(button ? button->text() : control->accessibleName()).isEmpty(),
+                     qPrintable(control->objectName()));
+        }
+        QCOMPARE(check("lagPlug")->text(), QStringLiteral("-1 latency"));
+        QCOMPARE(check("accountManager")->text(), QStringLiteral("Acct Mngr"));
     }
 
     void yesNoBoxesNeedExactlyYes_data() {
@@ -243,10 +274,23 @@ private slots:
         QVERIFY2(readFile(path()).contains("\r\nType=" + written + "\r\n"), readFile(path()).constData());
     }
 
+    // Ok, or Enter in a single-line field, keeps what was typed.
+    void okSavesEveryControl_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ok") << QStringLiteral("ok");
+        QTest::newRow("Enter in a text box") << QStringLiteral("enter");
+        QTest::newRow("Enter in the realm box") << QStringLiteral("realm");
+    }
     void okSavesEveryControl() {
+        QFETCH(QString, how);
         open();
         changeEverything();
-        click("ok");
+        if (how == QLatin1String("ok"))
+            click("ok");
+        else if (how == QLatin1String("enter"))
+            QTest::keyClick(box("server"), Qt::Key_Return);
+        else
+            QTest::keyClick(control<QComboBox>("realm"), Qt::Key_Return);
         QVERIFY(!m_dialog->isVisible());
         QVERIFY(m_messages.informed.isEmpty());
 
@@ -357,7 +401,6 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("Cancel") << QStringLiteral("cancel");
         QTest::newRow("Esc") << QStringLiteral("escape");
-        QTest::newRow("Enter in a text box") << QStringLiteral("enter");
         QTest::newRow("close box") << QStringLiteral("close");
     }
     void leavingWithoutOkChangesNothing() {
@@ -369,8 +412,6 @@ private slots:
             click("cancel");
         else if (how == QLatin1String("escape"))
             QTest::keyClick(box("server"), Qt::Key_Escape);
-        else if (how == QLatin1String("enter"))
-            QTest::keyClick(box("server"), Qt::Key_Return);
         else
             m_dialog->close();
         QVERIFY(!m_dialog->isVisible());

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -99,6 +101,36 @@ private slots:
             QVERIFY2(button != nullptr, name);
             QCOMPARE(button->text(), caption);
         }
+    }
+
+    // Esc closes without saving, Alt+C is Close (saving), also over a main window whose menu bar takes
+    // Alt+C for itself.
+    void keysCloseTheWindow_data() {
+        QTest::addColumn<bool>("altC");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("Alt+C") << true;
+    }
+    void keysCloseTheWindow() {
+        QFETCH(bool, altC);
+        window.reset();
+        QMainWindow main;
+        main.menuBar()->addMenu(QStringLiteral("&Configure"))->addAction(QStringLiteral("Setup"));
+        main.show();
+        auto* filtersWindow = new FiltersWindow(*filters, &main);
+        filtersWindow->show();
+        filtersWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(filtersWindow));
+        auto* box = filtersWindow->findChild<QLineEdit*>(QStringLiteral("text"));
+        box->setText(QStringLiteral("new"));
+        QTest::mouseClick(filtersWindow->findChild<QPushButton*>(QStringLiteral("addAccount")),
+                          Qt::LeftButton);
+        box->setFocus();
+        if (altC)
+            QTest::keyClick(box, Qt::Key_C, Qt::AltModifier);
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!filtersWindow->isVisible());
+        QCOMPARE(readFile(filePath()).contains("new:A"), altC);
     }
 
     void loadShowsEntriesByKind() {

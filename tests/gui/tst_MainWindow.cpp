@@ -4,6 +4,7 @@
 #include "bnet/Logon.h"
 #include "chat/UserListModel.h"
 #include "client/Client.h"
+#include "gui/AboutDialog.h"
 #include "gui/ChatView.h"
 #include "gui/UserListView.h"
 #include "net/Frame.h"
@@ -15,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -27,9 +29,11 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 #include <QtEndian>
@@ -286,7 +290,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("designed") << QSize(794, 517);
         QTest::newRow("wide and tall") << QSize(1280, 900);
-        QTest::newRow("small") << QSize(260, 120);
+        QTest::newRow("smallest") << QSize(320, 240);
     }
 
     void resizePlaces() {
@@ -302,13 +306,53 @@ private slots:
         const QSize outer = window.frameGeometry().size();
         const int client = window.centralWidget()->height();
         QVERIFY(client < size.height()); // the menu bar is not part of it
+        // Each control's place in the client area.
         const auto place = [&window](const char* name) {
-            return window.findChild<QWidget*>(QString::fromLatin1(name))->geometry();
+            const QWidget* control = window.findChild<QWidget*>(QString::fromLatin1(name));
+            return QRect(control->mapTo(window.centralWidget(), QPoint()), control->size());
         };
-        QCOMPARE(place("chatView"), QRect(8, 0, qMax(0, outer.width() - 215), qMax(0, outer.height() - 80)));
-        QCOMPARE(place("inputLine"), QRect(8, client - 27, qMax(0, outer.width() - 23), 21));
+        QTRY_COMPARE(place("chatView"), QRect(8, 0, outer.width() - 215, outer.height() - 80));
+        QCOMPARE(place("inputLine"), QRect(8, client - 27, outer.width() - 23, 21));
         QCOMPARE(place("channelBox"), QRect(outer.width() - 200, 0, 185, 19));
-        QCOMPARE(place("userList"), QRect(outer.width() - 200, 24, 185, qMax(0, outer.height() - 105)));
+        QCOMPARE(place("userList"), QRect(outer.width() - 200, 24, 185, outer.height() - 104));
+        // None overlaps the input line.
+        QVERIFY(place("chatView").bottom() < place("inputLine").top());
+        QVERIFY(place("userList").bottom() < place("inputLine").top());
+    }
+
+    // The window is never made smaller than its controls need.
+    void minimumSize() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        if (window.logicalDpiX() != 96 || window.logicalDpiY() != 96)
+            QSKIP("the size below is for 96 dpi");
+        QCOMPARE(window.minimumSize(), QSize(320, 240));
+        window.show();
+        window.resize(200, 100);
+        QTRY_COMPARE(window.size(), QSize(320, 240));
+    }
+
+    // The user list's column can be widened, and keeps its width with the window's size and place.
+    void theSplitterIsKeptWithTheWindow() {
+        writeSettings(QStringLiteral("no"));
+        auto* window = new ProbeWindow(dir->path());
+        window->show();
+        window->resize(700, 500);
+        auto* split = window->findChild<QSplitter*>(QStringLiteral("chatSplitter"));
+        QVERIFY(split);
+        QTRY_COMPARE(split->sizes().value(1), 185);
+        split->setSizes({split->sizes().value(0) - 65, 250});
+        QCOMPARE(split->sizes().value(1), 250);
+        window->close();
+        delete window;
+        ProbeWindow next(dir->path());
+        next.show();
+        auto* again = next.findChild<QSplitter*>(QStringLiteral("chatSplitter"));
+        QTRY_COMPARE(again->sizes().value(1), 250);
+        // The column keeps its width when the window grows.
+        next.resize(900, 500);
+        QTRY_COMPARE(next.width(), 900);
+        QCOMPARE(again->sizes().value(1), 250);
     }
 
     void controls() {
@@ -323,6 +367,8 @@ private slots:
             QCOMPARE(control->font().family(), QStringLiteral("Tahoma"));
             QCOMPARE(control->font().pointSizeF(), 8.25);
         }
+        for (const char* name : {"chatView", "inputLine", "channelBox", "userList"})
+            QVERIFY2(!window.findChild<QWidget*>(QLatin1String(name))->accessibleName().isEmpty(), name);
         QCOMPARE(window.input()->palette().color(QPalette::Base), QColor(Qt::black));
         QCOMPARE(window.input()->palette().color(QPalette::Text), QColor(Qt::white));
         QVERIFY(window.input()->isEditable());
@@ -620,6 +666,107 @@ private slots:
         QVERIFY(box->isVisible());
     }
 
+    // Whisper, from the user list's pop-up or a double click on the user, starts "/w <name> " in the input
+    // line; with no user selected the pop-up's items are there but disabled.
+    void whisperStartsInTheInputLine_data() {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("pop-up") << false;
+        QTest::newRow("double click") << true;
+    }
+    void whisperStartsInTheInputLine() {
+        QFETCH(bool, doubleClick);
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        window.client().userList().addUser(QStringLiteral("bob"), 0, QString(), 0, 0,
+                                           UserListModel::Place::End);
+        QVERIFY(window.rightClickUserList(-1));
+        for (const char* item : {"whisperAction", "whoisAction", "kickAction"})
+            QVERIFY2(!window.action(item)->isEnabled(), item);
+        // Items with nothing to do show disabled.
+        QVERIFY(!window.action("recordDataAction")->isEnabled());
+        QVERIFY(!window.action("errorLogAction")->isEnabled());
+        window.userListMenu()->hide();
+        if (doubleClick) {
+            // A double click as the mouse makes it: a click, then the second press.
+            UserListView* list = window.userList();
+            const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        } else {
+            QVERIFY(window.rightClickUserList(0));
+            QVERIFY(window.action("whisperAction")->isEnabled());
+            window.action("whisperAction")->trigger();
+            window.userListMenu()->hide();
+        }
+        QCOMPARE(window.input()->currentText(), QStringLiteral("/w bob "));
+    }
+
+    // A first start, with no settings file, says in one grey line where the server and the account are
+    // set; a start with both set says nothing of it.
+    void theFirstStartSaysWhereToSetUp_data() {
+        QTest::addColumn<bool>("firstStart");
+        QTest::newRow("first start") << true;
+        QTest::newRow("set up") << false;
+    }
+    void theFirstStartSaysWhereToSetUp() {
+        QFETCH(bool, firstStart);
+        if (!firstStart) {
+            serverText = QStringLiteral("chat.example.net");
+            writeSettings(QStringLiteral("no"));
+        }
+        ProbeWindow window(dir->path());
+        window.show();
+        const QString hint = QStringLiteral("Set the server and the account in Configure > Setup Battle.net, "
+                                            "then connect with Bot > Connect to Battle.net.");
+        QCOMPARE(window.chat()->toPlainText().contains(hint), firstStart);
+        if (firstStart)
+            QCOMPARE(window.chat()->toPlainText().count(hint), 1);
+    }
+
+    // The web page is given when the program is built; this build has none, so its item is hidden.
+    void theWebsiteItemShowsOnlyWithAnAddress() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        QCOMPARE(window.action("websiteAction")->isVisible(), !AboutDialog::websiteAddress().isEmpty());
+        QVERIFY(AboutDialog::websiteAddress().isEmpty());
+        QVERIFY(!AboutDialog::openWebsite());
+    }
+
+    // The chat view's pop-up copies the selection, selects everything and copies the link under the
+    // pointer; Copy waits for a selection and Copy Link Address shows over a link only.
+    void theChatViewCopies() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        ChatView* chat = window.chat();
+        chat->addChatText(QStringLiteral("see https://example.org/x now\r\n"), 0xFFFFFF);
+        // Where the link is drawn is known once the turn's lines are laid out.
+        chat->layOut();
+        auto* menu = window.findChild<QMenu*>(QStringLiteral("optionsMenu"));
+        const auto rightClick = [&](const QPoint& at) {
+            QTest::mouseClick(chat->viewport(), Qt::RightButton, Qt::NoModifier, at);
+            return menu->isVisible();
+        };
+        QTextCursor onLink(chat->document());
+        onLink.setPosition(int(chat->toPlainText().indexOf(QStringLiteral("example"))) + 2);
+        QVERIFY(rightClick(chat->cursorRect(onLink).center()));
+        QVERIFY(window.action("copyLinkAction")->isVisible());
+        QVERIFY(!window.action("copyAction")->isEnabled());
+        window.action("copyLinkAction")->trigger();
+        menu->hide();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/x"));
+
+        window.action("selectAllAction")->trigger();
+        QVERIFY(rightClick(QPoint(chat->viewport()->width() / 2, chat->viewport()->height() - 4)));
+        QVERIFY(!window.action("copyLinkAction")->isVisible());
+        QVERIFY(window.action("copyAction")->isEnabled());
+        window.action("copyAction")->trigger();
+        menu->hide();
+        QVERIFY(
+            QGuiApplication::clipboard()->text().contains(QStringLiteral("see https://example.org/x now")));
+    }
+
     void keysOfTheInputLineAndTheChatView() {
         writeSettings(QStringLiteral("no"));
         ProbeWindow window(dir->path());
@@ -631,9 +778,11 @@ private slots:
         QScrollBar* bar = window.chat()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_PageUp);
+        // Keys go to the combo box, the line edit's focus proxy, as the X server delivers them.
+        QCOMPARE(window.input()->lineEdit()->focusProxy(), window.input());
+        QTest::keyClick(window.input(), Qt::Key_PageUp);
         QVERIFY(bar->value() < bar->maximum());
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_PageDown);
+        QTest::keyClick(window.input(), Qt::Key_PageDown);
         QCOMPARE(bar->value(), bar->maximum());
         bar->setValue(0);
         QTest::keyClick(window.chat(), Qt::Key_End, Qt::ControlModifier);
@@ -641,20 +790,24 @@ private slots:
 
         // Up and Down step through what was entered, newest first.
         for (const char* line : {"/jln on", "/jln off"}) {
-            QTest::keyClicks(window.input()->lineEdit(), QString::fromLatin1(line));
-            QTest::keyClick(window.input()->lineEdit(), Qt::Key_Return);
+            QTest::keyClicks(window.input(), QString::fromLatin1(line));
+            QTest::keyClick(window.input(), Qt::Key_Return);
         }
         QCOMPARE(window.input()->count(), 2);
         // What is typed is not completed from the history.
-        QTest::keyClicks(window.input()->lineEdit(), QStringLiteral("/jln of"));
+        QTest::keyClicks(window.input(), QStringLiteral("/jln of"));
         QCOMPARE(window.input()->currentText(), QStringLiteral("/jln of"));
         window.input()->clearEditText();
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Up);
+        QTest::keyClick(window.input(), Qt::Key_Up);
         QCOMPARE(window.input()->currentText(), QStringLiteral("/jln off"));
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Up);
+        QTest::keyClick(window.input(), Qt::Key_Up);
         QCOMPARE(window.input()->currentText(), QStringLiteral("/jln on"));
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Down);
+        QTest::keyClick(window.input(), Qt::Key_Down);
         QCOMPARE(window.input()->currentText(), QStringLiteral("/jln off"));
+        QTest::keyClick(window.input(), Qt::Key_Down);
+        QCOMPARE(window.input()->currentText(), QString());
+        QTest::keyClick(window.input(), Qt::Key_Down);
+        QCOMPARE(window.input()->currentText(), QString());
         QVERIFY(window.input()->lineEdit()->hasFocus() || !QGuiApplication::focusWindow());
         // The drop-down, made when first opened, lists them newest first.
         window.input()->showPopup();
@@ -666,7 +819,7 @@ private slots:
 
         // Ctrl+Q is Exit, and the window's size comes back in the next run.
         window.resize(700, 500);
-        QTest::keyClick(window.input()->lineEdit(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(window.input(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!window.isVisible());
         ProbeWindow next(dir->path());
         QCOMPARE(next.size(), QSize(700, 500));

@@ -86,9 +86,16 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(button("set")->text(), QStringLiteral("&Set"));
         QCOMPARE(button("close")->text(), QStringLiteral("&Close"));
-        QVERIFY(button("close")->isDefault());
+        QVERIFY(button("set")->isDefault());
         for (QLabel* label : window->findChildren<QLabel*>())
             QCOMPARE(label->textFormat(), Qt::PlainText);
+        // Every field is named by its label.
+        for (const char* field : {"sex", "age", "location", "description"}) {
+            QWidget* control = window->findChild<QWidget*>(QLatin1String(field));
+            QVERIFY2(!control->accessibleName().isEmpty(), field);
+            QCOMPARE(window->findChild<QLabel*>(QLatin1String(field) + QStringLiteral("Label"))->buddy(),
+                     control);
+        }
         QCOMPARE(box("sex")->palette().color(QPalette::Base), QColor(Qt::black));
         QCOMPARE(description()->palette().color(QPalette::Text), Colour::toQColor(0x8000000F));
         QVERIFY(!window->isVisible());
@@ -112,7 +119,14 @@ private slots:
         QVERIFY(!button("set")->isEnabled());
     }
 
+    // Set, or Enter in a single-line box, sends what the boxes hold; the window stays open.
+    void ownProfileSetSendsWhatTheBoxesHold_data() {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("Set") << false;
+        QTest::newRow("Enter") << true;
+    }
     void ownProfileSetSendsWhatTheBoxesHold() {
+        QFETCH(bool, enter);
         show(QStringLiteral("alice"), bytes("f\0"
                                             "30\0"
                                             "Rome\0"
@@ -128,7 +142,10 @@ private slots:
         QTest::keyClick(description(), Qt::Key_Return);
         QTest::keyClicks(description(), QStringLiteral("two"));
         socket.sent.clear();
-        QTest::mouseClick(button("set"), Qt::LeftButton);
+        if (enter)
+            QTest::keyClick(box("age"), Qt::Key_Return);
+        else
+            QTest::mouseClick(button("set"), Qt::LeftButton);
 
         QCOMPARE(socket.sent,
                  QList<QByteArray>{ScriptedServer::chatFrame(0x27, WriteHead + bytes("f\0"

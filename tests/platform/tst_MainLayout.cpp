@@ -43,6 +43,11 @@ private slots:
         QTEST(places.userList, "userList");
     }
 
+    void minimumWindowSize() {
+        QCOMPARE(MainLayout(96, 96).minimumWindowSize(), QSize(320, 240));
+        QCOMPARE(MainLayout(144, 144).minimumWindowSize(), QSize(480, 360));
+    }
+
     void minimumRestoredSize() {
         QCOMPARE(MainLayout(96, 96).minimumRestoredSize(), QSize(315, 205));
         QCOMPARE(MainLayout(144, 144).minimumRestoredSize(), QSize(473, 308));

@@ -67,7 +67,9 @@ private slots:
         QTest::newRow("closing while normal has nothing to remove")
             << true << list("min normal close") << list("add remove -") << false;
         QTest::newRow("left click opens the menu") << true << list("min left") << list("add menu") << true;
-        QTest::newRow("right click does nothing") << true << list("min right") << list("add -") << true;
+        QTest::newRow("right click opens the menu") << true << list("min right") << list("add menu") << true;
+        // A double click must never reach the menu's items: the first click opens it away from the
+        // pointer, the double click itself does nothing.
         QTest::newRow("double and middle clicks do nothing")
             << true << list("min double middle other") << list("add - - -") << true;
         QTest::newRow("minimise again after a restore")
@@ -89,6 +91,30 @@ private slots:
             played.append(name(play(tray, event, trayAvailable)));
         QCOMPARE(played, actions);
         QCOMPARE(tray.iconShown(), shownAtEnd);
+    }
+
+    // The menu opens beside the pointer, never under it, and on the screen.
+    void menuPlace_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("place");
+        const QRect screen(0, 0, 1280, 800);
+        QTest::newRow("room below and right") << QPoint(100, 100) << screen << QPoint(104, 104);
+        QTest::newRow("a tray in the bottom right corner")
+            << QPoint(1270, 795) << screen << QPoint(1146, 731);
+        QTest::newRow("a tray at the top right") << QPoint(1270, 5) << screen << QPoint(1146, 9);
+        QTest::newRow("a second screen")
+            << QPoint(1300, 790) << QRect(1280, 0, 1024, 800) << QPoint(1304, 726);
+    }
+    void menuPlace() {
+        QFETCH(QPoint, pointer);
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, place);
+        const QSize size(120, 60);
+        const QPoint got = TrayIconState::menuPlace(pointer, size, screen);
+        QCOMPARE(got, place);
+        QVERIFY(!QRect(got, size).contains(pointer));
+        QVERIFY(screen.contains(QRect(got, size)));
     }
 
     // A tray that appears while the window is minimised: the next state change adds the icon.

@@ -276,6 +276,31 @@ private slots:
         }
     }
 
+    // [Idle] Away=no turns the away notice off; anything else, or no key, leaves it on. The key is the
+    // user's: a save keeps it as written and adds none.
+    void awayNotice_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("missing") << Missing << true;
+        QTest::newRow("no") << QByteArray("no") << false;
+        QTest::newRow("No, with blanks") << QByteArray(" No ") << false;
+        QTest::newRow("yes") << QByteArray("yes") << true;
+        QTest::newRow("empty") << QByteArray("") << true;
+    }
+    void awayNotice() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, on);
+        Settings s;
+        s.awayNotice = !on;
+        loadKey("Idle", "Away", value, s);
+        QCOMPARE(s.awayNotice, on);
+        PasswordProtector protector(m_keys);
+        QVERIFY(SettingsFile(m_path, protector, m_box, m_chat).saveSettings(s));
+        QCOMPARE(contents().contains("Away="), value != Missing);
+        if (value != Missing)
+            QVERIFY(contents().contains("\r\nAway=" + value + "\r\n"));
+    }
+
     void idleUse_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("on");
