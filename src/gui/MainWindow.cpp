@@ -193,6 +193,10 @@ void MainWindow::createControls() {
     // A dark grey around the black controls, whatever the desktop's colours: one look for the whole area,
     // each control still told apart.
     back.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    // Text drawn straight on it (the find bar's labels) is light, readable in any desktop theme.
+    back.setColor(QPalette::Active, QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+    back.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+    back.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xA0, 0xA0, 0xA0));
     area->setPalette(back);
     area->setAutoFillBackground(true);
     area->installEventFilter(this);

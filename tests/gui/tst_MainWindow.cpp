@@ -40,6 +40,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -722,6 +723,41 @@ private slots:
         QCOMPARE(window.chat()->toPlainText().contains(hint), firstStart);
         if (firstStart)
             QCOMPARE(window.chat()->toPlainText().count(hint), 1);
+    }
+
+    // Text drawn straight on the dark area around the controls (the find bar's labels and its count) is
+    // readable there whatever the desktop's colours, enabled or not.
+    void textOnTheAreaIsReadable_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light desktop") << false;
+        QTest::newRow("dark desktop") << true;
+    }
+    void textOnTheAreaIsReadable() {
+        QFETCH(bool, dark);
+        const QPalette before = QGuiApplication::palette();
+        QPalette desktop = before;
+        desktop.setColor(QPalette::WindowText, dark ? QColor(0x42, 0x42, 0x45) : Qt::black);
+        QApplication::setPalette(desktop);
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        const auto luminance = [](const QColor& colour) {
+            const auto channel = [](double c) {
+                return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+                   0.0722 * channel(colour.blueF());
+        };
+        auto* bar = window.findChild<QWidget*>(QStringLiteral("findBar"));
+        QVERIFY(bar);
+        const QPalette shown = bar->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
+            const double text = luminance(shown.color(group, QPalette::WindowText));
+            const double back = luminance(shown.color(group, QPalette::Window));
+            const double contrast = (qMax(text, back) + 0.05) / (qMin(text, back) + 0.05);
+            QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        }
+        QApplication::setPalette(before);
     }
 
     // The web page is given when the program is built; this build has none, so its item is hidden.
