@@ -69,23 +69,23 @@ class TestKeys : public QObject {
     }
     // Makes the window the active one, as a click on it would; false when the window manager does not.
     static bool activate(const QString& window) {
-        for (int tries = 0; tries < 50; ++tries) {
-            xdotool({QStringLiteral("windowactivate"), window});
-            if (xdotool({QStringLiteral("getactivewindow")}) == window)
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] {
+                xdotool({QStringLiteral("windowactivate"), window});
+                return xdotool({QStringLiteral("getactivewindow")}) == window;
+            },
+            5000);
     }
     // Waits for a window of the program with that title, and makes it the active one.
     QString activeWindow(const QString& title) {
         QStringList found;
-        for (int tries = 0; tries < 100 && found.isEmpty(); ++tries) {
-            found = windows(title);
-            if (found.isEmpty())
-                QTest::qWait(100);
-        }
-        return !found.isEmpty() && activate(found.first()) ? found.first() : QString();
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                found = windows(title);
+                return !found.isEmpty();
+            },
+            10000);
+        return shown && activate(found.first()) ? found.first() : QString();
     }
     void activateMainWindow() { QVERIFY(activate(m_mainWindow)); }
     bool isShown(const QString& title) const { return !windows(title).isEmpty(); }
