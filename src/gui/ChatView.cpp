@@ -118,9 +118,16 @@ void ChatView::dropOldestLines() {
         readerTop = QTextCursor(top);
         linesIntoTop = verticalScrollBar()->value() - top.firstLineNumber();
     }
-    // The document drops its first blocks beyond its most, and then reclaims their memory.
-    text->setMaximumBlockCount(m_scrollback - m_scrollback / 10 + 1);
-    text->setMaximumBlockCount(0);
+    // The oldest lines go as one selection from the start to the first line kept, cut by position: a
+    // cursor moved there block by block would lay out and shape every line it passes. The first kept
+    // line's character format stays, as the document's own block limit keeps it.
+    const int dropped = text->blockCount() - (m_scrollback - m_scrollback / 10 + 1);
+    const QTextBlock firstKept = text->findBlockByNumber(dropped);
+    QTextCursor cut(text);
+    cut.setPosition(firstKept.position(), QTextCursor::KeepAnchor);
+    const QTextCharFormat firstFormat = cut.blockCharFormat();
+    cut.removeSelectedText();
+    cut.setBlockCharFormat(firstFormat);
     if (m_follow) {
         if (!isAtBottom())
             scrollToBottom();

@@ -21,7 +21,6 @@ FindBar::FindBar(ChatView& view, QWidget* parent)
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("findText"));
     m_text->setPlaceholderText(QStringLiteral("Find"));
-    m_text->setClearButtonEnabled(true);
     WindowStyle::paintOnBlack(m_text);
     m_case = new QCheckBox(QStringLiteral("Match case"), this);
     m_case->setObjectName(QStringLiteral("findCase"));
@@ -85,6 +84,10 @@ QColor FindBar::currentBackground() {
 
 void FindBar::open() {
     const bool wasHidden = isHidden();
+    // The clear button's icon is looked up in the desktop's icon theme, a search of its folders that
+    // costs the start-up several milliseconds; the bar gets it when it first opens.
+    if (!m_text->isClearButtonEnabled())
+        m_text->setClearButtonEnabled(true);
     show();
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
