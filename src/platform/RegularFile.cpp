@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +51,26 @@ struct Descriptor {
     }
 };
 
+// Opens the file for reading only when it is a regular file (a link counts as its target), into `file`
+// with its stat in `info`; otherwise says why. What is not a regular file is not even opened, as opening
+// a device may do something of its own; should a FIFO take the file's place meanwhile, opening it
+// without delay does not wait for a writer, and the second look refuses it.
+std::optional<RegularFile::Contents> openRegular(const QString& path, Descriptor& file, struct stat& info) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &info) != 0)
+        return failed(errno);
+    if (!S_ISREG(info.st_mode))
+        return refused(RegularFile::Contents::NotRegular, notRegularText());
+    file.fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0)
+        return failed(errno);
+    if (::fstat(file.fd, &info) != 0)
+        return failed(errno);
+    if (!S_ISREG(info.st_mode))
+        return refused(RegularFile::Contents::NotRegular, notRegularText());
+    return std::nullopt;
+}
+
 bool writeAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
     qint64 left = bytes.size();
@@ -79,25 +100,12 @@ bool fail(QString* error, const QString& text) {
 namespace RegularFile {
 
 Contents read(const QString& path, qint64 limit) {
-    const QByteArray name = QFile::encodeName(path);
+    Descriptor file{-1};
     struct stat info {};
-    // What is not a regular file is not even opened: opening a device may do something of its own.
-    if (::stat(name.constData(), &info) != 0)
-        return failed(errno);
-    if (!S_ISREG(info.st_mode))
-        return refused(Contents::NotRegular, notRegularText());
+    if (const std::optional<Contents> refusal = openRegular(path, file, info))
+        return *refusal;
     if (info.st_size > limit)
         return refused(Contents::TooLarge, tooLargeText(limit));
-
-    // Should a FIFO take the file's place meanwhile, opening it without delay does not wait for a writer,
-    // and the check below refuses it.
-    const Descriptor file{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0)
-        return failed(errno);
-    if (::fstat(file.fd, &info) != 0)
-        return failed(errno);
-    if (!S_ISREG(info.st_mode))
-        return refused(Contents::NotRegular, notRegularText());
 
     // Read until the end, or one byte past the limit for a file that grew meanwhile.
     QByteArray bytes(qsizetype(std::min<qint64>(info.st_size, limit) + 1), Qt::Uninitialized);
@@ -127,19 +135,10 @@ Contents read(const QString& path, qint64 limit) {
 }
 
 Contents readEnd(const QString& path, qint64 most) {
-    const QByteArray name = QFile::encodeName(path);
+    Descriptor file{-1};
     struct stat info {};
-    if (::stat(name.constData(), &info) != 0)
-        return failed(errno);
-    if (!S_ISREG(info.st_mode))
-        return refused(Contents::NotRegular, notRegularText());
-    const Descriptor file{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0)
-        return failed(errno);
-    if (::fstat(file.fd, &info) != 0)
-        return failed(errno);
-    if (!S_ISREG(info.st_mode))
-        return refused(Contents::NotRegular, notRegularText());
+    if (const std::optional<Contents> refusal = openRegular(path, file, info))
+        return *refusal;
 
     Contents contents;
     contents.offset = std::max<qint64>(0, qint64(info.st_size) - std::max<qint64>(0, most));
