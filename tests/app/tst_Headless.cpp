@@ -1,3 +1,4 @@
+#include "support/ProcessStatus.h"
 #include "support/ScriptedServer.h"
 
 #include <QDBusConnection>
@@ -19,17 +20,6 @@ QByteArray chatEvent(quint32 id, quint32 flags, const QByteArray& user, const QB
 
 QByteArray chatCommand(const QByteArray& line) {
     return line + QByteArray(1, '\0');
-}
-
-// Whether the process `pid` catches `signalNumber`, as its status in /proc says.
-bool catches(qint64 pid, int signalNumber) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
-    return false;
 }
 
 } // namespace
@@ -118,7 +108,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sent.isFinished(), 20000);
         QVERIFY2(!sent.isError(), qPrintable(sent.error().message()));
 
-        QTRY_VERIFY_WITH_TIMEOUT(catches(program.processId(), signalNumber), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), signalNumber), 20000);
         QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -1,20 +1,9 @@
+#include "support/ProcessStatus.h"
+
 #include <QtTest>
 
 #include <csignal>
 #include <sys/types.h>
-
-namespace {
-// Whether the process `pid` catches `signalNumber`, as its status in /proc says.
-bool catches(qint64 pid, int signalNumber) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
-    return false;
-}
-} // namespace
 
 // A kill, Ctrl+C or a closed terminal end the real program as its close box does: the settings are saved
 // once (so a password typed in clear is stored protected) and the notice is printed.
@@ -52,7 +41,7 @@ private slots:
         program.start(QStringLiteral(KESTREL_PROGRAM),
                       {QStringLiteral("-platform"), QStringLiteral("offscreen")});
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(catches(program.processId(), signalNumber), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), signalNumber), 20000);
 
         QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
         QVERIFY(program.waitForFinished(20000));
@@ -87,7 +76,7 @@ private slots:
             QStringLiteral(KESTREL_PROGRAM),
             {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--config"), config});
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(catches(program.processId(), SIGTERM), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), SIGTERM), 20000);
         QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 0);
