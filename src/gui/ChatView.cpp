@@ -49,8 +49,10 @@ ChatView::OwnChange::~OwnChange() {
 
 ChatView::ChatView(QWidget* parent)
     : QPlainTextEdit(parent)
+    , m_lineLayout(ChatLineLayout::install(this))
     , m_readMarker(document())
     , m_turnEnd(this) {
+    m_lineLayout->adopt(this);
     setObjectName(QStringLiteral("chatView"));
     setReadOnly(true);
     setUndoRedoEnabled(false);
@@ -146,11 +148,18 @@ void ChatView::setChatFontSize(int points) {
     closeEdit();
     // The plain text separates lines with "\n"; kept with "\r\n", as everything else is printed.
     const QString kept = toPlainText().replace(QLatin1Char('\n'), LineEnd);
+    QList<int> stamps;
+    for (QTextBlock line = document()->firstBlock(); line.isValid(); line = line.next())
+        stamps.append(ChatLineLayout::stampLength(line));
     setFontPointSize(points);
     clearBuffers();
     emptyView();
     print(QString(), kept, NormalColour, QString(), 0);
     closeEdit();
+    // The lines keep their stamps' place, for the indent of their wrapped rows.
+    QTextBlock line = document()->firstBlock();
+    for (int i = 0; i < stamps.size() && line.isValid(); ++i, line = line.next())
+        ChatLineLayout::setStampLength(line, stamps.at(i));
     scrollToBottom();
 }
 
@@ -259,6 +268,8 @@ void ChatView::print(const QString& stamp, const QString& text1, quint32 colour1
         m_editOpen = true;
         m_turnEnd.start();
     }
+    if (m_end.atBlockStart())
+        ChatLineLayout::setStampLength(m_end.block(), int(stamp.size()));
     insertPiece(stamp, Colour::White);
     insertPiece(text1, colour1);
     if (!text2.isEmpty())
@@ -404,7 +415,32 @@ void ChatView::showPosition(int position) {
     m_follow = isAtBottom();
 }
 
+void ChatView::indentLinesInSight() {
+    // Indenting can make lines taller, which moves a view that follows the newest line down; then other
+    // lines come into sight. A few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        const int rows = document()->lineCount();
+        const qreal bottom = viewport()->height();
+        const qreal width = viewport()->width();
+        QTextBlock line = firstVisibleBlock();
+        // The top line first: where the view's top is depends on its rows.
+        m_lineLayout->indentWrappedRows(line, width);
+        qreal top = blockBoundingGeometry(line).translated(contentOffset()).top();
+        while (line.isValid() && top <= bottom) {
+            m_lineLayout->indentWrappedRows(line, width);
+            top += blockBoundingRect(line).height();
+            line = line.next();
+        }
+        if (document()->lineCount() == rows)
+            return;
+    }
+}
+
 void ChatView::paintEvent(QPaintEvent* event) {
+    {
+        OwnChange own(*this);
+        indentLinesInSight();
+    }
     QPlainTextEdit::paintEvent(event);
     const QTextBlock marked = m_readMarker.markedLine();
     if (!marked.isValid())

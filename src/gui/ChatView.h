@@ -3,6 +3,7 @@
 #include "base/ChatSink.h"
 #include "base/Colours.h"
 #include "chat/ReadMarker.h"
+#include "gui/ChatLineLayout.h"
 #include "platform/TimeStampClock.h"
 
 #include <QLoggingCategory>
@@ -27,7 +28,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcChatView)
 // came) and on every resize. Appending costs the same however long the view has grown: every line
 // of one turn of the event loop goes into the document as one edit, which the document lays out once
 // at the end of the turn (or as soon as anything reaches the view, or layOut() is called), and the view
-// is drawn at its new place once per turn, however many lines came in that turn.
+// is drawn at its new place once per turn, however many lines came in that turn. The wrapped rows of a
+// line start under its text, not under its time stamp.
 class ChatView : public QPlainTextEdit, public ChatSink {
     Q_OBJECT
 public:
@@ -118,7 +120,10 @@ private:
     // After the user's own keys or mouse: follow exactly when the end is in sight.
     void followIfAtBottom();
     static bool isUserInput(QEvent::Type type);
+    // Lays out the lines in sight with their wrapped rows indented, until the view stays where it is.
+    void indentLinesInSight();
 
+    ChatLineLayout* m_lineLayout;
     TimeStampClock m_clock;
     ReadMarker m_readMarker;
     QTextCursor m_end;

@@ -568,9 +568,13 @@ private slots:
         constexpr int Lines = 150;
         int printed = 0;
         for (int turn = 0; turn < turns; ++turn) {
-            for (; printed < Lines * (turn + 1) / turns; ++printed)
+            for (; printed < Lines * (turn + 1) / turns; ++printed) {
                 view.addChatText(QStringLiteral("<bob> "), Colour::Yellow,
                                  QStringLiteral("line %1\r\n").arg(printed), Colour::White);
+                // The oldest line mentions the user: its highlight goes with it.
+                if (printed == 0)
+                    view.highlightLastLine();
+            }
             QVERIFY(drawnToTheEnd(view));
         }
         view.appendChatText(QStringLiteral("under way"), Colour::Red);
@@ -581,6 +585,7 @@ private slots:
         QVERIFY2(text->firstBlock().text().endsWith(QStringLiteral("] <bob> line %1").arg(Lines - kept)),
                  qPrintable(text->firstBlock().text()));
         QCOMPARE(text->lastBlock().text(), QStringLiteral("under way"));
+        QCOMPARE(text->firstBlock().blockFormat().hasProperty(QTextFormat::BackgroundBrush), kept == Lines);
         QCOMPARE(shown(view).left(White.size()), White);
         QCOMPARE(view.length(), view.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).size());
     }
@@ -761,6 +766,62 @@ private slots:
         ChatView empty;
         empty.highlightLastLine();
         QCOMPARE(empty.document()->blockCount(), 1);
+    }
+
+    // A line that wraps has its wrapped rows start under the text after its stamp; a line without a
+    // stamp wraps at the margin. So it stays after a resize, a font size change and older lines gone.
+    void wrappedRowsStartAfterTheStamp_data() {
+        QTest::addColumn<QString>("stampFormat");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("stamped") << QStringLiteral("[hh:mm:ss] ") << QString();
+        QTest::newRow("longer stamp") << QStringLiteral("dd.MM. hh:mm ") << QString();
+        QTest::newRow("no stamp") << QString() << QString();
+        QTest::newRow("resized") << QStringLiteral("[hh:mm:ss] ") << QStringLiteral("resize");
+        QTest::newRow("font size") << QStringLiteral("[hh:mm:ss] ") << QStringLiteral("font");
+        QTest::newRow("older lines gone") << QStringLiteral("[hh:mm:ss] ") << QStringLiteral("drop");
+    }
+    void wrappedRowsStartAfterTheStamp() {
+        QFETCH(QString, stampFormat);
+        QFETCH(QString, change);
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        view.setTimeStampFormat(stampFormat);
+        view.setScrollback(change == QLatin1String("drop") ? 20 : 0);
+        const QString longText = QStringLiteral("words enough to wrap in a narrow view ").repeated(4);
+        for (int i = 0; i < 30; ++i)
+            view.addChatText(QStringLiteral("<bob> "), Colour::Yellow, longText + QLatin1String("\r\n"),
+                             Colour::White);
+        QVERIFY(drawnToTheEnd(view));
+        if (change == QLatin1String("resize"))
+            view.resize(220, 150);
+        else if (change == QLatin1String("font"))
+            view.setChatFontSize(11);
+        QTextBlock line = view.document()->lastBlock().previous();
+        if (change == QLatin1String("drop")) {
+            QVERIFY(view.document()->blockCount() < 30);
+            // The oldest line kept, brought into sight.
+            view.verticalScrollBar()->setValue(0);
+            line = view.document()->firstBlock();
+        }
+        QVERIFY(drawnToTheEnd(view));
+
+        const QTextLayout* rows = line.layout();
+        QVERIFY2(rows->lineCount() >= 3, qPrintable(QString::number(rows->lineCount())));
+        const qreal margin = view.document()->documentMargin();
+        QCOMPARE(rows->lineAt(0).x(), margin);
+        const qreal indent = stampFormat.isEmpty()
+                                 ? margin
+                                 : rows->lineAt(0).cursorToX(int(QTime(12, 0).toString(stampFormat).size()));
+        QVERIFY(indent > margin || stampFormat.isEmpty());
+        for (int row = 1; row < rows->lineCount(); ++row)
+            QVERIFY2(qAbs(rows->lineAt(row).x() - indent) < 1,
+                     qPrintable(QStringLiteral("row %1 at %2, stamp ends at %3")
+                                    .arg(row)
+                                    .arg(rows->lineAt(row).x())
+                                    .arg(indent)));
+        // The scroll range counts the rows as laid out: a following view shows the newest line whole.
+        if (change != QLatin1String("drop"))
+            QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
     }
 
     void theStampTakesItsFormat() {

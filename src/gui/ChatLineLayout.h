@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPlainTextDocumentLayout>
+
+class QPlainTextEdit;
+class QTextBlock;
+
+// The chat view's document layout: Qt's plain-text layout, which lays lines out only once they are
+// needed, with one addition. A line that starts with a time stamp has its wrapped rows start under the
+// text after the stamp, so the stamps stand in a column of their own. Qt's layout cannot be told so:
+// indentWrappedRows() lays such a line out again, and the view calls it for the lines in sight before
+// it draws them.
+class ChatLineLayout : public QPlainTextDocumentLayout {
+    Q_OBJECT
+public:
+    // Gives the view a document of its own that uses this layout.
+    static ChatLineLayout* install(QPlainTextEdit* view);
+    // The view, once built, owns the document.
+    void adopt(QPlainTextEdit* view);
+
+    explicit ChatLineLayout(QTextDocument* document);
+
+    // The line starts with a stamp of this many characters (0: it has none).
+    static void setStampLength(QTextBlock line, int characters);
+    static int stampLength(const QTextBlock& line);
+
+    // Lays the line out with its wrapped rows under the text after its stamp, unless it already is. The
+    // width is the one the view lays its text out in (Qt's layout keeps it to itself).
+    void indentWrappedRows(const QTextBlock& line, qreal width);
+};
