@@ -4,13 +4,13 @@
 #include "gui/WindowStyle.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QToolButton>
 
 FindBar::FindBar(ChatView& view, QWidget* parent)
     : QWidget(parent)
@@ -27,28 +27,43 @@ FindBar::FindBar(ChatView& view, QWidget* parent)
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("findCount"));
     m_count->setTextFormat(Qt::PlainText);
-    m_next = WindowStyle::button(QStringLiteral("Next"), QStringLiteral("findNext"), this);
-    m_next->setToolTip(QStringLiteral("The next match up, older (Enter)"));
-    m_previous = WindowStyle::button(QStringLiteral("Previous"), QStringLiteral("findPrevious"), this);
-    m_previous->setToolTip(QStringLiteral("The match below, newer (Shift+Enter)"));
-    m_close = WindowStyle::button(QStringLiteral("Close"), QStringLiteral("findClose"), this);
-    m_close->setToolTip(QStringLiteral("Esc"));
+    // Wide enough for its longest text, so that the bar does not change its rows as the count changes.
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("No matches")));
+    // Small buttons, so that the bar fits the narrowest chat view; their names say what they do.
+    const auto toolButton = [this](const QString& name, const QString& tip) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setToolTip(tip);
+        button->setAccessibleName(tip.section(QLatin1String(" ("), 0, 0));
+        // The style draws arrows in the text colour of the area around, which is light on the bar.
+        QPalette colours = button->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            colours.setColor(group, QPalette::WindowText, colours.color(group, QPalette::ButtonText));
+        button->setPalette(colours);
+        return button;
+    };
+    m_next = toolButton(QStringLiteral("findNext"), QStringLiteral("Next match, older (Enter)"));
+    m_next->setArrowType(Qt::UpArrow);
+    m_previous =
+        toolButton(QStringLiteral("findPrevious"), QStringLiteral("Previous match, newer (Shift+Enter)"));
+    m_previous->setArrowType(Qt::DownArrow);
+    m_close = toolButton(QStringLiteral("findClose"), QStringLiteral("Close the find bar (Esc)"));
+    m_close->setText(QString(QChar(0x00D7)));
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(m_text, 1);
-    layout->addWidget(m_case);
-    layout->addWidget(m_count);
-    layout->addWidget(m_next);
-    layout->addWidget(m_previous);
-    layout->addWidget(m_close);
+    m_layout = new QGridLayout(this);
+    m_layout->setContentsMargins(2, 2, 2, 2);
+    m_layout->setSpacing(4);
+    // The bar's least size is that of two rows (minimumSizeHint()), not of the row it has now, so that the
+    // window can narrow it into two rows.
+    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
+    arrange(true);
 
     m_text->installEventFilter(this);
     connect(m_text, &QLineEdit::textChanged, this, &FindBar::searchAnew);
     connect(m_case, &QCheckBox::toggled, this, &FindBar::searchAnew);
-    connect(m_next, &QPushButton::clicked, this, [this] { step(false); });
-    connect(m_previous, &QPushButton::clicked, this, [this] { step(true); });
-    connect(m_close, &QPushButton::clicked, this, &FindBar::close);
+    connect(m_next, &QToolButton::clicked, this, [this] { step(false); });
+    connect(m_previous, &QToolButton::clicked, this, [this] { step(true); });
+    connect(m_close, &QToolButton::clicked, this, &FindBar::close);
 
     m_changed.setSingleShot(true);
     m_changed.setInterval(0);
@@ -72,6 +87,64 @@ FindBar::FindBar(ChatView& view, QWidget* parent)
             highlightInSight();
     });
     hide();
+}
+
+void FindBar::arrange(bool oneRow) {
+    m_oneRow = oneRow;
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_case), static_cast<QWidget*>(m_count),
+          static_cast<QWidget*>(m_next), static_cast<QWidget*>(m_previous), static_cast<QWidget*>(m_close)})
+        m_layout->removeWidget(control);
+    m_layout->setColumnStretch(0, 1);
+    m_layout->addWidget(m_text, 0, 0);
+    if (oneRow) {
+        m_layout->addWidget(m_case, 0, 1);
+        m_layout->addWidget(m_count, 0, 2);
+        m_layout->addWidget(m_next, 0, 3);
+        m_layout->addWidget(m_previous, 0, 4);
+        m_layout->addWidget(m_close, 0, 5);
+    } else {
+        m_layout->addWidget(m_next, 0, 1);
+        m_layout->addWidget(m_previous, 0, 2);
+        m_layout->addWidget(m_close, 0, 3);
+        m_layout->addWidget(m_case, 1, 0, Qt::AlignLeft);
+        m_layout->addWidget(m_count, 1, 1, 1, 3, Qt::AlignRight);
+    }
+    // The window gives the bar the height of its rows.
+    updateGeometry();
+}
+
+int FindBar::leastTextWidth() const {
+    return qMax(m_text->minimumSizeHint().width(), fontMetrics().averageCharWidth() * 8);
+}
+
+QSize FindBar::minimumSizeHint() const {
+    const int spacing = m_layout->spacing();
+    int buttons = 0;
+    for (const QWidget* button : {m_next, m_previous, m_close})
+        buttons += spacing + button->sizeHint().width();
+    const int first = qMax(leastTextWidth(), m_case->sizeHint().width());
+    const int second = qMax(buttons, spacing + m_count->minimumWidth());
+    const QMargins margins = m_layout->contentsMargins();
+    return QSize(margins.left() + first + second + margins.right(), QWidget::minimumSizeHint().height());
+}
+
+int FindBar::oneRowWidth() const {
+    // Room for a short text to find, and every control at its own width.
+    int width = leastTextWidth() + fontMetrics().averageCharWidth() * 4 + 4;
+    for (const QWidget* control :
+         {static_cast<const QWidget*>(m_case), static_cast<const QWidget*>(m_count),
+          static_cast<const QWidget*>(m_next), static_cast<const QWidget*>(m_previous),
+          static_cast<const QWidget*>(m_close)})
+        width += qMax(control->sizeHint().width(), control->minimumWidth()) + m_layout->spacing();
+    return width;
+}
+
+void FindBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool fits = width() >= oneRowWidth();
+    if (fits != m_oneRow)
+        arrange(fits);
 }
 
 QColor FindBar::matchBackground() {

@@ -132,6 +132,50 @@ private slots:
         QCOMPARE(shown.count(), QStringLiteral("No matches"));
         QVERIFY(shown.view->extraSelections().isEmpty());
     }
+
+    // However narrow the window leaves the bar, every control shows whole and none covers another: the
+    // case switch and the count go to a second row where one row does not fit.
+    void everyControlShowsWhole_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("wide") << 600 << 1;
+        QTest::newRow("narrow") << 240 << 2;
+        QTest::newRow("narrowest") << 120 << 2;
+    }
+    void everyControlShowsWhole() {
+        QFETCH(int, width);
+        QFETCH(int, rows);
+        Window shown;
+        shown.bar->open();
+        shown.type(QStringLiteral("zebra"));
+        shown.window.resize(width, 300);
+        const QList<QWidget*> controls =
+            shown.bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(controls.size(), 6);
+        // What is wrong with the bar as it is laid out now; empty once it is right.
+        const auto fault = [&]() -> QString {
+            if (shown.bar->width() > shown.window.width())
+                return QStringLiteral("the bar is wider than the window");
+            int shownRows = 1;
+            for (const QWidget* control : controls) {
+                const QString name = control->objectName();
+                if (!shown.bar->rect().contains(control->geometry()))
+                    return name + QLatin1String(" is cut off");
+                const bool text = qobject_cast<const QLineEdit*>(control);
+                if (text ? control->width() < shown.bar->fontMetrics().averageCharWidth() * 5
+                         : control->width() < control->sizeHint().width())
+                    return name + QLatin1String(" is too narrow");
+                for (const QWidget* other : controls) {
+                    if (control != other && control->geometry().intersects(other->geometry()))
+                        return name + QLatin1String(" covers ") + other->objectName();
+                    if (other->geometry().top() > control->geometry().bottom())
+                        shownRows = 2;
+                }
+            }
+            return shownRows == rows ? QString() : QStringLiteral("%1 rows").arg(shownRows);
+        };
+        QTRY_COMPARE(fault(), QString());
+    }
 };
 
 QTEST_MAIN(TestFindBar)
