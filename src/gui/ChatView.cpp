@@ -270,8 +270,15 @@ void ChatView::print(const QString& stamp, const QString& text1, quint32 colour1
     }
     if (m_end.atBlockStart())
         ChatLineLayout::setStampLength(m_end.block(), int(stamp.size()));
-    insertPiece(stamp, Colour::White);
-    insertPiece(text1, colour1);
+    // Pieces of one colour go in as one: each insertion is a pass of the document.
+    if (colour1 == Colour::White && !stamp.isEmpty() && !text1.isEmpty()) {
+        logPiece(stamp, Colour::White);
+        logPiece(text1, colour1);
+        insertPiece(stamp + text1, colour1, true);
+    } else {
+        insertPiece(stamp, Colour::White);
+        insertPiece(text1, colour1);
+    }
     if (!text2.isEmpty())
         insertPiece(text2, colour2);
 
@@ -279,18 +286,36 @@ void ChatView::print(const QString& stamp, const QString& text1, quint32 colour1
         area->setUpdatesEnabled(true);
 }
 
-void ChatView::insertPiece(const QString& text, quint32 colour) {
+void ChatView::logPiece(const QString& text, quint32 colour) {
+    if (!text.isEmpty())
+        qCDebug(lcChatView).noquote()
+            << QStringLiteral("%1").arg(colour, 8, 16, QLatin1Char('0')) << escapedForLog(text);
+}
+
+const QTextCharFormat& ChatView::formatOf(quint32 colour) {
+    // Working out a colour readable on black is a search; the formats of the few colours in use are kept.
+    auto known = m_formats.constFind(colour);
+    if (known == m_formats.constEnd()) {
+        if (m_formats.size() >= 64)
+            m_formats.clear();
+        QTextCharFormat format;
+        format.setForeground(Colour::onBlack(colour));
+        known = m_formats.insert(colour, format);
+    }
+    return *known;
+}
+
+void ChatView::insertPiece(const QString& text, quint32 colour, bool logged) {
     if (text.isEmpty())
         return;
-    qCDebug(lcChatView).noquote() << QStringLiteral("%1").arg(colour, 8, 16, QLatin1Char('0'))
-                                  << escapedForLog(text);
+    if (!logged)
+        logPiece(text, colour);
     // The document breaks lines at "\r\n", a lone "\r" or "\n" and the paragraph separator, one block
     // each; a Unicode line separator would be a break inside a block, so it becomes a block break too and
     // every visible line break is counted alike.
     QString shown = text;
     shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    QTextCharFormat format;
-    format.setForeground(Colour::onBlack(colour));
+    QTextCharFormat format = formatOf(colour);
     if (WindowStyle::drawsWithoutShaping(shown))
         format.setFontStyleStrategy(QFont::PreferNoShaping);
     // Web addresses become links; the text itself stays as it is. Most pieces hold none.

@@ -6,8 +6,10 @@
 #include "gui/ChatLineLayout.h"
 #include "platform/TimeStampClock.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -107,8 +109,11 @@ private:
     // Puts the pieces of one print call in, into the turn's edit.
     void print(const QString& stamp, const QString& text1, quint32 colour1, const QString& text2,
                quint32 colour2);
-    // Inserts one piece at the end of the text in its colour, leaving the text before it as it was.
-    void insertPiece(const QString& text, quint32 colour);
+    // Inserts one piece at the end of the text in its colour, leaving the text before it as it was;
+    // `logged`: its parts are in the log already.
+    void insertPiece(const QString& text, quint32 colour, bool logged = false);
+    static void logPiece(const QString& text, quint32 colour);
+    const QTextCharFormat& formatOf(quint32 colour);
     // Ends the turn's edit: the document lays out what came and the range grows.
     void closeEdit();
     // Drops the oldest lines once more than the scrollback are kept.
@@ -127,6 +132,7 @@ private:
     TimeStampClock m_clock;
     ReadMarker m_readMarker;
     QTextCursor m_end;
+    QHash<quint32, QTextCharFormat> m_formats;
     bool m_editOpen = false;
     int m_scrollback = 0;
     bool m_follow = true;
