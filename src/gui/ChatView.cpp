@@ -270,17 +270,17 @@ void ChatView::print(const QString& stamp, const QString& text1, quint32 colour1
     }
     if (m_end.atBlockStart())
         ChatLineLayout::setStampLength(m_end.block(), int(stamp.size()));
+    logPiece(stamp, Colour::White);
+    logPiece(text1, colour1);
+    logPiece(text2, colour2);
     // Pieces of one colour go in as one: each insertion is a pass of the document.
-    if (colour1 == Colour::White && !stamp.isEmpty() && !text1.isEmpty()) {
-        logPiece(stamp, Colour::White);
-        logPiece(text1, colour1);
-        insertPiece(stamp + text1, colour1, true);
+    if (colour1 == Colour::White) {
+        insertPiece(stamp + text1, colour1);
     } else {
         insertPiece(stamp, Colour::White);
         insertPiece(text1, colour1);
     }
-    if (!text2.isEmpty())
-        insertPiece(text2, colour2);
+    insertPiece(text2, colour2);
 
     if (drawLater)
         area->setUpdatesEnabled(true);
@@ -305,11 +305,9 @@ const QTextCharFormat& ChatView::formatOf(quint32 colour) {
     return *known;
 }
 
-void ChatView::insertPiece(const QString& text, quint32 colour, bool logged) {
+void ChatView::insertPiece(const QString& text, quint32 colour) {
     if (text.isEmpty())
         return;
-    if (!logged)
-        logPiece(text, colour);
     // The document breaks lines at "\r\n", a lone "\r" or "\n" and the paragraph separator, one block
     // each; a Unicode line separator would be a break inside a block, so it becomes a block break too and
     // every visible line break is counted alike.

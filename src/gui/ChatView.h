@@ -109,9 +109,9 @@ private:
     // Puts the pieces of one print call in, into the turn's edit.
     void print(const QString& stamp, const QString& text1, quint32 colour1, const QString& text2,
                quint32 colour2);
-    // Inserts one piece at the end of the text in its colour, leaving the text before it as it was;
-    // `logged`: its parts are in the log already.
-    void insertPiece(const QString& text, quint32 colour, bool logged = false);
+    // Inserts one piece at the end of the text in its colour, leaving the text before it as it was.
+    void insertPiece(const QString& text, quint32 colour);
+    // Writes a piece to the debug log.
     static void logPiece(const QString& text, quint32 colour);
     const QTextCharFormat& formatOf(quint32 colour);
     // Ends the turn's edit: the document lays out what came and the range grows.

@@ -91,9 +91,7 @@ FindBar::FindBar(ChatView& view, QWidget* parent)
 
 void FindBar::arrange(bool oneRow) {
     m_oneRow = oneRow;
-    for (QWidget* control :
-         {static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_case), static_cast<QWidget*>(m_count),
-          static_cast<QWidget*>(m_next), static_cast<QWidget*>(m_previous), static_cast<QWidget*>(m_close)})
+    for (QWidget* control : QList<QWidget*>{m_text, m_case, m_count, m_next, m_previous, m_close})
         m_layout->removeWidget(control);
     m_layout->setColumnStretch(0, 1);
     m_layout->addWidget(m_text, 0, 0);
@@ -132,10 +130,7 @@ QSize FindBar::minimumSizeHint() const {
 int FindBar::oneRowWidth() const {
     // Room for a short text to find, and every control at its own width.
     int width = leastTextWidth() + fontMetrics().averageCharWidth() * 4 + 4;
-    for (const QWidget* control :
-         {static_cast<const QWidget*>(m_case), static_cast<const QWidget*>(m_count),
-          static_cast<const QWidget*>(m_next), static_cast<const QWidget*>(m_previous),
-          static_cast<const QWidget*>(m_close)})
+    for (const QWidget* control : QList<const QWidget*>{m_case, m_count, m_next, m_previous, m_close})
         width += qMax(control->sizeHint().width(), control->minimumWidth()) + m_layout->spacing();
     return width;
 }
