@@ -8,6 +8,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -70,16 +71,11 @@ QString UserListModel::lagBars(qint32 ping) {
     return QString(bars, QLatin1Char('l'));
 }
 
-void UserListModel::showLag(const QString& account, quint32 flags, qint32 ping) {
-    Row* row = find(account);
-    if (!row)
-        return;
-    UserEntry& entry = row->entry;
+QList<int> UserListModel::showLagOn(UserEntry& entry, quint32 flags, qint32 ping) {
     if (flags & FlagNoUdp) {
         entry.lagText = QStringLiteral("plug");
         entry.lagColour = Blue;
-        entryChanged(row, {Qt::DisplayRole, Qt::ForegroundRole, LagTextRole, LagColourRole});
-        return;
+        return {Qt::DisplayRole, Qt::ForegroundRole, LagTextRole, LagColourRole};
     }
     if (ping < 0 || ping > 500)
         entry.lagColour = Colour::Red;
@@ -88,7 +84,14 @@ void UserListModel::showLag(const QString& account, quint32 flags, qint32 ping) 
     else
         entry.lagColour = Colour::Green;
     entry.lagBold = true;
-    entryChanged(row, {Qt::ForegroundRole, Qt::FontRole, LagColourRole, LagBoldRole});
+    return {Qt::ForegroundRole, Qt::FontRole, LagColourRole, LagBoldRole};
+}
+
+void UserListModel::showLag(const QString& account, quint32 flags, qint32 ping) {
+    Row* row = find(account);
+    if (!row)
+        return;
+    entryChanged(row, showLagOn(row->entry, flags, ping));
 }
 
 QString UserListModel::productCode(const QByteArray& statstring) {
@@ -106,19 +109,48 @@ QString UserListModel::productCode(const QByteArray& statstring) {
 
 void UserListModel::addUser(const QString& account, int icon, const QString& lagText, quint32 flags,
                             qint32 ping, Place place, const QString& product) {
+    UserEntry entry;
+    entry.product = product;
+    entry.flags = flags;
+    entry.icon = icon;
+    entry.lagText = lagText;
+    insert(std::move(entry), account, key(account), ping, place);
+}
+
+void UserListModel::addShownUser(const QString& account, int icon, const QString& lagText, quint32 flags,
+                                 qint32 ping, Place place, const QString& product, quint32 nameColour) {
+    UserEntry entry;
+    entry.product = product;
+    entry.flags = flags;
+    entry.icon = icon;
+    entry.lagText = lagText;
+    const QString folded = key(account);
+    const auto group = m_byKey.constFind(folded);
+    if (place == Place::Top || group == m_byKey.cend()) {
+        entry.nameColour = nameColour;
+        showLagOn(entry, flags, ping);
+        insert(std::move(entry), account, folded, ping, place);
+        return;
+    }
+    // An account listed before keeps its first entry, which the name colour and the lag go to.
+    insert(std::move(entry), account, folded, ping, place);
+    if (nameColour != Colour::White)
+        setNameColour(account, nameColour);
+    showLag(account, flags, ping);
+}
+
+void UserListModel::insert(UserEntry entry, const QString& account, const QString& folded, qint32 ping,
+                           Place place) {
     auto* row = new Row;
+    row->entry = std::move(entry);
     row->entry.name = account;
-    row->entry.product = product;
-    row->entry.flags = flags;
-    row->entry.icon = icon;
-    row->entry.lagText = lagText;
-    row->entry.toolTip = flagsToolTip(flags, ping);
+    row->entry.toolTip = flagsToolTip(row->entry.flags, ping);
 
     const bool top = place == Place::Top;
     row->place = top ? m_nextTop-- : m_nextEnd++;
     const int at = top ? 0 : static_cast<int>(m_rows.size());
     beginInsertRows(QModelIndex(), at, at);
-    std::vector<Row*>& sameKey = m_byKey[key(account)];
+    std::vector<Row*>& sameKey = m_byKey[folded];
     if (top) {
         sameKey.insert(sameKey.begin(), row);
         m_rows.prepend(row);

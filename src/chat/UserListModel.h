@@ -68,6 +68,11 @@ public:
     // Adds an entry at the top or the end, its tool tip "fl <flags>, <ping>ms".
     void addUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping,
                  Place place, const QString& product = QString());
+    // addUser, then setNameColour(account, nameColour) unless it is white and showLag(account, flags,
+    // ping), as a channel's users come in: a new entry that is the account's first is put in with that
+    // look at once, one insertion and no change after it.
+    void addShownUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping,
+                      Place place, const QString& product, quint32 nameColour);
     // Gives the account's entry a new icon, lag text and tool tip "fl <flags>, <ping>ms" in its place,
     // its lag column uncoloured as on a new entry, its product kept; false when the account has no entry.
     bool updateUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping);
@@ -112,6 +117,11 @@ private:
     };
 
     static QString key(const QString& account);
+    // The lag column's look for the flags and ping, as showLag gives it; the roles that changed.
+    static QList<int> showLagOn(UserEntry& entry, quint32 flags, qint32 ping);
+    // Puts in a new entry for the account (`folded` its key) at the top or the end, its tool tip
+    // "fl <flags>, <ping>ms".
+    void insert(UserEntry entry, const QString& account, const QString& folded, qint32 ping, Place place);
     static QString flagsToolTip(quint32 flags, qint32 ping);
     Row* find(const QString& account) const;
     qsizetype rowIndex(const Row* row) const;

@@ -186,6 +186,71 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
+    // A user put in with its look at once ends as one put in and then coloured, and is told as one
+    // insertion when the account was not listed yet.
+    void addShownUser_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("top");
+        QTest::addColumn<quint32>("flags");
+        QTest::addColumn<qint32>("ping");
+        QTest::addColumn<quint32>("nameColour");
+        QTest::addColumn<bool>("changesAfter");
+
+        QTest::newRow("new at the end")
+            << QStringList{"Bob"} << "Alice" << false << 0u << 250 << Colour::White << false;
+        QTest::newRow("new at the top, grey")
+            << QStringList{"Bob"} << "Op" << true << 2u << 650 << Colour::Grey << false;
+        QTest::newRow("without UDP") << QStringList() << "Alice" << false << 0x10u << 100 << Colour::Grey
+                                     << false;
+        QTest::newRow("listed before, at the end: the first entry is coloured")
+            << QStringList{"alice", "Bob"} << "Alice" << false << 0u << 400 << Colour::Grey << true;
+        QTest::newRow("listed before, at the top: the new one is the first")
+            << QStringList{"Bob", "alice"} << "Alice" << true << 0x10u << 400 << Colour::Grey << false;
+    }
+    void addShownUser() {
+        QFETCH(QStringList, before);
+        QFETCH(QString, name);
+        QFETCH(bool, top);
+        QFETCH(quint32, flags);
+        QFETCH(qint32, ping);
+        QFETCH(quint32, nameColour);
+        QFETCH(bool, changesAfter);
+
+        UserListModel stepwise;
+        UserListModel atOnce;
+        for (const QString& listed : before) {
+            Join(stepwise, listed);
+            Join(atOnce, listed);
+        }
+        const Place place = top ? Place::Top : Place::End;
+        stepwise.addUser(name, UserListIcons::Gavel, "ll", flags, ping, place, "D2XP");
+        if (nameColour != Colour::White)
+            QVERIFY(stepwise.setNameColour(name, nameColour));
+        stepwise.showLag(name, flags, ping);
+
+        QSignalSpy inserted(&atOnce, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&atOnce, &QAbstractItemModel::dataChanged);
+        atOnce.addShownUser(name, UserListIcons::Gavel, "ll", flags, ping, place, "D2XP", nameColour);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(changed.isEmpty(), !changesAfter);
+
+        QCOMPARE(atOnce.count(), stepwise.count());
+        for (qsizetype row = 0; row < atOnce.count(); ++row) {
+            const UserEntry& got = atOnce.entryAt(row);
+            const UserEntry& expected = stepwise.entryAt(row);
+            QCOMPARE(got.name, expected.name);
+            QCOMPARE(got.icon, expected.icon);
+            QCOMPARE(got.lagText, expected.lagText);
+            QCOMPARE(got.lagColour, expected.lagColour);
+            QCOMPARE(got.lagBold, expected.lagBold);
+            QCOMPARE(got.nameColour, expected.nameColour);
+            QCOMPARE(got.toolTip, expected.toolTip);
+            QCOMPARE(got.product, expected.product);
+            QCOMPARE(got.flags, expected.flags);
+        }
+    }
+
     void entriesGoToTheTopOrTheEnd() {
         UserListModel model;
         Join(model, "a");
@@ -438,6 +503,8 @@ private slots:
         Join(model, "c");
         model.showLag("a", 0, 400);
         model.showLag("b", 0x10, 400);
+        model.addShownUser("e", 1, "l", 0, 20, Place::End, QString(), Colour::Grey);
+        model.addShownUser("a", 1, "l", 0x10, 20, Place::Top, QString(), Colour::Grey);
         QVERIFY(model.setNameColour("c", Colour::Grey));
         QVERIFY(model.setToolTip("b", "tip"));
         QVERIFY(model.removeUser("a"));
