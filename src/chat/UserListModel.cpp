@@ -204,33 +204,48 @@ bool UserListModel::isListed(const QString& account) const {
 }
 
 void UserListModel::clearChannelBox() {
-    if (m_channelBox.isEmpty())
+    if (!m_boxShown)
         return;
-    m_channelBox.clear();
-    emit channelBoxChanged(m_channelBox);
+    m_boxShown = false;
+    emit channelBoxChanged(QString());
+}
+
+QString UserListModel::channelBox() const {
+    return m_boxShown ? m_boxPrefix + QString::number(m_boxCount) + QLatin1Char(']') : QString();
 }
 
 void UserListModel::updateChannelBox(const QString& channel, qsizetype count) {
-    QString text = plainLine(channel) + QStringLiteral(" [") + QString::number(count) + QStringLiteral("]");
-    // A name that starts right to left would turn the box around, its count shown before the name; a
-    // left-to-right mark keeps the box reading as it is built.
-    if (text.isRightToLeft())
-        text.prepend(QChar(0x200E));
-    if (text == m_channelBox)
+    // A channel's users come in one by one, each changing the count alone: the name's part of the text
+    // is made once for the channel, and the whole text only when it is told.
+    if (!m_boxShown || channel != m_boxChannel) {
+        QString prefix = plainLine(channel) + QStringLiteral(" [");
+        // A name that starts right to left would turn the box around, its count shown before the name; a
+        // left-to-right mark keeps the box reading as it is built. The count and brackets have no
+        // direction of their own, so the name alone decides.
+        if (prefix.isRightToLeft())
+            prefix.prepend(QChar(0x200E));
+        m_boxChannel = channel;
+        if (m_boxShown && prefix == m_boxPrefix && count == m_boxCount)
+            return;
+        m_boxPrefix = prefix;
+    } else if (count == m_boxCount) {
         return;
-    m_channelBox = text;
+    }
+    m_boxShown = true;
+    m_boxCount = count;
     if (m_turnEnd.isActive())
         return; // told at the end of the turn
     m_turnEnd.start();
-    m_toldChannelBox = m_channelBox;
-    emit channelBoxChanged(m_channelBox);
+    m_toldChannelBox = channelBox();
+    emit channelBoxChanged(m_toldChannelBox);
 }
 
 void UserListModel::onTurnEnd() {
-    if (m_channelBox == m_toldChannelBox)
+    const QString text = channelBox();
+    if (text == m_toldChannelBox)
         return;
-    m_toldChannelBox = m_channelBox;
-    emit channelBoxChanged(m_channelBox);
+    m_toldChannelBox = text;
+    emit channelBoxChanged(text);
 }
 
 void UserListModel::clear() {

@@ -96,7 +96,7 @@ public:
     const UserEntry& entryAt(qsizetype row) const { return m_rows.at(row)->entry; }
     // Row of the account's entry, or -1.
     qsizetype rowOf(const QString& account) const;
-    QString channelBox() const { return m_channelBox; }
+    QString channelBox() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -135,7 +135,11 @@ private:
     QHash<QString, std::vector<Row*>> m_byKey;
     qint64 m_nextTop = -1;
     qint64 m_nextEnd = 0;
-    QString m_channelBox;
+    // The channel box: "<prefix><count>]" while it is shown, the prefix made for the channel.
+    bool m_boxShown = false;
+    QString m_boxChannel;
+    QString m_boxPrefix;
+    qsizetype m_boxCount = 0;
     // The text channelBoxChanged last told, and the end of the turn in which it told it.
     QString m_toldChannelBox;
     QTimer m_turnEnd;

@@ -483,6 +483,33 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    // Each change of the channel or the count shows, the mark coming and going with the name.
+    void channelBoxFollowsEachChange() {
+        UserListModel model;
+        const QString arabic = QStringLiteral("\u0633\u0644\u0627\u0645");
+        const QList<std::tuple<QString, qsizetype, QString>> steps = {
+            {"Op Kestrel", 1, "Op Kestrel [1]"},          {"Op Kestrel", 2, "Op Kestrel [2]"},
+            {arabic, 2, QChar(0x200E) + arabic + " [2]"}, {arabic, 3, QChar(0x200E) + arabic + " [3]"},
+            {"Op Kestrel", 3, "Op Kestrel [3]"},          {"", 0, " [0]"},
+            {"Clan Kestrel", 0, "Clan Kestrel [0]"},
+        };
+        QSignalSpy changed(&model, &UserListModel::channelBoxChanged);
+        for (const auto& [channel, count, text] : steps) {
+            model.updateChannelBox(channel, count);
+            QCOMPARE(model.channelBox(), text);
+        }
+        // Told at the first change and, the turn over, once more with the last text.
+        QCOMPARE(changed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 10000);
+        QCOMPARE(changed.last().at(0).toString(), QStringLiteral("Clan Kestrel [0]"));
+        // Emptied, the same channel and count show again.
+        model.clearChannelBox();
+        QCOMPARE(model.channelBox(), QString());
+        QCOMPARE(changed.last().at(0).toString(), QString());
+        model.updateChannelBox("Clan Kestrel", 0);
+        QCOMPARE(model.channelBox(), QStringLiteral("Clan Kestrel [0]"));
+    }
+
     void columns() {
         UserListModel model;
         QCOMPARE(model.columnCount(), 2);
