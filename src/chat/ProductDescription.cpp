@@ -146,16 +146,25 @@ QString diabloIIDescription(const QByteArray& statstring) {
         const TitleRow& row = titles[rank - 1];
         text += QString::fromLatin1(female ? row.female : row.male);
     }
-    appendFormat(text, QStringLiteral("%s, a "), textFromWire(name));
+    // Every user of a Diablo II channel comes with one of these: the parts are put together directly.
+    text += textFromWire(name);
+    text += QLatin1String(", a ");
     if (hardcore) {
         if (dead)
-            text += QStringLiteral("dead ");
+            text += QLatin1String("dead ");
         // Byte 26 is there, so the level byte before it is too.
-        appendFormat(text, QStringLiteral("hardcore level %s "), int(level.value_or(0)));
+        text += QLatin1String("hardcore level ");
+        text += QString::number(int(level.value_or(0)));
+        text += QLatin1Char(' ');
     } else if (level) {
-        appendFormat(text, QStringLiteral("level %s "), int(*level));
+        text += QLatin1String("level ");
+        text += QString::number(int(*level));
+        text += QLatin1Char(' ');
     }
-    appendFormat(text, QStringLiteral("%s on realm %s)."), className, textFromWire(realm));
+    text += className;
+    text += QLatin1String(" on realm ");
+    text += textFromWire(realm);
+    text += QLatin1String(").");
     return text;
 }
 
