@@ -8,6 +8,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace {
@@ -114,7 +115,7 @@ void UserListModel::addUser(const QString& account, int icon, const QString& lag
     entry.flags = flags;
     entry.icon = icon;
     entry.lagText = lagText;
-    insert(std::move(entry), account, key(account), ping, place);
+    insert(std::move(entry), account, m_byKey[key(account)], ping, place);
 }
 
 void UserListModel::addShownUser(const QString& account, int icon, const QString& lagText, quint32 flags,
@@ -124,23 +125,21 @@ void UserListModel::addShownUser(const QString& account, int icon, const QString
     entry.flags = flags;
     entry.icon = icon;
     entry.lagText = lagText;
-    const QString folded = key(account);
-    const auto group = m_byKey.constFind(folded);
-    if (place == Place::Top || group == m_byKey.cend()) {
+    Row*& first = m_byKey[key(account)];
+    if (place == Place::Top || !first) {
         entry.nameColour = nameColour;
         showLagOn(entry, flags, ping);
-        insert(std::move(entry), account, folded, ping, place);
+        insert(std::move(entry), account, first, ping, place);
         return;
     }
     // An account listed before keeps its first entry, which the name colour and the lag go to.
-    insert(std::move(entry), account, folded, ping, place);
+    insert(std::move(entry), account, first, ping, place);
     if (nameColour != Colour::White)
         setNameColour(account, nameColour);
     showLag(account, flags, ping);
 }
 
-void UserListModel::insert(UserEntry entry, const QString& account, const QString& folded, qint32 ping,
-                           Place place) {
+void UserListModel::insert(UserEntry entry, const QString& account, Row*& first, qint32 ping, Place place) {
     auto* row = new Row;
     row->entry = std::move(entry);
     row->entry.name = account;
@@ -150,12 +149,15 @@ void UserListModel::insert(UserEntry entry, const QString& account, const QStrin
     row->place = top ? m_nextTop-- : m_nextEnd++;
     const int at = top ? 0 : static_cast<int>(m_rows.size());
     beginInsertRows(QModelIndex(), at, at);
-    std::vector<Row*>& sameKey = m_byKey[folded];
     if (top) {
-        sameKey.insert(sameKey.begin(), row);
+        row->nextSameKey = first;
+        first = row;
         m_rows.prepend(row);
     } else {
-        sameKey.push_back(row);
+        Row** last = &first;
+        while (*last)
+            last = &(*last)->nextSameKey;
+        *last = row;
         m_rows.append(row);
     }
     endInsertRows();
@@ -183,11 +185,12 @@ bool UserListModel::removeUser(const QString& account) {
     const auto group = m_byKey.find(key(account));
     if (group == m_byKey.end())
         return false;
-    Row* row = group->front();
+    Row* row = *group;
     const qsizetype index = rowIndex(row);
     beginRemoveRows(QModelIndex(), int(index), int(index));
-    group->erase(group->begin());
-    if (group->empty())
+    if (row->nextSameKey)
+        *group = row->nextSameKey;
+    else
         m_byKey.erase(group);
     m_rows.removeAt(index);
     endRemoveRows();
@@ -199,8 +202,11 @@ bool UserListModel::isListed(const QString& account) const {
     const auto group = m_byKey.constFind(key(account));
     if (group == m_byKey.cend())
         return false;
-    return std::any_of(group->begin(), group->end(),
-                       [&](const Row* row) { return row->entry.name == account; });
+    for (const Row* row = *group; row; row = row->nextSameKey) {
+        if (row->entry.name == account)
+            return true;
+    }
+    return false;
 }
 
 void UserListModel::clearChannelBox() {
@@ -349,17 +355,33 @@ Qt::ItemFlags UserListModel::flags(const QModelIndex& index) const {
 }
 
 QString UserListModel::flagsToolTip(quint32 flags, qint32 ping) {
-    return QStringLiteral("fl ") + QString::number(flags) + QStringLiteral(", ") + QString::number(ping) +
-           QStringLiteral("ms");
+    // Made for every entry: written into one buffer, one allocation.
+    char text[48];
+    char* end = text;
+    const auto put = [&end](const char* part) {
+        while (*part)
+            *end++ = *part++;
+    };
+    put("fl ");
+    end = std::to_chars(end, text + sizeof text, flags).ptr;
+    put(", ");
+    end = std::to_chars(end, text + sizeof text, ping).ptr;
+    put("ms");
+    return QString::fromLatin1(text, end - text);
 }
 
-QString UserListModel::key(const QString& account) {
-    return account.toCaseFolded();
+QString UserListModel::key(const QString& account) const {
+    // A user's event asks for the same account's key several times in a row.
+    if (account != m_lastAccount || m_lastAccount.isNull()) {
+        m_lastAccount = account;
+        m_lastKey = account.toCaseFolded();
+    }
+    return m_lastKey;
 }
 
 UserListModel::Row* UserListModel::find(const QString& account) const {
     const auto group = m_byKey.constFind(key(account));
-    return group == m_byKey.cend() ? nullptr : group->front();
+    return group == m_byKey.cend() ? nullptr : *group;
 }
 
 qsizetype UserListModel::rowIndex(const Row* row) const {

@@ -9,8 +9,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <vector>
-
 // One user of the channel user list.
 struct UserEntry {
     QString name; // the account name
@@ -114,14 +112,17 @@ private:
     struct Row {
         UserEntry entry;
         qint64 place;
+        // The next entry down with the same key.
+        Row* nextSameKey = nullptr;
     };
 
-    static QString key(const QString& account);
+    QString key(const QString& account) const;
     // The lag column's look for the flags and ping, as showLag gives it; the roles that changed.
     static QList<int> showLagOn(UserEntry& entry, quint32 flags, qint32 ping);
-    // Puts in a new entry for the account (`folded` its key) at the top or the end, its tool tip
-    // "fl <flags>, <ping>ms".
-    void insert(UserEntry entry, const QString& account, const QString& folded, qint32 ping, Place place);
+    // Puts in a new entry for the account at the top or the end, its tool tip "fl <flags>, <ping>ms";
+    // `first` is the index's place for the account's key (null while it has no entry). The model's users
+    // change nothing while it tells of the insertion, so the place stays valid throughout.
+    void insert(UserEntry entry, const QString& account, Row*& first, qint32 ping, Place place);
     static QString flagsToolTip(quint32 flags, qint32 ping);
     Row* find(const QString& account) const;
     qsizetype rowIndex(const Row* row) const;
@@ -131,8 +132,11 @@ private:
     // The entries top to bottom, owned here. Plain pointers, so that putting one in at the top or taking
     // one out moves only pointers.
     QList<Row*> m_rows;
-    // Case-folded name -> its entries, top first.
-    QHash<QString, std::vector<Row*>> m_byKey;
+    // Case-folded name -> the first of its entries from the top, which chain to the others.
+    QHash<QString, Row*> m_byKey;
+    // The account whose key was made last, and its key.
+    mutable QString m_lastAccount;
+    mutable QString m_lastKey;
     qint64 m_nextTop = -1;
     qint64 m_nextEnd = 0;
     // The channel box: "<prefix><count>]" while it is shown, the prefix made for the channel.
