@@ -93,6 +93,9 @@ QList<BusUser> KestrelAdaptor::Users() const {
 }
 
 void KestrelAdaptor::onLine(const ChatLine& line) {
+    // Off the bus nothing is ever told: the line is not even looked at.
+    if (!m_exported)
+        return;
     tellKept(NoticeKind);
     tellChangedProperties();
     // "[hh:mm:ss] " without its brackets and space.
@@ -106,6 +109,8 @@ void KestrelAdaptor::onLine(const ChatLine& line) {
 }
 
 void KestrelAdaptor::onEventLine(ChatEventId id, const QString& account, const QString& text) {
+    if (!m_exported)
+        return;
     tellKept(kindOf(id));
     switch (id) {
     case ChatEventId::Join:
