@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -53,23 +54,34 @@ int UserListModel::productIcon(const QByteArray& statstring, quint32 flags) {
     if (flags & FlagGFPlayer)
         return GFPlayer;
 
-    static const QHash<QByteArray, int> products = {
+    // Looked up for every user of a channel: the few codes are compared in place.
+    static constexpr struct {
+        char code[5];
+        int icon;
+    } Products[] = {
         {"PXES", BroodWar},   {"RATS", Starcraft}, {"RTSJ", StarcraftJapan},  {"RHSS", StarcraftShareware},
         {"NB2W", WarcraftII}, {"VD2D", DiabloII},  {"PX2D", DiabloExpansion}, {"LTRD", Diablo},
         {"RHSD", Diablo},     {"TAHC", Chat},      {"3RAW", WarcraftIII},
     };
     if (statstring.size() < 4)
         return Blizzard;
-    return products.value(statstring.left(4), Blizzard);
+    for (const auto& product : Products) {
+        if (std::memcmp(statstring.constData(), product.code, 4) == 0)
+            return product.icon;
+    }
+    return Blizzard;
 }
 
 QString UserListModel::lagBars(qint32 ping) {
+    // One of six texts for every user of a channel: each is made once and shared.
+    static const QString Bars[] = {QStringLiteral("l"),    QStringLiteral("ll"),    QStringLiteral("lll"),
+                                   QStringLiteral("llll"), QStringLiteral("lllll"), QStringLiteral("llllll")};
     if (ping < 0)
-        return QStringLiteral("lllll");
+        return Bars[4];
     int bars = 1;
     for (qint32 limit = 200; bars < 6 && ping > limit; limit += 100)
         ++bars;
-    return QString(bars, QLatin1Char('l'));
+    return Bars[bars - 1];
 }
 
 QList<int> UserListModel::showLagOn(UserEntry& entry, quint32 flags, qint32 ping) {
@@ -98,14 +110,14 @@ void UserListModel::showLag(const QString& account, quint32 flags, qint32 ping) 
 QString UserListModel::productCode(const QByteArray& statstring) {
     if (statstring.size() < 4)
         return QString();
-    QString code;
-    for (int i = 3; i >= 0; --i) {
-        const char c = statstring.at(i);
+    char code[4];
+    for (int i = 0; i < 4; ++i) {
+        const char c = statstring.at(3 - i);
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
             return QString();
-        code.append(QLatin1Char(c));
+        code[i] = c;
     }
-    return code;
+    return QString::fromLatin1(code, 4);
 }
 
 void UserListModel::addUser(const QString& account, int icon, const QString& lagText, quint32 flags,

@@ -86,6 +86,27 @@ private slots:
         QCOMPARE(UserListModel::productIcon(statstring, flags), icon);
     }
 
+    void productCode_data() {
+        QTest::addColumn<QByteArray>("statstring");
+        QTest::addColumn<QString>("code");
+
+        QTest::newRow("Starcraft") << QByteArray("RATS 0 0 0 0 0 0 0 0 RATS") << "STAR";
+        QTest::newRow("Lord of Destruction") << QByteArray("PX2DUSEast,Mira,\x84\x80") << "D2XP";
+        QTest::newRow("Warcraft III") << QByteArray("3RAW 1R3W 0 Clan") << "WAR3";
+        QTest::newRow("code alone") << QByteArray("TAHC") << "CHAT";
+        QTest::newRow("lower case kept") << QByteArray("px2d") << "d2xp";
+        QTest::newRow("three characters") << QByteArray("PX2") << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("a blank in the code") << QByteArray("PX D") << QString();
+        QTest::newRow("a byte above ASCII") << QByteArray("PX2\xC4") << QString();
+        QTest::newRow("a zero byte") << QByteArray("PX\0D", 4) << QString();
+    }
+    void productCode() {
+        QFETCH(QByteArray, statstring);
+        QFETCH(QString, code);
+        QCOMPARE(UserListModel::productCode(statstring), code);
+    }
+
     void lagBars_data() {
         QTest::addColumn<qint32>("ping");
         QTest::addColumn<QString>("bars");
