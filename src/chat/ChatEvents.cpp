@@ -154,32 +154,32 @@ void ChatEvents::onShowUser(const ChatEvent& event, const QString& account) {
     QString line;
     const QString product = UserListModel::productCode(event.textBytes);
     if (event.flags == OperatorOnly) {
-        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::Top, product);
+        m_users.addShownUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::Top, product,
+                             Colour::Grey);
         m_users.updateChannelBox(m_currentChannel, m_users.count());
-        m_users.setNameColour(account, Colour::Grey);
         line = shown + QStringLiteral(" is moderating the channel using ") + description + LineEnd;
         m_moderatingShown.insert(account.toCaseFolded());
     } else if (account == m_settings.username) {
-        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End, product);
+        m_users.addShownUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End, product,
+                             Colour::Grey);
         m_users.updateChannelBox(m_currentChannel, m_users.count());
-        m_users.setNameColour(account, Colour::Grey);
         line = QStringLiteral("You are in the channel using ") + description + LineEnd;
     } else {
-        m_users.addUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End, product);
+        m_users.addShownUser(account, icon, lag, event.flags, event.ping, UserListModel::Place::End, product,
+                             Colour::White);
         m_users.updateChannelBox(m_currentChannel, m_users.count());
         line = shown + QStringLiteral(" is in the channel using ") + description + LineEnd;
     }
     m_chat.addChatText(line, Colour::Grey);
-    m_users.showLag(account, event.flags, event.ping);
 }
 
 void ChatEvents::onJoin(const ChatEvent& event, const QString& account) {
     const QString description = plainLine(productDescription(event.textBytes));
     m_users.updateChannelBox(m_currentChannel, m_users.count() + 1);
-    m_users.addUser(account, UserListModel::productIcon(event.textBytes, event.flags),
-                    UserListModel::lagBars(event.ping), event.flags, event.ping, UserListModel::Place::End,
-                    UserListModel::productCode(event.textBytes));
-    m_users.showLag(account, event.flags, event.ping);
+    m_users.addShownUser(account, UserListModel::productIcon(event.textBytes, event.flags),
+                         UserListModel::lagBars(event.ping), event.flags, event.ping,
+                         UserListModel::Place::End, UserListModel::productCode(event.textBytes),
+                         Colour::White);
     // With the notices off ("/jln off") the list still follows the channel; only the line is left out.
     if (!m_shared.joinLeaveNotices)
         return;
@@ -251,17 +251,15 @@ void ChatEvents::onUserFlags(const ChatEvent& event, const QString& account) {
         if (!m_users.removeUser(account))
             return;
         // The new operator goes to the top with the ping written out.
-        m_users.addUser(account, UserListModel::productIcon(QByteArray(), event.flags),
-                        QString::number(event.ping), event.flags, event.ping, UserListModel::Place::Top,
-                        product);
-        m_users.showLag(account, event.flags, event.ping);
+        m_users.addShownUser(account, UserListModel::productIcon(QByteArray(), event.flags),
+                             QString::number(event.ping), event.flags, event.ping, UserListModel::Place::Top,
+                             product, Colour::White);
     } else if (event.flags == SquelchedOnly) {
         if (!m_users.removeUser(account))
             return;
-        m_users.addUser(account, UserListModel::productIcon(QByteArray(), event.flags),
-                        UserListModel::lagBars(event.ping), event.flags, event.ping,
-                        UserListModel::Place::End, product);
-        m_users.showLag(account, event.flags, event.ping);
+        m_users.addShownUser(account, UserListModel::productIcon(QByteArray(), event.flags),
+                             UserListModel::lagBars(event.ping), event.flags, event.ping,
+                             UserListModel::Place::End, product, Colour::White);
     } else {
         // Any other flags change the entry in its place: the picture follows the flags and the
         // statstring the event carries, and a user who is no longer an operator loses the operator's

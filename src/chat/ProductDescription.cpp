@@ -8,7 +8,7 @@
 namespace {
 
 // Byte `index` of `data`, or nothing when the data is too short.
-std::optional<uchar> byteAt(const QByteArray& data, qsizetype index) {
+std::optional<uchar> byteAt(QByteArrayView data, qsizetype index) {
     if (index < 0 || index >= data.size())
         return std::nullopt;
     return static_cast<uchar>(data.at(index));
@@ -104,24 +104,26 @@ void appendFormatValues(QString& output, QString format, const QList<FormatValue
 
 QString diabloIIDescription(const QByteArray& statstring) {
     const bool classic = statstring.startsWith("VD2D");
-    QString text =
-        classic ? QStringLiteral("Diablo II (") : QStringLiteral("Diablo II: Lord of Destruction (");
+    QString text;
+    // Every user of a Diablo II channel comes with one of these: the text is put together in place.
+    text.reserve(statstring.size() + 96);
+    text += classic ? QLatin1String("Diablo II (") : QLatin1String("Diablo II: Lord of Destruction (");
     if (statstring.size() == 4) {
-        text += QStringLiteral("Open character).");
+        text += QLatin1String("Open character).");
         return text;
     }
 
     // Realm, name and data; a missing comma leaves what follows it empty.
-    QByteArray realm = statstring.mid(4);
-    QByteArray name;
-    QByteArray data;
+    QByteArrayView realm = QByteArrayView(statstring).sliced(qMin<qsizetype>(4, statstring.size()));
+    QByteArrayView name;
+    QByteArrayView data;
     const qsizetype firstComma = realm.indexOf(',');
     if (firstComma >= 0) {
-        name = realm.mid(firstComma + 1);
+        name = realm.sliced(firstComma + 1);
         realm.truncate(firstComma);
         const qsizetype secondComma = name.indexOf(',');
         if (secondComma >= 0) {
-            data = name.mid(secondComma + 1);
+            data = name.sliced(secondComma + 1);
             name.truncate(secondComma);
         }
     }
@@ -136,33 +138,41 @@ QString diabloIIDescription(const QByteArray& statstring) {
 
     const int classIndex = classCode ? *classCode - 1 : -1;
     const bool knownClass = classIndex >= 0 && classIndex < int(std::size(DiabloIIClasses));
-    const QString className =
-        knownClass ? QString::fromLatin1(DiabloIIClasses[classIndex]) : QStringLiteral("unknown class");
+    const QLatin1String className =
+        knownClass ? QLatin1String(DiabloIIClasses[classIndex]) : QLatin1String("unknown class");
     const bool female = classIndex == 0 || classIndex == 1 || classIndex == 6;
 
     if (rank > 0) {
         const TitleRow* titles = expansion ? (hardcore ? ExpansionHardcore : ExpansionSoftcore)
                                            : (hardcore ? ClassicHardcore : ClassicSoftcore);
         const TitleRow& row = titles[rank - 1];
-        text += QString::fromLatin1(female ? row.female : row.male);
+        text += QLatin1String(female ? row.female : row.male);
     }
-    appendFormat(text, QStringLiteral("%s, a "), textFromWire(name));
+    text += textFromWire(name);
+    text += QLatin1String(", a ");
     if (hardcore) {
         if (dead)
-            text += QStringLiteral("dead ");
+            text += QLatin1String("dead ");
         // Byte 26 is there, so the level byte before it is too.
-        appendFormat(text, QStringLiteral("hardcore level %s "), int(level.value_or(0)));
+        text += QLatin1String("hardcore level ");
+        text += QString::number(int(level.value_or(0)));
+        text += QLatin1Char(' ');
     } else if (level) {
-        appendFormat(text, QStringLiteral("level %s "), int(*level));
+        text += QLatin1String("level ");
+        text += QString::number(int(*level));
+        text += QLatin1Char(' ');
     }
-    appendFormat(text, QStringLiteral("%s on realm %s)."), className, textFromWire(realm));
+    text += className;
+    text += QLatin1String(" on realm ");
+    text += textFromWire(realm);
+    text += QLatin1String(").");
     return text;
 }
 
 QString productDescription(const QByteArray& statstring) {
     if (statstring.size() < 4)
         return QString();
-    const QByteArray code = statstring.left(4);
+    const QByteArrayView code = QByteArrayView(statstring).first(4);
     if (code == "RATS")
         return winRecordDescription(statstring, {"Starcraft%s (%s wins).", "a Starcraft %sbot."});
     if (code == "PXES")

@@ -8,6 +8,9 @@
 #include <QFont>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -51,35 +54,41 @@ int UserListModel::productIcon(const QByteArray& statstring, quint32 flags) {
     if (flags & FlagGFPlayer)
         return GFPlayer;
 
-    static const QHash<QByteArray, int> products = {
+    // Looked up for every user of a channel: the few codes are compared in place.
+    static constexpr struct {
+        char code[5];
+        int icon;
+    } Products[] = {
         {"PXES", BroodWar},   {"RATS", Starcraft}, {"RTSJ", StarcraftJapan},  {"RHSS", StarcraftShareware},
         {"NB2W", WarcraftII}, {"VD2D", DiabloII},  {"PX2D", DiabloExpansion}, {"LTRD", Diablo},
         {"RHSD", Diablo},     {"TAHC", Chat},      {"3RAW", WarcraftIII},
     };
     if (statstring.size() < 4)
         return Blizzard;
-    return products.value(statstring.left(4), Blizzard);
+    for (const auto& product : Products) {
+        if (std::memcmp(statstring.constData(), product.code, 4) == 0)
+            return product.icon;
+    }
+    return Blizzard;
 }
 
 QString UserListModel::lagBars(qint32 ping) {
+    // One of six texts for every user of a channel: each is made once and shared.
+    static const QString Bars[] = {QStringLiteral("l"),    QStringLiteral("ll"),    QStringLiteral("lll"),
+                                   QStringLiteral("llll"), QStringLiteral("lllll"), QStringLiteral("llllll")};
     if (ping < 0)
-        return QStringLiteral("lllll");
+        return Bars[4];
     int bars = 1;
     for (qint32 limit = 200; bars < 6 && ping > limit; limit += 100)
         ++bars;
-    return QString(bars, QLatin1Char('l'));
+    return Bars[bars - 1];
 }
 
-void UserListModel::showLag(const QString& account, quint32 flags, qint32 ping) {
-    Row* row = find(account);
-    if (!row)
-        return;
-    UserEntry& entry = row->entry;
+QList<int> UserListModel::showLagOn(UserEntry& entry, quint32 flags, qint32 ping) {
     if (flags & FlagNoUdp) {
         entry.lagText = QStringLiteral("plug");
         entry.lagColour = Blue;
-        entryChanged(row, {Qt::DisplayRole, Qt::ForegroundRole, LagTextRole, LagColourRole});
-        return;
+        return {Qt::DisplayRole, Qt::ForegroundRole, LagTextRole, LagColourRole};
     }
     if (ping < 0 || ping > 500)
         entry.lagColour = Colour::Red;
@@ -88,42 +97,79 @@ void UserListModel::showLag(const QString& account, quint32 flags, qint32 ping) 
     else
         entry.lagColour = Colour::Green;
     entry.lagBold = true;
-    entryChanged(row, {Qt::ForegroundRole, Qt::FontRole, LagColourRole, LagBoldRole});
+    return {Qt::ForegroundRole, Qt::FontRole, LagColourRole, LagBoldRole};
+}
+
+void UserListModel::showLag(const QString& account, quint32 flags, qint32 ping) {
+    Row* row = find(account);
+    if (!row)
+        return;
+    entryChanged(row, showLagOn(row->entry, flags, ping));
 }
 
 QString UserListModel::productCode(const QByteArray& statstring) {
     if (statstring.size() < 4)
         return QString();
-    QString code;
-    for (int i = 3; i >= 0; --i) {
-        const char c = statstring.at(i);
+    char code[4];
+    for (int i = 0; i < 4; ++i) {
+        const char c = statstring.at(3 - i);
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
             return QString();
-        code.append(QLatin1Char(c));
+        code[i] = c;
     }
-    return code;
+    return QString::fromLatin1(code, 4);
 }
 
 void UserListModel::addUser(const QString& account, int icon, const QString& lagText, quint32 flags,
                             qint32 ping, Place place, const QString& product) {
+    UserEntry entry;
+    entry.product = product;
+    entry.flags = flags;
+    entry.icon = icon;
+    entry.lagText = lagText;
+    insert(std::move(entry), account, m_byKey[key(account)], ping, place);
+}
+
+void UserListModel::addShownUser(const QString& account, int icon, const QString& lagText, quint32 flags,
+                                 qint32 ping, Place place, const QString& product, quint32 nameColour) {
+    UserEntry entry;
+    entry.product = product;
+    entry.flags = flags;
+    entry.icon = icon;
+    entry.lagText = lagText;
+    Row*& first = m_byKey[key(account)];
+    if (place == Place::Top || !first) {
+        entry.nameColour = nameColour;
+        showLagOn(entry, flags, ping);
+        insert(std::move(entry), account, first, ping, place);
+        return;
+    }
+    // An account listed before keeps its first entry, which the name colour and the lag go to.
+    insert(std::move(entry), account, first, ping, place);
+    if (nameColour != Colour::White)
+        setNameColour(account, nameColour);
+    showLag(account, flags, ping);
+}
+
+void UserListModel::insert(UserEntry entry, const QString& account, Row*& first, qint32 ping, Place place) {
     auto* row = new Row;
+    row->entry = std::move(entry);
     row->entry.name = account;
-    row->entry.product = product;
-    row->entry.flags = flags;
-    row->entry.icon = icon;
-    row->entry.lagText = lagText;
-    row->entry.toolTip = flagsToolTip(flags, ping);
+    row->entry.toolTip = flagsToolTip(row->entry.flags, ping);
 
     const bool top = place == Place::Top;
     row->place = top ? m_nextTop-- : m_nextEnd++;
     const int at = top ? 0 : static_cast<int>(m_rows.size());
     beginInsertRows(QModelIndex(), at, at);
-    std::vector<Row*>& sameKey = m_byKey[key(account)];
     if (top) {
-        sameKey.insert(sameKey.begin(), row);
+        row->nextSameKey = first;
+        first = row;
         m_rows.prepend(row);
     } else {
-        sameKey.push_back(row);
+        Row** last = &first;
+        while (*last)
+            last = &(*last)->nextSameKey;
+        *last = row;
         m_rows.append(row);
     }
     endInsertRows();
@@ -151,11 +197,12 @@ bool UserListModel::removeUser(const QString& account) {
     const auto group = m_byKey.find(key(account));
     if (group == m_byKey.end())
         return false;
-    Row* row = group->front();
+    Row* row = *group;
     const qsizetype index = rowIndex(row);
     beginRemoveRows(QModelIndex(), int(index), int(index));
-    group->erase(group->begin());
-    if (group->empty())
+    if (row->nextSameKey)
+        *group = row->nextSameKey;
+    else
         m_byKey.erase(group);
     m_rows.removeAt(index);
     endRemoveRows();
@@ -167,38 +214,56 @@ bool UserListModel::isListed(const QString& account) const {
     const auto group = m_byKey.constFind(key(account));
     if (group == m_byKey.cend())
         return false;
-    return std::any_of(group->begin(), group->end(),
-                       [&](const Row* row) { return row->entry.name == account; });
+    for (const Row* row = *group; row; row = row->nextSameKey) {
+        if (row->entry.name == account)
+            return true;
+    }
+    return false;
 }
 
 void UserListModel::clearChannelBox() {
-    if (m_channelBox.isEmpty())
+    if (!m_boxShown)
         return;
-    m_channelBox.clear();
-    emit channelBoxChanged(m_channelBox);
+    m_boxShown = false;
+    emit channelBoxChanged(QString());
+}
+
+QString UserListModel::channelBox() const {
+    return m_boxShown ? m_boxPrefix + QString::number(m_boxCount) + QLatin1Char(']') : QString();
 }
 
 void UserListModel::updateChannelBox(const QString& channel, qsizetype count) {
-    QString text = plainLine(channel) + QStringLiteral(" [") + QString::number(count) + QStringLiteral("]");
-    // A name that starts right to left would turn the box around, its count shown before the name; a
-    // left-to-right mark keeps the box reading as it is built.
-    if (text.isRightToLeft())
-        text.prepend(QChar(0x200E));
-    if (text == m_channelBox)
+    // A channel's users come in one by one, each changing the count alone: the name's part of the text
+    // is made once for the channel, and the whole text only when it is told.
+    if (!m_boxShown || channel != m_boxChannel) {
+        QString prefix = plainLine(channel) + QStringLiteral(" [");
+        // A name that starts right to left would turn the box around, its count shown before the name; a
+        // left-to-right mark keeps the box reading as it is built. The count and brackets have no
+        // direction of their own, so the name alone decides.
+        if (prefix.isRightToLeft())
+            prefix.prepend(QChar(0x200E));
+        m_boxChannel = channel;
+        if (m_boxShown && prefix == m_boxPrefix && count == m_boxCount)
+            return;
+        m_boxPrefix = prefix;
+    } else if (count == m_boxCount) {
         return;
-    m_channelBox = text;
+    }
+    m_boxShown = true;
+    m_boxCount = count;
     if (m_turnEnd.isActive())
         return; // told at the end of the turn
     m_turnEnd.start();
-    m_toldChannelBox = m_channelBox;
-    emit channelBoxChanged(m_channelBox);
+    m_toldChannelBox = channelBox();
+    emit channelBoxChanged(m_toldChannelBox);
 }
 
 void UserListModel::onTurnEnd() {
-    if (m_channelBox == m_toldChannelBox)
+    const QString text = channelBox();
+    if (text == m_toldChannelBox)
         return;
-    m_toldChannelBox = m_channelBox;
-    emit channelBoxChanged(m_channelBox);
+    m_toldChannelBox = text;
+    emit channelBoxChanged(text);
 }
 
 void UserListModel::clear() {
@@ -302,17 +367,33 @@ Qt::ItemFlags UserListModel::flags(const QModelIndex& index) const {
 }
 
 QString UserListModel::flagsToolTip(quint32 flags, qint32 ping) {
-    return QStringLiteral("fl ") + QString::number(flags) + QStringLiteral(", ") + QString::number(ping) +
-           QStringLiteral("ms");
+    // Made for every entry: written into one buffer, one allocation.
+    char text[48];
+    char* end = text;
+    const auto put = [&end](const char* part) {
+        while (*part)
+            *end++ = *part++;
+    };
+    put("fl ");
+    end = std::to_chars(end, text + sizeof text, flags).ptr;
+    put(", ");
+    end = std::to_chars(end, text + sizeof text, ping).ptr;
+    put("ms");
+    return QString::fromLatin1(text, end - text);
 }
 
-QString UserListModel::key(const QString& account) {
-    return account.toCaseFolded();
+QString UserListModel::key(const QString& account) const {
+    // A user's event asks for the same account's key several times in a row.
+    if (account != m_lastAccount || m_lastAccount.isNull()) {
+        m_lastAccount = account;
+        m_lastKey = account.toCaseFolded();
+    }
+    return m_lastKey;
 }
 
 UserListModel::Row* UserListModel::find(const QString& account) const {
     const auto group = m_byKey.constFind(key(account));
-    return group == m_byKey.cend() ? nullptr : group->front();
+    return group == m_byKey.cend() ? nullptr : *group;
 }
 
 qsizetype UserListModel::rowIndex(const Row* row) const {

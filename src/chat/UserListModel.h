@@ -9,8 +9,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <vector>
-
 // One user of the channel user list.
 struct UserEntry {
     QString name; // the account name
@@ -68,6 +66,11 @@ public:
     // Adds an entry at the top or the end, its tool tip "fl <flags>, <ping>ms".
     void addUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping,
                  Place place, const QString& product = QString());
+    // addUser, then setNameColour(account, nameColour) unless it is white and showLag(account, flags,
+    // ping), as a channel's users come in: a new entry that is the account's first is put in with that
+    // look at once, one insertion and no change after it.
+    void addShownUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping,
+                      Place place, const QString& product, quint32 nameColour);
     // Gives the account's entry a new icon, lag text and tool tip "fl <flags>, <ping>ms" in its place,
     // its lag column uncoloured as on a new entry, its product kept; false when the account has no entry.
     bool updateUser(const QString& account, int icon, const QString& lagText, quint32 flags, qint32 ping);
@@ -91,7 +94,7 @@ public:
     const UserEntry& entryAt(qsizetype row) const { return m_rows.at(row)->entry; }
     // Row of the account's entry, or -1.
     qsizetype rowOf(const QString& account) const;
-    QString channelBox() const { return m_channelBox; }
+    QString channelBox() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -109,9 +112,17 @@ private:
     struct Row {
         UserEntry entry;
         qint64 place;
+        // The next entry down with the same key.
+        Row* nextSameKey = nullptr;
     };
 
-    static QString key(const QString& account);
+    QString key(const QString& account) const;
+    // The lag column's look for the flags and ping, as showLag gives it; the roles that changed.
+    static QList<int> showLagOn(UserEntry& entry, quint32 flags, qint32 ping);
+    // Puts in a new entry for the account at the top or the end, its tool tip "fl <flags>, <ping>ms";
+    // `first` is the index's place for the account's key (null while it has no entry). The model's users
+    // change nothing while it tells of the insertion, so the place stays valid throughout.
+    void insert(UserEntry entry, const QString& account, Row*& first, qint32 ping, Place place);
     static QString flagsToolTip(quint32 flags, qint32 ping);
     Row* find(const QString& account) const;
     qsizetype rowIndex(const Row* row) const;
@@ -121,11 +132,18 @@ private:
     // The entries top to bottom, owned here. Plain pointers, so that putting one in at the top or taking
     // one out moves only pointers.
     QList<Row*> m_rows;
-    // Case-folded name -> its entries, top first.
-    QHash<QString, std::vector<Row*>> m_byKey;
+    // Case-folded name -> the first of its entries from the top, which chain to the others.
+    QHash<QString, Row*> m_byKey;
+    // The account whose key was made last, and its key.
+    mutable QString m_lastAccount;
+    mutable QString m_lastKey;
     qint64 m_nextTop = -1;
     qint64 m_nextEnd = 0;
-    QString m_channelBox;
+    // The channel box: "<prefix><count>]" while it is shown, the prefix made for the channel.
+    bool m_boxShown = false;
+    QString m_boxChannel;
+    QString m_boxPrefix;
+    qsizetype m_boxCount = 0;
     // The text channelBoxChanged last told, and the end of the turn in which it told it.
     QString m_toldChannelBox;
     QTimer m_turnEnd;

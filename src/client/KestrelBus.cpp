@@ -93,6 +93,9 @@ QList<BusUser> KestrelAdaptor::Users() const {
 }
 
 void KestrelAdaptor::onLine(const ChatLine& line) {
+    // Off the bus nothing is ever told: the line is not even looked at.
+    if (!m_exported)
+        return;
     tellKept(NoticeKind);
     tellChangedProperties();
     // "[hh:mm:ss] " without its brackets and space.
@@ -106,16 +109,18 @@ void KestrelAdaptor::onLine(const ChatLine& line) {
 }
 
 void KestrelAdaptor::onEventLine(ChatEventId id, const QString& account, const QString& text) {
+    if (!m_exported)
+        return;
     tellKept(kindOf(id));
     switch (id) {
     case ChatEventId::Join:
-        emit UserJoined(account);
+        tell(QStringLiteral("UserJoined"), {account});
         break;
     case ChatEventId::Leave:
-        emit UserLeft(account);
+        tell(QStringLiteral("UserLeft"), {account});
         break;
     case ChatEventId::Whisper:
-        emit Whispered(account, text);
+        tell(QStringLiteral("Whispered"), {account, text});
         break;
     default:
         break;
@@ -126,7 +131,16 @@ void KestrelAdaptor::tellKept(const QString& kind) {
     if (!m_haveKept)
         return;
     m_haveKept = false;
-    emit LineShown(m_keptStamp, m_keptText, kind);
+    tell(QStringLiteral("LineShown"), {m_keptStamp, m_keptText, kind});
+}
+
+void KestrelAdaptor::tell(const QString& name, const QVariantList& arguments) {
+    if (!m_exported)
+        return;
+    QDBusMessage message =
+        QDBusMessage::createSignal(KestrelBus::ObjectPath, KestrelBus::InterfaceName, name);
+    message.setArguments(arguments);
+    m_bus.send(message);
 }
 
 void KestrelAdaptor::tellChangedProperties() {
@@ -152,7 +166,7 @@ KestrelBus::KestrelBus(Client& client, ChatLines& lines, const QDBusConnection& 
     : m_bus(bus) {
     qDBusRegisterMetaType<BusUser>();
     qDBusRegisterMetaType<QList<BusUser>>();
-    new KestrelAdaptor(this, client, lines, m_bus);
+    auto* adaptor = new KestrelAdaptor(this, client, lines, m_bus);
     if (!m_bus.isConnected()) {
         m_errorText = QStringLiteral("no session bus: ") + m_bus.lastError().message();
         return;
@@ -161,6 +175,7 @@ KestrelBus::KestrelBus(Client& client, ChatLines& lines, const QDBusConnection& 
         m_errorText = QStringLiteral("the object path is taken: ") + m_bus.lastError().message();
         return;
     }
+    adaptor->setExported();
     for (int instance = 1; instance <= MaxInstance; ++instance) {
         const QString name =
             instance == 1 ? BaseName : BaseName + QStringLiteral(".Instance%1").arg(instance);

@@ -44,6 +44,8 @@ public:
 
     // The kind LineShown gives a chat event's line; "notice" for every other line.
     static QString kindOf(ChatEventId id);
+    // The object is on the bus: the interface's signals go out from now on.
+    void setExported() { m_exported = true; }
 
 public slots:
     // The line exactly as if typed on the input line, commands included.
@@ -51,6 +53,8 @@ public slots:
     QList<BusUser> Users() const;
 
 signals:
+    // The interface's signals, told to the bus by tell(), which builds each message directly: a signal
+    // relayed by the adaptor has its parameters looked up anew every time, a cost on every chat line.
     // `stamp` is "hh:mm:ss", empty for a line printed without one.
     void LineShown(const QString& stamp, const QString& text, const QString& kind);
     void UserJoined(const QString& account);
@@ -60,6 +64,8 @@ signals:
 private:
     void onLine(const ChatLine& line);
     void onEventLine(ChatEventId id, const QString& account, const QString& text);
+    // Sends the signal `name` of the interface with the arguments, once the object is on the bus.
+    void tell(const QString& name, const QVariantList& arguments);
     // Tells the line kept back, of the given kind.
     void tellKept(const QString& kind);
     // Tells PropertiesChanged for the properties that changed since last told. Every change of where
@@ -68,6 +74,7 @@ private:
 
     Client& m_client;
     QDBusConnection m_bus;
+    bool m_exported = false;
     QString m_toldChannel;
     bool m_toldConnected = false;
     // A line is kept back until the chat event that printed it (which says so right after) or the end

@@ -327,6 +327,10 @@ private slots:
                                     << "Diablo II: Lord of Destruction (, a unknown class on realm ).";
         QTest::newRow("other code") << QByteArray("RATS")
                                     << "Diablo II: Lord of Destruction (Open character).";
+        // Server text that looks like a place for a value stays as it stands.
+        QTest::newRow("name and realm holding %s")
+            << Character("PX2D", "%s%S", "%s", 2, 9, Expansion, 0)
+            << "Diablo II: Lord of Destruction (%s, a level 9 sorceress on realm %s%S).";
     }
     void diabloIIDirectly() {
         QFETCH(QByteArray, statstring);

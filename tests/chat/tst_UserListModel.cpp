@@ -86,6 +86,27 @@ private slots:
         QCOMPARE(UserListModel::productIcon(statstring, flags), icon);
     }
 
+    void productCode_data() {
+        QTest::addColumn<QByteArray>("statstring");
+        QTest::addColumn<QString>("code");
+
+        QTest::newRow("Starcraft") << QByteArray("RATS 0 0 0 0 0 0 0 0 RATS") << "STAR";
+        QTest::newRow("Lord of Destruction") << QByteArray("PX2DUSEast,Mira,\x84\x80") << "D2XP";
+        QTest::newRow("Warcraft III") << QByteArray("3RAW 1R3W 0 Clan") << "WAR3";
+        QTest::newRow("code alone") << QByteArray("TAHC") << "CHAT";
+        QTest::newRow("lower case kept") << QByteArray("px2d") << "d2xp";
+        QTest::newRow("three characters") << QByteArray("PX2") << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("a blank in the code") << QByteArray("PX D") << QString();
+        QTest::newRow("a byte above ASCII") << QByteArray("PX2\xC4") << QString();
+        QTest::newRow("a zero byte") << QByteArray("PX\0D", 4) << QString();
+    }
+    void productCode() {
+        QFETCH(QByteArray, statstring);
+        QFETCH(QString, code);
+        QCOMPARE(UserListModel::productCode(statstring), code);
+    }
+
     void lagBars_data() {
         QTest::addColumn<qint32>("ping");
         QTest::addColumn<QString>("bars");
@@ -184,6 +205,71 @@ private slots:
         changed.clear();
         model.showLag("Nobody", 0, 900);
         QCOMPARE(changed.count(), 0);
+    }
+
+    // A user put in with its look at once ends as one put in and then coloured, and is told as one
+    // insertion when the account was not listed yet.
+    void addShownUser_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("top");
+        QTest::addColumn<quint32>("flags");
+        QTest::addColumn<qint32>("ping");
+        QTest::addColumn<quint32>("nameColour");
+        QTest::addColumn<bool>("changesAfter");
+
+        QTest::newRow("new at the end")
+            << QStringList{"Bob"} << "Alice" << false << 0u << 250 << Colour::White << false;
+        QTest::newRow("new at the top, grey")
+            << QStringList{"Bob"} << "Op" << true << 2u << 650 << Colour::Grey << false;
+        QTest::newRow("without UDP") << QStringList() << "Alice" << false << 0x10u << 100 << Colour::Grey
+                                     << false;
+        QTest::newRow("listed before, at the end: the first entry is coloured")
+            << QStringList{"alice", "Bob"} << "Alice" << false << 0u << 400 << Colour::Grey << true;
+        QTest::newRow("listed before, at the top: the new one is the first")
+            << QStringList{"Bob", "alice"} << "Alice" << true << 0x10u << 400 << Colour::Grey << false;
+    }
+    void addShownUser() {
+        QFETCH(QStringList, before);
+        QFETCH(QString, name);
+        QFETCH(bool, top);
+        QFETCH(quint32, flags);
+        QFETCH(qint32, ping);
+        QFETCH(quint32, nameColour);
+        QFETCH(bool, changesAfter);
+
+        UserListModel stepwise;
+        UserListModel atOnce;
+        for (const QString& listed : before) {
+            Join(stepwise, listed);
+            Join(atOnce, listed);
+        }
+        const Place place = top ? Place::Top : Place::End;
+        stepwise.addUser(name, UserListIcons::Gavel, "ll", flags, ping, place, "D2XP");
+        if (nameColour != Colour::White)
+            QVERIFY(stepwise.setNameColour(name, nameColour));
+        stepwise.showLag(name, flags, ping);
+
+        QSignalSpy inserted(&atOnce, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&atOnce, &QAbstractItemModel::dataChanged);
+        atOnce.addShownUser(name, UserListIcons::Gavel, "ll", flags, ping, place, "D2XP", nameColour);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(changed.isEmpty(), !changesAfter);
+
+        QCOMPARE(atOnce.count(), stepwise.count());
+        for (qsizetype row = 0; row < atOnce.count(); ++row) {
+            const UserEntry& got = atOnce.entryAt(row);
+            const UserEntry& expected = stepwise.entryAt(row);
+            QCOMPARE(got.name, expected.name);
+            QCOMPARE(got.icon, expected.icon);
+            QCOMPARE(got.lagText, expected.lagText);
+            QCOMPARE(got.lagColour, expected.lagColour);
+            QCOMPARE(got.lagBold, expected.lagBold);
+            QCOMPARE(got.nameColour, expected.nameColour);
+            QCOMPARE(got.toolTip, expected.toolTip);
+            QCOMPARE(got.product, expected.product);
+            QCOMPARE(got.flags, expected.flags);
+        }
     }
 
     void entriesGoToTheTopOrTheEnd() {
@@ -418,6 +504,33 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    // Each change of the channel or the count shows, the mark coming and going with the name.
+    void channelBoxFollowsEachChange() {
+        UserListModel model;
+        const QString arabic = QStringLiteral("\u0633\u0644\u0627\u0645");
+        const QList<std::tuple<QString, qsizetype, QString>> steps = {
+            {"Op Kestrel", 1, "Op Kestrel [1]"},          {"Op Kestrel", 2, "Op Kestrel [2]"},
+            {arabic, 2, QChar(0x200E) + arabic + " [2]"}, {arabic, 3, QChar(0x200E) + arabic + " [3]"},
+            {"Op Kestrel", 3, "Op Kestrel [3]"},          {"", 0, " [0]"},
+            {"Clan Kestrel", 0, "Clan Kestrel [0]"},
+        };
+        QSignalSpy changed(&model, &UserListModel::channelBoxChanged);
+        for (const auto& [channel, count, text] : steps) {
+            model.updateChannelBox(channel, count);
+            QCOMPARE(model.channelBox(), text);
+        }
+        // Told at the first change and, the turn over, once more with the last text.
+        QCOMPARE(changed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 10000);
+        QCOMPARE(changed.last().at(0).toString(), QStringLiteral("Clan Kestrel [0]"));
+        // Emptied, the same channel and count show again.
+        model.clearChannelBox();
+        QCOMPARE(model.channelBox(), QString());
+        QCOMPARE(changed.last().at(0).toString(), QString());
+        model.updateChannelBox("Clan Kestrel", 0);
+        QCOMPARE(model.channelBox(), QStringLiteral("Clan Kestrel [0]"));
+    }
+
     void columns() {
         UserListModel model;
         QCOMPARE(model.columnCount(), 2);
@@ -438,6 +551,8 @@ private slots:
         Join(model, "c");
         model.showLag("a", 0, 400);
         model.showLag("b", 0x10, 400);
+        model.addShownUser("e", 1, "l", 0, 20, Place::End, QString(), Colour::Grey);
+        model.addShownUser("a", 1, "l", 0x10, 20, Place::Top, QString(), Colour::Grey);
         QVERIFY(model.setNameColour("c", Colour::Grey));
         QVERIFY(model.setToolTip("b", "tip"));
         QVERIFY(model.removeUser("a"));
