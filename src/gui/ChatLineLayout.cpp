@@ -5,9 +5,29 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <QtMath>
 
 #include <climits>
+
+namespace {
+// A line's colours, which the block owns and drops with its text. Most lines have a few pieces, kept
+// in the same allocation.
+class LineColours : public QTextBlockUserData {
+public:
+    struct Piece {
+        int start;
+        int length;
+        QTextCharFormat format;
+    };
+    QVarLengthArray<Piece, 4> pieces;
+};
+
+// Only the chat lines' colours are kept as the blocks' user data of this document.
+LineColours* coloursOf(const QTextBlock& line) {
+    return static_cast<LineColours*>(line.userData());
+}
+} // namespace
 
 ChatLineLayout* ChatLineLayout::install(QPlainTextEdit* view) {
     // The view takes the document as its child once it is built (adopt()): a child added now would
@@ -33,6 +53,36 @@ void ChatLineLayout::setStampLength(QTextBlock line, int characters) {
 
 int ChatLineLayout::stampLength(const QTextBlock& line) {
     return qMax(line.userState(), 0);
+}
+
+void ChatLineLayout::addColour(QTextBlock line, int start, int length, const QTextCharFormat& format) {
+    LineColours* colours = coloursOf(line);
+    if (!colours) {
+        colours = new LineColours;
+        line.setUserData(colours);
+    }
+    colours->pieces.append({start, length, format});
+}
+
+QList<QTextLayout::FormatRange> ChatLineLayout::colours(const QTextBlock& line) {
+    QList<QTextLayout::FormatRange> ranges;
+    if (const LineColours* colours = coloursOf(line)) {
+        ranges.reserve(colours->pieces.size());
+        for (const LineColours::Piece& piece : colours->pieces)
+            ranges.append({piece.start, piece.length, piece.format});
+    }
+    return ranges;
+}
+
+void ChatLineLayout::applyColours(const QTextBlock& line) {
+    const LineColours* colours = coloursOf(line);
+    if (!colours || !line.isValid())
+        return;
+    // A line continued in a later turn has more pieces than its layout was given.
+    QTextLayout* rows = line.layout();
+    if (rows->formats().size() == colours->pieces.size())
+        return;
+    rows->setFormats(ChatLineLayout::colours(line));
 }
 
 void ChatLineLayout::indentWrappedRows(const QTextBlock& line, qreal width) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextDocumentLayout>
+#include <QTextLayout>
 
 class QPlainTextEdit;
 class QTextBlock;
@@ -10,6 +11,9 @@ class QTextBlock;
 // text after the stamp, so the stamps stand in a column of their own. Qt's layout cannot be told so:
 // indentWrappedRows() lays such a line out again, and the view calls it for the lines in sight before
 // it draws them.
+// The colours of a line's pieces are kept with the line, not in the document's text: one insertion then
+// puts many lines of many colours into the document. The line's layout gets them when the line comes
+// into sight (applyColours()).
 class ChatLineLayout : public QPlainTextDocumentLayout {
     Q_OBJECT
 public:
@@ -23,6 +27,14 @@ public:
     // The line starts with a stamp of this many characters (0: it has none).
     static void setStampLength(QTextBlock line, int characters);
     static int stampLength(const QTextBlock& line);
+
+    // Characters from `start` (within the line) on are drawn in `format`; the line's pieces are added
+    // in the order they stand.
+    static void addColour(QTextBlock line, int start, int length, const QTextCharFormat& format);
+    // The colours of the line's pieces, in order.
+    static QList<QTextLayout::FormatRange> colours(const QTextBlock& line);
+    // Gives the line's layout the colours of its pieces, unless it has them already.
+    static void applyColours(const QTextBlock& line);
 
     // Lays the line out with its wrapped rows under the text after its stamp, unless it already is. The
     // width is the one the view lays its text out in (Qt's layout keeps it to itself).

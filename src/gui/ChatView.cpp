@@ -5,7 +5,6 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -96,7 +95,7 @@ qsizetype ChatView::length() const {
     // Every block ends in one separator (the last one too, which is not text), and every break between
     // blocks counts as two characters; both counts are kept by the document itself.
     const QTextDocument* text = document();
-    return qsizetype(text->characterCount()) + text->blockCount() - 2;
+    return qsizetype(text->characterCount()) + text->blockCount() - 2 + m_pending.length();
 }
 
 void ChatView::setScrollback(int lines) {
@@ -232,6 +231,7 @@ bool ChatView::isUserInput(QEvent::Type type) {
 }
 
 void ChatView::emptyView() {
+    m_pending.clear();
     closeEdit();
     clear();
     m_readMarker.clear();
@@ -252,38 +252,21 @@ void ChatView::scrollToBottom() {
 
 void ChatView::print(const QString& stamp, const QString& text1, quint32 colour1, const QString& text2,
                      quint32 colour2) {
-    OwnChange own(*this);
-    // While the view's updates are off, a scroll only moves its top line; the view is drawn once, at its
-    // place at the end of the turn, however many lines came.
-    QWidget* area = viewport();
-    const bool drawLater = area->updatesEnabled();
-    if (drawLater)
-        area->setUpdatesEnabled(false);
-
     if (!m_editOpen) {
-        if (m_end.isNull() || m_end.document() != document())
-            m_end = QTextCursor(document());
-        m_end.movePosition(QTextCursor::End);
-        m_end.beginEditBlock();
         m_editOpen = true;
         m_turnEnd.start();
     }
-    if (m_end.atBlockStart())
-        ChatLineLayout::setStampLength(m_end.block(), int(stamp.size()));
+    const bool lineStart = m_pending.isEmpty()
+                               ? m_end.isNull() || m_end.document() != document() || m_end.atBlockStart()
+                               : m_pending.endsLine();
+    if (lineStart)
+        m_pending.startLine(int(stamp.size()));
     logPiece(stamp, Colour::White);
     logPiece(text1, colour1);
     logPiece(text2, colour2);
-    // Pieces of one colour go in as one: each insertion is a pass of the document.
-    if (colour1 == Colour::White) {
-        insertPiece(stamp + text1, colour1);
-    } else {
-        insertPiece(stamp, Colour::White);
-        insertPiece(text1, colour1);
-    }
-    insertPiece(text2, colour2);
-
-    if (drawLater)
-        area->setUpdatesEnabled(true);
+    addPiece(stamp, Colour::White);
+    addPiece(text1, colour1);
+    addPiece(text2, colour2);
 }
 
 void ChatView::logPiece(const QString& text, quint32 colour) {
@@ -292,55 +275,72 @@ void ChatView::logPiece(const QString& text, quint32 colour) {
             << QStringLiteral("%1").arg(colour, 8, 16, QLatin1Char('0')) << escapedForLog(text);
 }
 
-const QTextCharFormat& ChatView::formatOf(quint32 colour) {
+const QTextCharFormat& ChatView::formatOf(quint32 colour, bool simple) {
     // Working out a colour readable on black is a search; the formats of the few colours in use are kept.
-    auto known = m_formats.constFind(colour);
+    const quint64 key = quint64(colour) | (simple ? quint64(1) << 32 : 0);
+    auto known = m_formats.constFind(key);
     if (known == m_formats.constEnd()) {
         if (m_formats.size() >= 64)
             m_formats.clear();
         QTextCharFormat format;
         format.setForeground(Colour::onBlack(colour));
-        known = m_formats.insert(colour, format);
+        if (simple)
+            format.setFontStyleStrategy(QFont::PreferNoShaping);
+        known = m_formats.insert(key, format);
     }
     return *known;
 }
 
-void ChatView::insertPiece(const QString& text, quint32 colour) {
-    if (text.isEmpty())
+void ChatView::addPiece(const QString& text, quint32 colour) {
+    if (!text.isEmpty())
+        m_pending.add(text, colour, WindowStyle::drawsWithoutShaping(text));
+}
+
+void ChatView::insertPending() {
+    if (m_pending.isEmpty())
         return;
-    // The document breaks lines at "\r\n", a lone "\r" or "\n" and the paragraph separator, one block
-    // each; a Unicode line separator would be a break inside a block, so it becomes a block break too and
-    // every visible line break is counted alike.
-    QString shown = text;
-    shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    QTextCharFormat format = formatOf(colour);
-    if (WindowStyle::drawsWithoutShaping(shown))
-        format.setFontStyleStrategy(QFont::PreferNoShaping);
-    // Web addresses become links; the text itself stays as it is. Most pieces hold none.
-    if (!shown.contains(QLatin1String("://"))) {
-        m_end.insertText(shown, format);
-        return;
+    if (m_end.isNull() || m_end.document() != document())
+        m_end = QTextCursor(document());
+    m_end.movePosition(QTextCursor::End);
+    // Offsets in the held text are distances in the document from where it goes in: both keep a line
+    // break as one character.
+    const int base = m_end.position();
+    m_end.insertText(m_pending.text(), QTextCharFormat());
+    const QTextBlock first = document()->findBlock(base);
+    const int firstStart = first.position();
+    QTextBlock line = first;
+    int lineStart = firstStart;
+
+    // The held pieces, stamps and links are in order; the lines they fall in are found walking on.
+    const auto lineAt = [&](int position) {
+        while (position >= lineStart + line.length() && line.next().isValid()) {
+            lineStart += line.length();
+            line = line.next();
+        }
+        return line;
+    };
+    for (const PendingLines::Stamp& stamp : m_pending.stamps())
+        ChatLineLayout::setStampLength(lineAt(base + stamp.start), stamp.length);
+    line = first;
+    lineStart = firstStart;
+    for (const PendingLines::Run& run : m_pending.runs()) {
+        const int position = base + run.start;
+        const QTextBlock runLine = lineAt(position);
+        ChatLineLayout::addColour(runLine, position - lineStart, run.length,
+                                  formatOf(run.colour, run.simple));
     }
-    static const QRegularExpression Address(QStringLiteral("https?://[^\\s<>\"]+"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    qsizetype done = 0;
-    for (QRegularExpressionMatchIterator it = Address.globalMatch(shown); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        // Punctuation that ends a sentence is not part of the address.
-        QString address = match.captured();
-        while (!address.isEmpty() && QStringLiteral(".,;:!?)]}'").contains(address.back()))
-            address.chop(1);
-        if (address.endsWith(QLatin1String("://")))
-            continue;
-        m_end.insertText(shown.mid(done, match.capturedStart() - done), format);
-        QTextCharFormat link = format;
-        link.setAnchor(true);
-        link.setAnchorHref(address);
-        link.setFontUnderline(true);
-        m_end.insertText(address, link);
-        done = match.capturedStart() + address.size();
+    // Web addresses become links; the text itself stays as it is.
+    for (const PendingLines::Link& link : m_pending.links()) {
+        QTextCursor address(document());
+        address.setPosition(base + link.start);
+        address.setPosition(base + link.start + link.length, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setAnchor(true);
+        format.setAnchorHref(link.address);
+        format.setFontUnderline(true);
+        address.mergeCharFormat(format);
     }
-    m_end.insertText(shown.mid(done), format);
+    m_pending.clear();
 }
 
 QString ChatView::linkAt(const QPoint& position) const {
@@ -361,8 +361,12 @@ void ChatView::closeEdit() {
     const bool drawLater = area->updatesEnabled();
     if (drawLater)
         area->setUpdatesEnabled(false);
-    // The document lays the turn's lines out now, once; the range grows and a following view goes
-    // along.
+    // The turn's lines go in as one edit, which the document lays out now, once; the range grows and a
+    // following view goes along.
+    if (m_end.isNull() || m_end.document() != document())
+        m_end = QTextCursor(document());
+    m_end.beginEditBlock();
+    insertPending();
     m_end.endEditBlock();
     if (m_follow && !isAtBottom())
         scrollToBottom();
@@ -416,6 +420,7 @@ void ChatView::moveReadMarker() {
 }
 
 bool ChatView::scrollToReadMarker() {
+    closeEdit();
     const QTextBlock line = m_readMarker.markedLine();
     if (!line.isValid())
         return false;
@@ -446,10 +451,13 @@ void ChatView::indentLinesInSight() {
         const qreal bottom = viewport()->height();
         const qreal width = viewport()->width();
         QTextBlock line = firstVisibleBlock();
-        // The top line first: where the view's top is depends on its rows.
+        // The top line first: where the view's top is depends on its rows. A line gets its colours before
+        // it is laid out, which they would undo.
+        ChatLineLayout::applyColours(line);
         m_lineLayout->indentWrappedRows(line, width);
         qreal top = blockBoundingGeometry(line).translated(contentOffset()).top();
         while (line.isValid() && top <= bottom) {
+            ChatLineLayout::applyColours(line);
             m_lineLayout->indentWrappedRows(line, width);
             top += blockBoundingRect(line).height();
             line = line.next();

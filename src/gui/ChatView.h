@@ -2,6 +2,7 @@
 
 #include "base/ChatSink.h"
 #include "base/Colours.h"
+#include "chat/PendingLines.h"
 #include "chat/ReadMarker.h"
 #include "gui/ChatLineLayout.h"
 #include "platform/TimeStampClock.h"
@@ -27,11 +28,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcChatView)
 // the newest line unless the user has scrolled up to read: only the user's own scrolling (the scroll
 // bar, the wheel, keys, a selection dragged) stops or resumes following, and while it follows the view
 // goes to the end whenever its range grows (the view lays wrapped lines out some time after they
-// came) and on every resize. Appending costs the same however long the view has grown: every line
-// of one turn of the event loop goes into the document as one edit, which the document lays out once
-// at the end of the turn (or as soon as anything reaches the view, or layOut() is called), and the view
-// is drawn at its new place once per turn, however many lines came in that turn. The wrapped rows of a
-// line start under its text, not under its time stamp.
+// came) and on every resize. Appending costs the same however long the view has grown: the lines of
+// one turn of the event loop are held and go into the document at once, as one insertion, which the
+// document lays out once at the end of the turn (or as soon as anything reaches the view, or layOut()
+// is called: whatever reads the document first calls it), and the view is drawn at its new place once
+// per turn, however many lines came in that turn. The wrapped rows of a line start under its text,
+// not under its time stamp.
 class ChatView : public QPlainTextEdit, public ChatSink {
     Q_OBJECT
 public:
@@ -71,8 +73,9 @@ public:
     bool isFollowing() const { return m_follow; }
     // The http or https address of the link at a point of the viewport; empty where there is none.
     QString linkAt(const QPoint& position) const;
-    // Ends the turn's edit now: the text is laid out, the scroll range is current and a following view
-    // is at the end. Done by itself at the end of the turn and before any event reaches the view.
+    // Ends the turn's edit now: the turn's lines are in the document and laid out, the scroll range is
+    // current and a following view is at the end. Done by itself at the end of the turn and before any
+    // event reaches the view.
     void layOut() { closeEdit(); }
 
     // The stamp before each line from now on (TimeStampClock::setFormat).
@@ -106,16 +109,20 @@ private:
     void emptyView();
     bool isAtBottom() const;
     void scrollToBottom();
-    // Puts the pieces of one print call in, into the turn's edit.
+    // Adds the pieces of one print call to the turn's lines.
     void print(const QString& stamp, const QString& text1, quint32 colour1, const QString& text2,
                quint32 colour2);
-    // Inserts one piece at the end of the text in its colour, leaving the text before it as it was.
-    void insertPiece(const QString& text, quint32 colour);
+    // Adds one piece in its colour to the turn's lines.
+    void addPiece(const QString& text, quint32 colour);
     // Writes a piece to the debug log.
     static void logPiece(const QString& text, quint32 colour);
-    const QTextCharFormat& formatOf(quint32 colour);
-    // Ends the turn's edit: the document lays out what came and the range grows.
+    // The format a piece of this colour is drawn in; `simple`: drawn without the shaping engine.
+    const QTextCharFormat& formatOf(quint32 colour, bool simple = false);
+    // Ends the turn's edit: the turn's lines go into the document, which lays them out, and the range
+    // grows.
     void closeEdit();
+    // Puts the turn's lines at the end of the document, with their colours, stamps and links.
+    void insertPending();
     // Drops the oldest lines once more than the scrollback are kept.
     void dropOldestLines();
     void endOfTurn();
@@ -132,7 +139,8 @@ private:
     TimeStampClock m_clock;
     ReadMarker m_readMarker;
     QTextCursor m_end;
-    QHash<quint32, QTextCharFormat> m_formats;
+    QHash<quint64, QTextCharFormat> m_formats;
+    PendingLines m_pending;
     bool m_editOpen = false;
     int m_scrollback = 0;
     bool m_follow = true;

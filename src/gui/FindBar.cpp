@@ -200,6 +200,8 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
 
 void FindBar::searchAnew() {
     m_changed.stop();
+    // The lines of this turn are held until the view takes them in.
+    m_view.layOut();
     m_search.search(*m_view.document(), m_text->text(),
                     m_case->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
     m_search.step(false);

@@ -14,20 +14,34 @@ namespace {
 const QRegularExpression TimeStamp(QStringLiteral("\\[([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d\\] "));
 
 // The view's text with "\r\n" between lines and "<#rrggbb>" wherever the text colour changes; every
-// time stamp (which must have the form "[hh:mm:ss] ") is written "[ts] ".
-QString shown(const ChatView& view) {
+// time stamp (which must have the form "[hh:mm:ss] ") is written "[ts] ". Text outside the pieces of
+// its line shows as "<none>". The turn's lines are taken in first.
+QString shown(ChatView& view) {
+    view.layOut();
     QString text;
-    QColor current;
+    QString current;
+    const auto colourTag = [&](const QString& name) {
+        if (name != current)
+            text += QLatin1Char('<') + name + QLatin1Char('>');
+        current = name;
+    };
     for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
         if (block != view.document()->begin())
             text += QLatin1String("\r\n");
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QColor colour = fragment.charFormat().foreground().color();
-            if (colour != current)
-                text += QLatin1Char('<') + colour.name() + QLatin1Char('>');
-            current = colour;
-            text += fragment.text();
+        const QString line = block.text();
+        int done = 0;
+        for (const QTextLayout::FormatRange& piece : ChatLineLayout::colours(block)) {
+            if (piece.start > done) {
+                colourTag(QStringLiteral("none"));
+                text += line.mid(done, piece.start - done);
+            }
+            colourTag(piece.format.foreground().color().name());
+            text += line.mid(piece.start, piece.length);
+            done = piece.start + piece.length;
+        }
+        if (done < line.size()) {
+            colourTag(QStringLiteral("none"));
+            text += line.mid(done);
         }
     }
     return text.replace(TimeStamp, QStringLiteral("[ts] "));
@@ -190,6 +204,7 @@ private slots:
         const QTime before = QTime::currentTime();
         view.addChatText(QStringLiteral("x"), Colour::Red);
         const QTime after = QTime::currentTime();
+        view.layOut();
         const QString text = view.toPlainText();
         const QRegularExpressionMatch match = TimeStamp.match(text);
         QVERIFY2(match.hasMatch() && match.capturedStart() == 0, qPrintable(text));
@@ -278,6 +293,7 @@ private slots:
         view.addChatText(QStringLiteral("<alice> "), Colour::Yellow, QStringLiteral("hi\r\n"), Colour::Green);
         view.addChatText(QStringLiteral("Failed.\r\n"), Colour::Red);
         view.addChatText(QStringLiteral("open"), Colour::Notice);
+        view.layOut();
         const QString before = view.toPlainText();
         const qsizetype lengthBefore = view.length();
         QSignalSpy inputLine(&view, &ChatView::inputLineClearRequested);
@@ -340,9 +356,12 @@ private slots:
         ChatView& view = shownView.view;
         view.appendChatText(text, Colour::Red);
         QCOMPARE(view.length(), length);
+        view.layOut();
+        QCOMPARE(view.length(), length);
         QCOMPARE(view.document()->blockCount(), lines);
         view.appendChatText(text, Colour::Green, text, Colour::Yellow);
         QCOMPARE(view.length(), 3 * length);
+        view.layOut();
         QCOMPARE(view.length(), view.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).size());
         view.repaint(); // drawing the text copes with it too
     }
@@ -533,6 +552,7 @@ private slots:
             view.addChatText(QStringLiteral("<somebody> "), Colour::Yellow,
                              QStringLiteral("a line of chat text of ordinary length, number %1\r\n").arg(i),
                              Colour::White);
+        view.layOut();
         QCOMPARE(view.document()->blockCount(), Lines + 1);
         const QString last = view.document()->lastBlock().previous().text();
         QVERIFY2(
@@ -542,6 +562,41 @@ private slots:
         QVERIFY(view.document()->findBlockByNumber(Lines / 2).text().endsWith(
             QStringLiteral("number %1").arg(Lines / 2)));
         QVERIFY(view.length() > 1000000);
+    }
+
+    // Each piece is drawn in its own colour, also a piece that continues a line already drawn.
+    void eachPieceIsDrawnInItsColour() {
+        ShownView shownView;
+        ChatView& view = shownView.view;
+        QFont big = view.font();
+        big.setPointSize(20);
+        big.setBold(true);
+        view.setFont(big);
+        const auto drawnIn = [&view](quint32 colour) {
+            const QImage drawn = view.viewport()->grab().toImage();
+            const QColor wanted = Colour::onBlack(colour);
+            int pixels = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    pixels += qAbs(pixel.red() - wanted.red()) < 16 &&
+                              qAbs(pixel.green() - wanted.green()) < 16 &&
+                              qAbs(pixel.blue() - wanted.blue()) < 16;
+                }
+            }
+            return pixels;
+        };
+        view.setTimeStampFormat(QString());
+        view.addChatText(QStringLiteral("<al> "), Colour::Yellow, QStringLiteral("hi "), Colour::Green);
+        view.layOut();
+        QVERIFY(drawnIn(Colour::Yellow) > 0);
+        QVERIFY(drawnIn(Colour::Green) > 0);
+        QCOMPARE(drawnIn(Colour::Red), 0);
+        view.appendChatText(QStringLiteral("yo\r\n"), Colour::Red);
+        view.layOut();
+        QVERIFY(drawnIn(Colour::Yellow) > 0);
+        QVERIFY(drawnIn(Colour::Green) > 0);
+        QVERIFY(drawnIn(Colour::Red) > 0);
     }
 
     // A bounded view keeps no more than its most of the newest lines, each whole, however many turns
@@ -569,7 +624,7 @@ private slots:
         int printed = 0;
         for (int turn = 0; turn < turns; ++turn) {
             for (; printed < Lines * (turn + 1) / turns; ++printed) {
-                view.addChatText(QStringLiteral("<bob> "), Colour::Yellow,
+                view.addChatText(QStringLiteral("<bob> "), printed % 2 ? Colour::Green : Colour::Yellow,
                                  QStringLiteral("line %1\r\n").arg(printed), Colour::White);
                 // The oldest line mentions the user: its highlight goes with it.
                 if (printed == 0)
@@ -586,7 +641,12 @@ private slots:
                  qPrintable(text->firstBlock().text()));
         QCOMPARE(text->lastBlock().text(), QStringLiteral("under way"));
         QCOMPARE(text->firstBlock().blockFormat().hasProperty(QTextFormat::BackgroundBrush), kept == Lines);
-        QCOMPARE(shown(view).left(White.size()), White);
+        // Each kept line keeps its own colours.
+        const int first = Lines - kept;
+        QCOMPARE(shown(view).section(QLatin1String("\r\n"), 0, 0),
+                 White + "[ts] " + (first % 2 ? Green : Yellow) + "<bob> " + White + "line " +
+                     QString::number(first));
+        QVERIFY(shown(view).endsWith(White + "line 149\r\n" + Red + "under way"));
         QCOMPARE(view.length(), view.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).size());
     }
 
@@ -731,8 +791,8 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.addChatText(text + QStringLiteral("\r\n"), Colour::White);
-        QVERIFY(view.toPlainText().contains(text));
         view.layOut();
+        QVERIFY(view.toPlainText().contains(text));
 
         // Click in the middle of where the address is, or of the word that looks most like one.
         const QString target = link.isEmpty() ? text.section(QLatin1Char(' '), 0, 0) : link;
@@ -830,6 +890,7 @@ private slots:
         view.addChatText(QStringLiteral("x\r\n"), Colour::White);
         view.setTimeStampFormat(QString());
         view.addChatText(QStringLiteral("y\r\n"), Colour::White);
+        view.layOut();
         const QStringList lines = view.toPlainText().split(QLatin1Char('\n'));
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d x$")).match(lines.at(0)).hasMatch(),
                  qPrintable(lines.at(0)));
@@ -846,6 +907,7 @@ private slots:
         view.moveReadMarker();
         QVERIFY(!view.readMarker().markedLine().isValid());
         addLines(view, 300);
+        view.layOut();
         QCOMPARE(view.readMarker().markedLine().text().replace(TimeStamp, QString()),
                  QStringLiteral("<bob> line 0"));
         QCOMPARE(view.readMarker().markedLine().blockNumber(), 100);

@@ -74,7 +74,12 @@ public:
         steps.append({caption, client().settings.server, client().filters().filterList.size()});
     }
 
-    ChatView* chat() const { return findChild<ChatView*>(QStringLiteral("chatView")); }
+    // The chat view, with the lines of this turn taken in.
+    ChatView* chat() const {
+        auto* view = findChild<ChatView*>(QStringLiteral("chatView"));
+        view->layOut();
+        return view;
+    }
     QComboBox* input() const { return findChild<QComboBox*>(QStringLiteral("inputLine")); }
     QAction* action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
     UserListView* userList() const { return findChild<UserListView*>(QStringLiteral("userList")); }
