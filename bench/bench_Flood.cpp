@@ -10,6 +10,8 @@
 // KESTREL_BENCH_SCROLLBACK sets Kestrel's Scrollback setting (the default when it is not set).
 // KESTREL_BENCH_FLOOD names other builds of this benchmark, separated by colons, whose Kestrel takes
 // its turns with the others, so that builds with and without a change are compared in one run.
+// The server keeps to one processor and the programs to the others, so that they never wait for
+// each other's turn on one processor.
 //
 // Runs on the desktop in DISPLAY, or on Qt's offscreen platform when there is none.
 
@@ -33,6 +35,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +51,8 @@ const QByteArray Home = "Flood Bench";
 const QByteArray Statstring = "PX2DUSEast,Mira,\x84\x80\x39\x02\x02\x02\x02\x10\xFF\x4C\x02\x02\x02";
 constexpr quint32 HomeCookie = 0x454D4F48;  // "HOME"
 constexpr quint32 FloodCookie = 0x444F4F4C; // "LOOD"
+// The server (this process) keeps to one processor, the children to the others (none: no pinning).
+cpu_set_t ChildProcessors;
 
 QByteArray dword(quint32 value) {
     QByteArray bytes(4, '\0');
@@ -335,6 +340,11 @@ Figures flood(const QString& program, const QString& which, int events, const QB
             QString::fromLatin1(name),
             home.filePath(QString::fromLatin1(name).section(QLatin1Char('_'), 1, 1).toLower()));
     child.setProcessEnvironment(environment);
+    // The child runs on the processors the server leaves it, so that the two never take turns on one.
+    child.setChildProcessModifier([] {
+        if (CPU_COUNT(&ChildProcessors) > 0)
+            sched_setaffinity(0, sizeof ChildProcessors, &ChildProcessors);
+    });
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setReadChannel(QProcess::StandardOutput);
     QObject::connect(&child, &QProcess::readyReadStandardError, [&child] {
@@ -399,6 +409,19 @@ int main(int argc, char** argv) {
                         quint16(QByteArray(argv[4]).toUInt()));
     }
     QCoreApplication app(argc, argv);
+    // Unpinned, a child that lands on the server's processor waits for it: the time per event then
+    // varies by half from run to run.
+    CPU_ZERO(&ChildProcessors);
+    const int serverProcessor = sched_getcpu();
+    if (serverProcessor >= 0 && sched_getaffinity(0, sizeof ChildProcessors, &ChildProcessors) == 0) {
+        CPU_CLR(serverProcessor, &ChildProcessors);
+        if (CPU_COUNT(&ChildProcessors) > 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(serverProcessor, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        }
+    }
     QTemporaryDir runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
