@@ -30,19 +30,31 @@ QString MentionMatcher::textOf(const QStringList& words) {
     return words.join(QStringLiteral(", "));
 }
 
+void MentionMatcher::setAccount(const QString& account) {
+    m_account = QStringMatcher(account.trimmed(), Qt::CaseInsensitive);
+}
+
 void MentionMatcher::setHighlightWords(const QStringList& words) {
     m_words.clear();
+    m_wordMatchers.clear();
     for (const QString& word : words) {
-        if (!word.trimmed().isEmpty())
+        if (!word.trimmed().isEmpty()) {
             m_words.append(word.trimmed());
+            m_wordMatchers.append(QStringMatcher(m_words.back(), Qt::CaseInsensitive));
+        }
     }
 }
 
 bool MentionMatcher::containsWord(const QString& text, const QString& word) {
+    return containsWord(text, QStringMatcher(word, Qt::CaseInsensitive));
+}
+
+bool MentionMatcher::containsWord(const QString& text, const QStringMatcher& matcher) {
+    const QString word = matcher.pattern();
     if (word.isEmpty())
         return false;
     for (qsizetype from = 0;;) {
-        const qsizetype at = text.indexOf(word, from, Qt::CaseInsensitive);
+        const qsizetype at = matcher.indexIn(text, from);
         if (at < 0)
             return false;
         // A word that begins or ends with punctuation has its own edge there.
@@ -58,7 +70,7 @@ bool MentionMatcher::containsWord(const QString& text, const QString& word) {
 bool MentionMatcher::matches(const QString& text) const {
     if (containsWord(text, m_account))
         return true;
-    for (const QString& word : m_words) {
+    for (const QStringMatcher& word : m_wordMatchers) {
         if (containsWord(text, word))
             return true;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
 
 // Whether a chat line names the user: it holds the user's account name, or one of the user's highlight
 // words, as a word of its own. Letters are compared without case (Unicode case folding, so "ÉLODIE"
@@ -16,7 +18,7 @@ public:
     // The words as one text to keep, ", " between them.
     static QString textOf(const QStringList& words);
 
-    void setAccount(const QString& account) { m_account = account.trimmed(); }
+    void setAccount(const QString& account);
     void setHighlightWords(const QStringList& words);
     const QStringList& highlightWords() const { return m_words; }
 
@@ -26,6 +28,10 @@ public:
     static bool containsWord(const QString& text, const QString& word);
 
 private:
-    QString m_account;
+    // Every chat line is searched for every word: a matcher skips ahead by the word's length.
+    static bool containsWord(const QString& text, const QStringMatcher& word);
+
+    QStringMatcher m_account;
     QStringList m_words;
+    QList<QStringMatcher> m_wordMatchers;
 };
