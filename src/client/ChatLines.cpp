@@ -57,7 +57,10 @@ void ChatLines::take(const QString& stamp, const QString& text1, quint32 colour1
 void ChatLines::takeRun(const QString& text, quint32 colour) {
     qsizetype from = 0;
     for (;;) {
-        const qsizetype end = text.indexOf(LineEnd, from);
+        // A line ends at "\r\n"; looking for the CR alone is the fastest search.
+        qsizetype end = text.indexOf(u'\r', from);
+        while (end >= 0 && text.mid(end, 2) != LineEnd)
+            end = text.indexOf(u'\r', end + 1);
         const QString piece = text.mid(from, end < 0 ? -1 : end - from);
         if (!piece.isEmpty())
             m_open.runs.append({piece, colour});
