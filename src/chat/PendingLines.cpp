@@ -12,6 +12,7 @@ bool isBreak(char16_t code) {
 } // namespace
 
 void PendingLines::add(const QString& piece, quint32 colour, bool simple) {
+    m_simple = m_simple && simple;
     const QStringView text(piece);
     qsizetype from = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -70,6 +71,7 @@ void PendingLines::clear() {
     else
         m_text.resize(0);
     m_breaks = 0;
+    m_simple = true;
     m_runs.clear();
     m_stamps.clear();
     m_links.clear();

@@ -38,6 +38,8 @@ public:
     // Adds a piece in a colour. The document's line breaks ("\r\n", a lone "\r" or "\n", the paragraph
     // separator and the two frame marks) and the Unicode line separator end a line each.
     void add(const QString& piece, quint32 colour, bool simple);
+    // Every piece held needs no shaping engine.
+    bool isSimple() const { return m_simple; }
     // The held text's length with each line break counted as two characters ("\r\n").
     qsizetype length() const { return m_text.size() + m_breaks; }
 
@@ -55,6 +57,7 @@ private:
 
     QString m_text;
     qsizetype m_breaks = 0;
+    bool m_simple = true;
     QList<Run> m_runs;
     QList<Stamp> m_stamps;
     QList<Link> m_links;

@@ -305,7 +305,10 @@ void ChatView::insertPending() {
     // Offsets in the held text are distances in the document from where it goes in: both keep a line
     // break as one character.
     const int base = m_end.position();
-    m_end.insertText(m_pending.text(), QTextCharFormat());
+    // Lines that the view lays out before they get their colours are drawn fast too when they need no
+    // shaping engine.
+    m_end.insertText(m_pending.text(),
+                     m_pending.isSimple() ? formatOf(Colour::White, true) : QTextCharFormat());
     const QTextBlock first = document()->findBlock(base);
     const int firstStart = first.position();
     QTextBlock line = first;
@@ -328,6 +331,14 @@ void ChatView::insertPending() {
         const QTextBlock runLine = lineAt(position);
         ChatLineLayout::addColour(runLine, position - lineStart, run.length,
                                   formatOf(run.colour, run.simple));
+    }
+    // The view lays the newest lines out as soon as the edit ends, to find its scroll range: those that
+    // can be in sight get their colours first, which would have them laid out again.
+    const int rowsInSight = viewport()->height() / qMax(1, fontMetrics().lineSpacing()) + 1;
+    QTextBlock newest = document()->lastBlock();
+    for (int i = 0; i <= rowsInSight && newest.isValid() && newest.position() >= firstStart; ++i) {
+        ChatLineLayout::applyColours(newest);
+        newest = newest.previous();
     }
     // Web addresses become links; the text itself stays as it is.
     for (const PendingLines::Link& link : m_pending.links()) {
