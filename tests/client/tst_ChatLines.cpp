@@ -39,6 +39,11 @@ private slots:
         QTest::newRow("open line stays open")
             << QList<Call>{{true, QStringLiteral("no end"), 4, {}, 0}} << QStringList{};
         QTest::newRow("empty line") << QList<Call>{{true, e, 4, {}, 0}} << QStringList{QStringLiteral("S|")};
+        // Only CR LF ends a line: a lone CR, or one at the end of a text, stays in it.
+        QTest::newRow("lone carriage returns")
+            << QList<Call>{{true, QStringLiteral("a\rb\r\r") + e + QStringLiteral("c\r"), 4, {}, 0},
+                           {false, QStringLiteral("\nd") + e, 4, {}, 0}}
+            << QStringList{QStringLiteral("S|a\rb\r\r/4"), QStringLiteral("|c\r/4 \nd/4")};
         QTest::newRow("append without stamp") << QList<Call>{{false, QStringLiteral("kept") + e, 5, {}, 0}}
                                               << QStringList{QStringLiteral("|kept/5")};
     }
