@@ -256,10 +256,7 @@ void ChatView::print(const QString& stamp, const QString& text1, quint32 colour1
         m_editOpen = true;
         m_turnEnd.start();
     }
-    const bool lineStart = m_pending.isEmpty()
-                               ? m_end.isNull() || m_end.document() != document() || m_end.atBlockStart()
-                               : m_pending.endsLine();
-    if (lineStart)
+    if (m_pending.isEmpty() ? textEnd().atBlockStart() : m_pending.endsLine())
         m_pending.startLine(int(stamp.size()));
     logPiece(stamp, Colour::White);
     logPiece(text1, colour1);
@@ -296,11 +293,16 @@ void ChatView::addPiece(const QString& text, quint32 colour) {
         m_pending.add(text, colour, WindowStyle::drawsWithoutShaping(text));
 }
 
+QTextCursor& ChatView::textEnd() {
+    // Emptying the view leaves the cursor where the text was.
+    if (m_end.isNull() || m_end.document() != document())
+        m_end = QTextCursor(document());
+    return m_end;
+}
+
 void ChatView::insertPending() {
     if (m_pending.isEmpty())
         return;
-    if (m_end.isNull() || m_end.document() != document())
-        m_end = QTextCursor(document());
     m_end.movePosition(QTextCursor::End);
     // Offsets in the held text are distances in the document from where it goes in: both keep a line
     // break as one character.
@@ -374,9 +376,7 @@ void ChatView::closeEdit() {
         area->setUpdatesEnabled(false);
     // The turn's lines go in as one edit, which the document lays out now, once; the range grows and a
     // following view goes along.
-    if (m_end.isNull() || m_end.document() != document())
-        m_end = QTextCursor(document());
-    m_end.beginEditBlock();
+    textEnd().beginEditBlock();
     insertPending();
     m_end.endEditBlock();
     if (m_follow && !isAtBottom())

@@ -121,6 +121,8 @@ private:
     // Ends the turn's edit: the turn's lines go into the document, which lays them out, and the range
     // grows.
     void closeEdit();
+    // The cursor at the end of the text, which the turn's lines go in at.
+    QTextCursor& textEnd();
     // Puts the turn's lines at the end of the document, with their colours, stamps and links.
     void insertPending();
     // Drops the oldest lines once more than the scrollback are kept.
