@@ -11,6 +11,7 @@
 #include "gui/ConfigureDialog.h"
 #include "gui/FiltersWindow.h"
 #include "gui/FindBar.h"
+#include "gui/FirstFrame.h"
 #include "gui/FramePacer.h"
 #include "gui/ProfileWindow.h"
 #include "gui/RealmWindow.h"
@@ -75,11 +76,14 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Kestrel"));
     setWindowIcon(ProgramIcon::icon());
 
+    // What the first frame does not show is made right after it.
+    m_firstFrame = new FirstFrame(this);
     createControls();
     // A flood changes the window on every turn of the event loop; it is drawn once per frame.
     new FramePacer(this);
     m_profileWindow = new ProfileWindow(this);
-    createMenus();
+    createMenuBar();
+    m_firstFrame->add([this] { fillMenus(); });
     connect(m_profileWindow, &ProfileWindow::setClicked, this,
             [this] { m_client->profiles().setOwnProfile(); });
     connect(m_chatView, &ChatView::inputLineClearRequested, this, &MainWindow::clearInputLine);
@@ -103,10 +107,6 @@ MainWindow::MainWindow(QWidget* parent)
         setMinimumSize(layout.minimumWindowSize());
     }
 
-    // Ctrl+Q is Exit.
-    QAction* exit = findChild<QAction*>(QStringLiteral("exitAction"));
-    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    addAction(exit);
     // Ctrl+F finds in the chat view, Ctrl+M goes to the line where reading stopped.
     QAction* find = new QAction(QStringLiteral("Find"), this);
     find->setObjectName(QStringLiteral("findAction"));
@@ -296,9 +296,19 @@ QAction* addItem(QMenu* menu, const QString& caption, const char* name) {
 
 } // namespace
 
-void MainWindow::createMenus() {
-    QMenu* botMenu = menuBar()->addMenu(QStringLiteral("&Bot"));
-    botMenu->setObjectName(QStringLiteral("botMenu"));
+void MainWindow::createMenuBar() {
+    for (const auto& [caption, name] :
+         {std::pair{"&Bot", "botMenu"}, std::pair{"&Configure", "configureMenu"},
+          std::pair{"&Help", "helpMenu"}}) {
+        QMenu* menu = menuBar()->addMenu(QLatin1String(caption));
+        menu->setObjectName(QLatin1String(name));
+        // A menu opened before its items were made has them made first.
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::finishStartUp);
+    }
+}
+
+void MainWindow::fillMenus() {
+    QMenu* botMenu = findChild<QMenu*>(QStringLiteral("botMenu"));
     connect(addItem(botMenu, QStringLiteral("Connect to Battle.net"), "connectAction"), &QAction::triggered,
             this, &MainWindow::onConnect);
     connect(addItem(botMenu, QStringLiteral("Disconnect from Battle.net"), "disconnectAction"),
@@ -309,11 +319,13 @@ void MainWindow::createMenus() {
     connect(addItem(botMenu, QStringLiteral("Disconnect from MCP"), "disconnectRealmAction"),
             &QAction::triggered, this, [this] { m_client->realmSession().disconnectFromRealm(); });
     botMenu->addSeparator();
-    connect(addItem(botMenu, QStringLiteral("Exit"), "exitAction"), &QAction::triggered, this,
-            &QWidget::close);
+    QAction* exit = addItem(botMenu, QStringLiteral("Exit"), "exitAction");
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    // Ctrl+Q is Exit.
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addAction(exit);
 
-    QMenu* configureMenu = menuBar()->addMenu(QStringLiteral("&Configure"));
-    configureMenu->setObjectName(QStringLiteral("configureMenu"));
+    QMenu* configureMenu = findChild<QMenu*>(QStringLiteral("configureMenu"));
     connect(addItem(configureMenu, QStringLiteral("Setup Battle.net"), "setupAction"), &QAction::triggered,
             this, [this] { showWindow(configureDialog()); });
     QMenu* fontSize = configureMenu->addMenu(QStringLiteral("Font Size"));
@@ -328,8 +340,7 @@ void MainWindow::createMenus() {
         });
     }
 
-    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    QMenu* helpMenu = findChild<QMenu*>(QStringLiteral("helpMenu"));
     QMenu* support = helpMenu->addMenu(QStringLiteral("Support"));
     support->setObjectName(QStringLiteral("supportMenu"));
     QAction* website = addItem(support, QStringLiteral("Official website"), "websiteAction");
@@ -381,12 +392,24 @@ void MainWindow::startUp() {
         return;
     m_loaded = true;
     m_client->startUp();
-    m_inputLine->setFocus();
+}
+
+void MainWindow::afterFirstFrame(std::function<void()> work) {
+    m_firstFrame->add(std::move(work));
+}
+
+void MainWindow::finishStartUp() {
+    m_firstFrame->finish();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    startUp();
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_inputLine->setFocus();
+    // The session starts once the window is on the screen, after what was waiting for that already.
+    afterFirstFrame([this] { startUp(); });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -400,6 +423,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         placeControls();
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        finishStartUp();
         QMenu* popup = nullptr;
         if (m_chatView && watched == m_chatView->viewport()) {
             popup = m_optionsMenu;
@@ -500,6 +524,7 @@ void MainWindow::carryOut(TrayIconState::Action action) {
         }
         break;
     case TrayIconState::Action::ShowMenu: {
+        finishStartUp();
         const QPoint pointer = QCursor::pos();
         const QScreen* shown = QGuiApplication::screenAt(pointer);
         if (!shown)
@@ -536,6 +561,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::closeDown() {
+    // A window closed before its start-up ran starts first, so that the settings it saves are the ones
+    // it loaded.
+    finishStartUp();
     m_closed = true;
     saveWindowState();
     const SettingsFile::SaveResult saved = m_client->saveSettings();

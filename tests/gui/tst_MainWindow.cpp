@@ -57,10 +57,15 @@ QString connectedCaption(const QString& server) {
 const QString SavingLine = QStringLiteral("Saving configs before exit..");
 
 // The main window of the program as it runs, recording each caption with what was loaded when it was set.
+// Most tests look at the window once it has started: by default it runs what waits for its first frame
+// (the menus' items, the start-up) as soon as it is shown, as the program does a moment later.
 class ProbeWindow : public MainWindow {
 public:
-    explicit ProbeWindow(const QString& folder)
-        : m_program(*this, folder) {}
+    enum class Start { WhenShown, AfterFirstFrame };
+
+    explicit ProbeWindow(const QString& folder, Start start = Start::WhenShown)
+        : m_start(start)
+        , m_program(*this, folder) {}
 
     struct Step {
         QString caption;
@@ -92,7 +97,15 @@ public:
         return userListMenu()->isVisible();
     }
 
+protected:
+    void showEvent(QShowEvent* event) override {
+        MainWindow::showEvent(event);
+        if (m_start == Start::WhenShown)
+            finishStartUp();
+    }
+
 private:
+    Start m_start;
     Program m_program;
 };
 
@@ -764,6 +777,7 @@ private slots:
     void theWebsiteItemShowsOnlyWithAnAddress() {
         writeSettings(QStringLiteral("no"));
         ProbeWindow window(dir->path());
+        window.finishStartUp();
         QCOMPARE(window.action("websiteAction")->isVisible(), !AboutDialog::websiteAddress().isEmpty());
         QVERIFY(AboutDialog::websiteAddress().isEmpty());
         QVERIFY(!AboutDialog::openWebsite());
