@@ -71,7 +71,8 @@ TrayIconState::Click clickOf(QSystemTrayIcon::ActivationReason reason) {
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
-    , m_messageBox(this) {
+    , m_messageBox(this)
+    , m_profileDisplay([this]() -> ProfileDisplay* { return profileWindow(); }) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Kestrel"));
     setWindowIcon(ProgramIcon::icon());
@@ -81,11 +82,11 @@ MainWindow::MainWindow(QWidget* parent)
     createControls();
     // A flood changes the window on every turn of the event loop; it is drawn once per frame.
     new FramePacer(this);
-    m_profileWindow = new ProfileWindow(this);
     createMenuBar();
-    m_firstFrame->add([this] { fillMenus(); });
-    connect(m_profileWindow, &ProfileWindow::setClicked, this,
-            [this] { m_client->profiles().setOwnProfile(); });
+    m_firstFrame->add([this] {
+        fillMenus();
+        createFindBar();
+    });
     connect(m_chatView, &ChatView::inputLineClearRequested, this, &MainWindow::clearInputLine);
 
     // The size and place of the last run; the first time, or when they make no usable window, the
@@ -111,7 +112,10 @@ MainWindow::MainWindow(QWidget* parent)
     QAction* find = new QAction(QStringLiteral("Find"), this);
     find->setObjectName(QStringLiteral("findAction"));
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(find, &QAction::triggered, m_findBar, &FindBar::open);
+    connect(find, &QAction::triggered, this, [this] {
+        finishStartUp();
+        m_findBar->open();
+    });
     addAction(find);
     QAction* marker = new QAction(QStringLiteral("Go to the marker line"), this);
     marker->setObjectName(QStringLiteral("markerAction"));
@@ -166,7 +170,16 @@ ChatSink& MainWindow::chatSink() {
 }
 
 ProfileDisplay& MainWindow::profileDisplay() {
-    return *m_profileWindow;
+    return m_profileDisplay;
+}
+
+ProfileWindow* MainWindow::profileWindow() {
+    if (!m_profileWindow) {
+        m_profileWindow = new ProfileWindow(this);
+        connect(m_profileWindow, &ProfileWindow::setClicked, this,
+                [this] { m_client->profiles().setOwnProfile(); });
+    }
+    return m_profileWindow;
 }
 
 void MainWindow::attach(Client& client) {
@@ -217,13 +230,7 @@ void MainWindow::createControls() {
     chatLayout->setContentsMargins(0, 0, 0, 0);
     chatLayout->setSpacing(0);
     m_chatView = new ChatView(chatPane);
-    m_findBar = new FindBar(*m_chatView, chatPane);
     chatLayout->addWidget(m_chatView, 1);
-    chatLayout->addWidget(m_findBar);
-    connect(m_findBar, &FindBar::visibilityChanged, this, [this] {
-        if (m_findBar->isHidden())
-            m_inputLine->setFocus();
-    });
     auto* column = new QWidget(m_split);
     column->setObjectName(QStringLiteral("userColumn"));
     auto* columnLayout = new QVBoxLayout(column);
@@ -284,6 +291,17 @@ void MainWindow::createControls() {
         area->viewport()->installEventFilter(this);
     }
     m_chatView->installEventFilter(this);
+}
+
+// Under the chat view, hidden until Ctrl+F.
+void MainWindow::createFindBar() {
+    QWidget* chatPane = m_chatView->parentWidget();
+    m_findBar = new FindBar(*m_chatView, chatPane);
+    static_cast<QVBoxLayout*>(chatPane->layout())->addWidget(m_findBar);
+    connect(m_findBar, &FindBar::visibilityChanged, this, [this] {
+        if (m_findBar->isHidden())
+            m_inputLine->setFocus();
+    });
 }
 
 namespace {

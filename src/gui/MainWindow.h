@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/DeferredProfileWindow.h"
 #include "gui/MessageBoxDialog.h"
 #include "platform/TrayIconState.h"
 
@@ -81,6 +82,7 @@ protected:
 
 private:
     void createControls();
+    void createFindBar();
     void createUserListMenu();
     // The window's size and place, kept between runs outside the settings file.
     static QString windowStatePath();
@@ -93,7 +95,9 @@ private:
     // The account name of the user list's selected entry; empty while none is selected.
     QString selectedAccount() const;
     void showWindow(QWidget* window);
-    // The windows the menus open, each made the first time it is needed and kept for the run.
+    // The windows the menus and the session open, each made the first time it is needed and kept for
+    // the run.
+    ProfileWindow* profileWindow();
     ConfigureDialog* configureDialog();
     AccountManagerDialog* accountManagerDialog();
     ChannelListWindow* channelListWindow();
@@ -120,6 +124,8 @@ private:
     void carryOut(TrayIconState::Action action);
 
     MessageBoxDialog m_messageBox;
+    // The profile window as the session sees it, before the window is made too.
+    DeferredProfileWindow m_profileDisplay;
 
     ChatView* m_chatView = nullptr;
     FindBar* m_findBar = nullptr;

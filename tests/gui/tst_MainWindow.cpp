@@ -12,6 +12,7 @@
 #include "settings/ChatLog.h"
 #include "support/ScriptedServer.h"
 #include "support/TestFiles.h"
+#include "tools/ProfileDisplay.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -275,6 +276,22 @@ private slots:
         // Ctrl+Q is Exit from the start.
         QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    }
+
+    // The profile window is made when the session first uses it, and only once.
+    void theProfileWindowIsMadeWhenFirstUsed() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        ProfileDisplay& profile = window.profileDisplay();
+        QVERIFY(!profile.isLoaded());
+        QVERIFY(!window.findChild<QDialog*>(QStringLiteral("ProfileWindow")));
+        profile.load(QStringLiteral("bob"), false);
+        QVERIFY(profile.isLoaded());
+        QCOMPARE(profile.name(), QStringLiteral("bob"));
+        profile.showWindow();
+        QCOMPARE(window.findChildren<QDialog*>(QStringLiteral("ProfileWindow")).size(), 1);
+        QVERIFY(window.findChild<QDialog*>(QStringLiteral("ProfileWindow"))->isVisible());
     }
 
     // A window closed before its first frame (at once after show()) starts first and then saves: the
@@ -714,6 +731,7 @@ private slots:
         main.action("listChannelsAction")->trigger();
         main.showAccountManager();
         main.showRealmWindow();
+        main.profileDisplay().showWindow();
         auto* shown = main.findChild<QWidget*>(window);
         QVERIFY(shown);
         auto* control = shown->findChild<QWidget*>(box);
