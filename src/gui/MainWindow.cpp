@@ -6,6 +6,7 @@
 #include "commands/UserListCommands.h"
 #include "gui/AboutDialog.h"
 #include "gui/AccountManagerDialog.h"
+#include "gui/ApplicationStyle.h"
 #include "gui/ChannelListWindow.h"
 #include "gui/ChatView.h"
 #include "gui/ConfigureDialog.h"
@@ -73,6 +74,8 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
     , m_messageBox(this)
     , m_profileDisplay([this]() -> ProfileDisplay* { return profileWindow(); }) {
+    // Before the menu bar: its extension button's icon is then read when it is first drawn.
+    ApplicationStyle::install();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Kestrel"));
     setWindowIcon(ProgramIcon::icon());
