@@ -597,6 +597,8 @@ void MainWindow::closeDown() {
 }
 
 void MainWindow::onInputEntered() {
+    // A line entered before the first frame goes to a session that has started.
+    finishStartUp();
     if (!m_client->inputCommands().enter(m_inputLine->currentText()))
         return;
     showHistory();
