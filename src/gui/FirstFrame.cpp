@@ -44,12 +44,14 @@ void FirstFrame::finish() {
 }
 
 void FirstFrame::onShown() {
-    // The native window exists once the widget is shown; its expose is what draws the frame.
-    if (m_past || m_watched || !m_window->windowHandle())
+    if (m_past || m_latest.isActive())
         return;
-    m_watched = m_window->windowHandle();
-    m_watched->installEventFilter(this);
     m_latest.start();
+    // The native window exists once the widget is shown (unless it is never to be on the screen); its
+    // expose is what draws the frame.
+    m_watched = m_window->windowHandle();
+    if (m_watched)
+        m_watched->installEventFilter(this);
 }
 
 bool FirstFrame::eventFilter(QObject* watched, QEvent* event) {

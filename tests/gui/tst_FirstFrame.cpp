@@ -88,6 +88,20 @@ private slots:
         QCOMPARE(ran.size(), 2);
     }
 
+    // A window that is shown but never on the screen, so never exposed, still runs the work, a moment
+    // after it was shown.
+    void aWindowNeverExposedRunsItAfterAMoment() {
+        CountingWindow window;
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* frame = new FirstFrame(&window);
+        bool ran = false;
+        frame->add([&ran] { ran = true; });
+        window.show();
+        QVERIFY(!ran);
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 10000);
+        QVERIFY(frame->isPast());
+    }
+
     // Work that adds work (the start-up, added while the menus are made) has it run after itself, in the
     // same pass, and a finish() asked meanwhile neither repeats nor reorders anything.
     void workAddedByWorkRunsAfterIt() {
