@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(window.steps.size(), 1);
         QCOMPARE(window.chat()->document()->blockCount(), lines);
 
-        // Ctrl+Q is Exit from the start.
+        // Ctrl+Q, made with the items, is Exit.
         QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
     }
