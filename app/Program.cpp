@@ -9,4 +9,5 @@ Program::Program(MainWindow& window, const QString& folder, const QString& chatL
                 window.profileDisplay(), m_notifier, m_mediaPlayer, m_hostLookup, chatLogFolder},
                folder) {
     window.attach(m_client);
+    window.afterFirstFrame([this] { m_bus.emplace(m_client, m_chatLines); });
 }

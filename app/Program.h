@@ -12,12 +12,14 @@
 
 #include <QString>
 
+#include <optional>
+
 class MainWindow;
 
 // The program's composition: the operating system's services (the clock, the two connections, desktop
 // notifications, the media player, the resolver), the session core on them, and the main window
-// attached to it, and the session on the session bus. `folder` holds the settings file and the filters
-// file; the chat logs go to `chatLogFolder`.
+// attached to it, and the session on the session bus once the window's first frame is on the screen.
+// `folder` holds the settings file and the filters file; the chat logs go to `chatLogFolder`.
 class Program {
 public:
     Program(MainWindow& window, const QString& folder,
@@ -36,5 +38,6 @@ private:
     HostLookup m_hostLookup;
     // Last, so that it goes first, before the services it uses.
     Client m_client;
-    KestrelBus m_bus{m_client, m_chatLines};
+    // On the session bus right after the window's first frame, before the session starts.
+    std::optional<KestrelBus> m_bus;
 };

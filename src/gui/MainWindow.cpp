@@ -6,11 +6,13 @@
 #include "commands/UserListCommands.h"
 #include "gui/AboutDialog.h"
 #include "gui/AccountManagerDialog.h"
+#include "gui/ApplicationStyle.h"
 #include "gui/ChannelListWindow.h"
 #include "gui/ChatView.h"
 #include "gui/ConfigureDialog.h"
 #include "gui/FiltersWindow.h"
 #include "gui/FindBar.h"
+#include "gui/FirstFrame.h"
 #include "gui/FramePacer.h"
 #include "gui/ProfileWindow.h"
 #include "gui/RealmWindow.h"
@@ -70,18 +72,24 @@ TrayIconState::Click clickOf(QSystemTrayIcon::ActivationReason reason) {
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
-    , m_messageBox(this) {
+    , m_messageBox(this)
+    , m_profileDisplay([this]() -> ProfileDisplay* { return profileWindow(); }) {
+    // Before the menu bar: its extension button's icon is then read when it is first drawn.
+    ApplicationStyle::install();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Kestrel"));
     setWindowIcon(ProgramIcon::icon());
 
+    // What the first frame does not show is made right after it.
+    m_firstFrame = new FirstFrame(this);
     createControls();
     // A flood changes the window on every turn of the event loop; it is drawn once per frame.
     new FramePacer(this);
-    m_profileWindow = new ProfileWindow(this);
-    createMenus();
-    connect(m_profileWindow, &ProfileWindow::setClicked, this,
-            [this] { m_client->profiles().setOwnProfile(); });
+    createMenuBar();
+    m_firstFrame->add([this] {
+        fillMenus();
+        createFindBar();
+    });
     connect(m_chatView, &ChatView::inputLineClearRequested, this, &MainWindow::clearInputLine);
 
     // The size and place of the last run; the first time, or when they make no usable window, the
@@ -103,15 +111,14 @@ MainWindow::MainWindow(QWidget* parent)
         setMinimumSize(layout.minimumWindowSize());
     }
 
-    // Ctrl+Q is Exit.
-    QAction* exit = findChild<QAction*>(QStringLiteral("exitAction"));
-    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    addAction(exit);
     // Ctrl+F finds in the chat view, Ctrl+M goes to the line where reading stopped.
     QAction* find = new QAction(QStringLiteral("Find"), this);
     find->setObjectName(QStringLiteral("findAction"));
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(find, &QAction::triggered, m_findBar, &FindBar::open);
+    connect(find, &QAction::triggered, this, [this] {
+        finishStartUp();
+        m_findBar->open();
+    });
     addAction(find);
     QAction* marker = new QAction(QStringLiteral("Go to the marker line"), this);
     marker->setObjectName(QStringLiteral("markerAction"));
@@ -166,7 +173,16 @@ ChatSink& MainWindow::chatSink() {
 }
 
 ProfileDisplay& MainWindow::profileDisplay() {
-    return *m_profileWindow;
+    return m_profileDisplay;
+}
+
+ProfileWindow* MainWindow::profileWindow() {
+    if (!m_profileWindow) {
+        m_profileWindow = new ProfileWindow(this);
+        connect(m_profileWindow, &ProfileWindow::setClicked, this,
+                [this] { m_client->profiles().setOwnProfile(); });
+    }
+    return m_profileWindow;
 }
 
 void MainWindow::attach(Client& client) {
@@ -217,13 +233,7 @@ void MainWindow::createControls() {
     chatLayout->setContentsMargins(0, 0, 0, 0);
     chatLayout->setSpacing(0);
     m_chatView = new ChatView(chatPane);
-    m_findBar = new FindBar(*m_chatView, chatPane);
     chatLayout->addWidget(m_chatView, 1);
-    chatLayout->addWidget(m_findBar);
-    connect(m_findBar, &FindBar::visibilityChanged, this, [this] {
-        if (m_findBar->isHidden())
-            m_inputLine->setFocus();
-    });
     auto* column = new QWidget(m_split);
     column->setObjectName(QStringLiteral("userColumn"));
     auto* columnLayout = new QVBoxLayout(column);
@@ -286,6 +296,17 @@ void MainWindow::createControls() {
     m_chatView->installEventFilter(this);
 }
 
+// Under the chat view, hidden until Ctrl+F.
+void MainWindow::createFindBar() {
+    QWidget* chatPane = m_chatView->parentWidget();
+    m_findBar = new FindBar(*m_chatView, chatPane);
+    static_cast<QVBoxLayout*>(chatPane->layout())->addWidget(m_findBar);
+    connect(m_findBar, &FindBar::visibilityChanged, this, [this] {
+        if (m_findBar->isHidden())
+            m_inputLine->setFocus();
+    });
+}
+
 namespace {
 
 QAction* addItem(QMenu* menu, const QString& caption, const char* name) {
@@ -296,9 +317,19 @@ QAction* addItem(QMenu* menu, const QString& caption, const char* name) {
 
 } // namespace
 
-void MainWindow::createMenus() {
-    QMenu* botMenu = menuBar()->addMenu(QStringLiteral("&Bot"));
-    botMenu->setObjectName(QStringLiteral("botMenu"));
+void MainWindow::createMenuBar() {
+    for (const auto& [caption, name] :
+         {std::pair{"&Bot", "botMenu"}, std::pair{"&Configure", "configureMenu"},
+          std::pair{"&Help", "helpMenu"}}) {
+        QMenu* menu = menuBar()->addMenu(QLatin1String(caption));
+        menu->setObjectName(QLatin1String(name));
+        // A menu opened before its items were made has them made first.
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::finishStartUp);
+    }
+}
+
+void MainWindow::fillMenus() {
+    QMenu* botMenu = findChild<QMenu*>(QStringLiteral("botMenu"));
     connect(addItem(botMenu, QStringLiteral("Connect to Battle.net"), "connectAction"), &QAction::triggered,
             this, &MainWindow::onConnect);
     connect(addItem(botMenu, QStringLiteral("Disconnect from Battle.net"), "disconnectAction"),
@@ -309,11 +340,13 @@ void MainWindow::createMenus() {
     connect(addItem(botMenu, QStringLiteral("Disconnect from MCP"), "disconnectRealmAction"),
             &QAction::triggered, this, [this] { m_client->realmSession().disconnectFromRealm(); });
     botMenu->addSeparator();
-    connect(addItem(botMenu, QStringLiteral("Exit"), "exitAction"), &QAction::triggered, this,
-            &QWidget::close);
+    QAction* exit = addItem(botMenu, QStringLiteral("Exit"), "exitAction");
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    // Ctrl+Q is Exit.
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addAction(exit);
 
-    QMenu* configureMenu = menuBar()->addMenu(QStringLiteral("&Configure"));
-    configureMenu->setObjectName(QStringLiteral("configureMenu"));
+    QMenu* configureMenu = findChild<QMenu*>(QStringLiteral("configureMenu"));
     connect(addItem(configureMenu, QStringLiteral("Setup Battle.net"), "setupAction"), &QAction::triggered,
             this, [this] { showWindow(configureDialog()); });
     QMenu* fontSize = configureMenu->addMenu(QStringLiteral("Font Size"));
@@ -328,8 +361,7 @@ void MainWindow::createMenus() {
         });
     }
 
-    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    QMenu* helpMenu = findChild<QMenu*>(QStringLiteral("helpMenu"));
     QMenu* support = helpMenu->addMenu(QStringLiteral("Support"));
     support->setObjectName(QStringLiteral("supportMenu"));
     QAction* website = addItem(support, QStringLiteral("Official website"), "websiteAction");
@@ -381,12 +413,24 @@ void MainWindow::startUp() {
         return;
     m_loaded = true;
     m_client->startUp();
-    m_inputLine->setFocus();
+}
+
+void MainWindow::afterFirstFrame(std::function<void()> work) {
+    m_firstFrame->add(std::move(work));
+}
+
+void MainWindow::finishStartUp() {
+    m_firstFrame->finish();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    startUp();
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_inputLine->setFocus();
+    // The session starts once the window is on the screen, after what was waiting for that already.
+    afterFirstFrame([this] { startUp(); });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -400,6 +444,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         placeControls();
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        finishStartUp();
         QMenu* popup = nullptr;
         if (m_chatView && watched == m_chatView->viewport()) {
             popup = m_optionsMenu;
@@ -500,6 +545,7 @@ void MainWindow::carryOut(TrayIconState::Action action) {
         }
         break;
     case TrayIconState::Action::ShowMenu: {
+        finishStartUp();
         const QPoint pointer = QCursor::pos();
         const QScreen* shown = QGuiApplication::screenAt(pointer);
         if (!shown)
@@ -536,6 +582,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::closeDown() {
+    // A window closed before its start-up ran starts first, so that the settings it saves are the ones
+    // it loaded.
+    finishStartUp();
     m_closed = true;
     saveWindowState();
     const SettingsFile::SaveResult saved = m_client->saveSettings();
@@ -548,6 +597,8 @@ void MainWindow::closeDown() {
 }
 
 void MainWindow::onInputEntered() {
+    // A line entered before the first frame goes to a session that has started.
+    finishStartUp();
     if (!m_client->inputCommands().enter(m_inputLine->currentText()))
         return;
     showHistory();

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "gui/DeferredProfileWindow.h"
 #include "gui/MessageBoxDialog.h"
 #include "platform/TrayIconState.h"
 
 #include <QMainWindow>
 #include <QStringList>
 #include <QSystemTrayIcon>
+
+#include <functional>
 
 class AboutDialog;
 class ChatSink;
@@ -15,6 +18,7 @@ class ChatView;
 class ConfigureDialog;
 class FiltersWindow;
 class FindBar;
+class FirstFrame;
 class Client;
 class QAction;
 class QComboBox;
@@ -28,9 +32,10 @@ class UserListView;
 
 // The main window, from start to exit: the chat view, the input line, the channel box and the user list,
 // the menus and the windows they open. It shows the session it is attached to and tells it what the user
-// asks; it builds no part of it. Showing it the first time starts the session (settings, filters, the
-// automatic connect); closing it, by any road, saves the settings and ends the program. While
-// minimised it also shows a tray icon, where the desktop has a tray.
+// asks; it builds no part of it. It makes first what its first frame shows, and the rest (the menus'
+// items, the pop-ups) right after that frame; then the session starts (settings, filters, the automatic
+// connect). Closing it, by any road, saves the settings and ends the program. While minimised it also
+// shows a tray icon, where the desktop has a tray.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -46,8 +51,14 @@ public:
     Client& client() { return *m_client; }
 
     // Start-up: join and leave notices on, the settings, the filters, then the automatic connect. Runs
-    // once, the first time the window shows.
+    // once, right after the window's first frame.
     void startUp();
+    // Runs `work` right after the window's first frame is on the screen (at once when that is past),
+    // after the work added before it: the window builds first only what that frame shows.
+    void afterFirstFrame(std::function<void()> work);
+    // Runs now what waits for the first frame: the menus' items, the pop-ups, the start-up. Done by
+    // itself right after the first frame, and before anything that needs it (a menu opening, closing).
+    void finishStartUp();
 
     // What the session asks the window to show.
     virtual void setCaption(const QString& caption);
@@ -71,6 +82,7 @@ protected:
 
 private:
     void createControls();
+    void createFindBar();
     void createUserListMenu();
     // The window's size and place, kept between runs outside the settings file.
     static QString windowStatePath();
@@ -83,14 +95,18 @@ private:
     // The account name of the user list's selected entry; empty while none is selected.
     QString selectedAccount() const;
     void showWindow(QWidget* window);
-    // The windows the menus open, each made the first time it is needed and kept for the run.
+    // The windows the menus and the session open, each made the first time it is needed and kept for
+    // the run.
+    ProfileWindow* profileWindow();
     ConfigureDialog* configureDialog();
     AccountManagerDialog* accountManagerDialog();
     ChannelListWindow* channelListWindow();
     FiltersWindow* filtersWindow();
     AboutDialog* aboutDialog();
     RealmWindow* realmWindow();
-    void createMenus();
+    // The menu bar with its menus, empty; their items come after the first frame, with fillMenus().
+    void createMenuBar();
+    void fillMenus();
     // Places the controls for the window's present size.
     void placeControls();
     // The closing sequence, run once whatever the road: saves the settings and says so, removes the tray
@@ -108,6 +124,8 @@ private:
     void carryOut(TrayIconState::Action action);
 
     MessageBoxDialog m_messageBox;
+    // The profile window as the session sees it, before the window is made too.
+    DeferredProfileWindow m_profileDisplay;
 
     ChatView* m_chatView = nullptr;
     FindBar* m_findBar = nullptr;
@@ -138,7 +156,9 @@ private:
     QSystemTrayIcon* m_trayIcon = nullptr;
     TrayIconState m_tray;
 
+    FirstFrame* m_firstFrame = nullptr;
     Client* m_client = nullptr;
+    bool m_shown = false;
     bool m_loaded = false;
     bool m_closed = false;
 };

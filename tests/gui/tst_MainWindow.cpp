@@ -9,8 +9,10 @@
 #include "gui/UserListView.h"
 #include "net/Frame.h"
 #include "platform/MainLayout.h"
+#include "settings/ChatLog.h"
 #include "support/ScriptedServer.h"
 #include "support/TestFiles.h"
+#include "tools/ProfileDisplay.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -57,10 +59,15 @@ QString connectedCaption(const QString& server) {
 const QString SavingLine = QStringLiteral("Saving configs before exit..");
 
 // The main window of the program as it runs, recording each caption with what was loaded when it was set.
+// Most tests look at the window once it has started: by default it runs what waits for its first frame
+// (the menus' items, the start-up) as soon as it is shown, as the program does a moment later.
 class ProbeWindow : public MainWindow {
 public:
-    explicit ProbeWindow(const QString& folder)
-        : m_program(*this, folder) {}
+    enum class Start { WhenShown, AfterFirstFrame };
+
+    explicit ProbeWindow(const QString& folder, Start start = Start::WhenShown)
+        : m_start(start)
+        , m_program(*this, folder) {}
 
     struct Step {
         QString caption;
@@ -97,7 +104,15 @@ public:
         return userListMenu()->isVisible();
     }
 
+protected:
+    void showEvent(QShowEvent* event) override {
+        MainWindow::showEvent(event);
+        if (m_start == Start::WhenShown)
+            finishStartUp();
+    }
+
 private:
+    Start m_start;
     Program m_program;
 };
 
@@ -206,13 +221,17 @@ private slots:
         server.expect(QByteArray(1, '\x01')).expectChatMessage(0x50);
         writeSettings(autoBnet);
 
-        ProbeWindow window(dir->path());
+        ProbeWindow window(dir->path(), ProbeWindow::Start::AfterFirstFrame);
         window.client().shared.joinLeaveNotices = false;
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestrel"));
         QVERIFY(!window.windowIcon().isNull());
         window.show();
+        // The session starts once the window's first frame is on the screen, not while it shows.
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kestrel"));
+        QVERIFY(window.steps.isEmpty());
+        QVERIFY(!window.client().shared.joinLeaveNotices);
 
-        QVERIFY(window.client().shared.joinLeaveNotices);
+        QTRY_VERIFY_WITH_TIMEOUT(window.client().shared.joinLeaveNotices, 10000);
         QVERIFY(window.steps.size() >= 1);
         QCOMPARE(window.steps.at(0).caption, NotConnected);
         QCOMPARE(window.steps.at(0).server, serverText);
@@ -230,6 +249,97 @@ private slots:
         QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
         QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
         QCOMPARE(server.received().first(), QByteArray(1, '\x01'));
+    }
+
+    // What the first frame does not show is made right after it, once: the menus' items, Ctrl+Q among
+    // them, and the start-up. Showing the window again, or a menu asking for its items, makes nothing
+    // twice.
+    void theRestComesOnceRightAfterTheFirstFrame() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path(), ProbeWindow::Start::AfterFirstFrame);
+        auto* bot = window.findChild<QMenu*>(QStringLiteral("botMenu"));
+        QVERIFY(bot);
+        window.show();
+        QVERIFY(bot->actions().isEmpty());
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(window.action("exitAction"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.steps.size(), 1, 10000);
+        const qsizetype items = bot->actions().size();
+        QCOMPARE(items, 7);
+        const qsizetype lines = window.chat()->document()->blockCount();
+
+        window.hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        emit bot->aboutToShow();
+        window.finishStartUp();
+        QCOMPARE(bot->actions().size(), items);
+        QCOMPARE(window.findChildren<QMenu*>(QStringLiteral("optionsMenu")).size(), 1);
+        QCOMPARE(window.steps.size(), 1);
+        QCOMPARE(window.chat()->document()->blockCount(), lines);
+
+        // Ctrl+Q, made with the items, is Exit.
+        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    }
+
+    // The profile window is made when the session first uses it, and only once.
+    void theProfileWindowIsMadeWhenFirstUsed() {
+        writeSettings(QStringLiteral("no"));
+        ProbeWindow window(dir->path());
+        window.show();
+        ProfileDisplay& profile = window.profileDisplay();
+        QVERIFY(!profile.isLoaded());
+        QVERIFY(!window.findChild<QDialog*>(QStringLiteral("ProfileWindow")));
+        profile.load(QStringLiteral("bob"), false);
+        QVERIFY(profile.isLoaded());
+        QCOMPARE(profile.name(), QStringLiteral("bob"));
+        profile.showWindow();
+        QCOMPARE(window.findChildren<QDialog*>(QStringLiteral("ProfileWindow")).size(), 1);
+        QVERIFY(window.findChild<QDialog*>(QStringLiteral("ProfileWindow"))->isVisible());
+    }
+
+    // A window closed before its first frame (at once after show()) starts first and then saves: the
+    // settings file keeps what the user set, rather than the defaults of settings never loaded.
+    void closedBeforeTheFirstFrameKeepsTheSettings() {
+        writeSettings(QStringLiteral("no"));
+        {
+            ProbeWindow window(dir->path(), ProbeWindow::Start::AfterFirstFrame);
+            window.show();
+            QVERIFY(window.steps.isEmpty());
+            QVERIFY(boxesShownWhileClosing(window).isEmpty());
+        }
+        const QByteArray saved = readFile(iniPath());
+        QVERIFY2(saved.contains("Username=alice\r\n"), saved.constData());
+        QVERIFY2(saved.contains("Home=Test\r\n"), saved.constData());
+    }
+
+    // The lines the start prints (the home channel's earlier lines here) come before anything of the
+    // connection, also when the start waits for the first frame.
+    void theStartsLinesComeBeforeTheServers() {
+        ScriptedServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.failure()));
+        serverText = server.serverText();
+        server.playLogon(0x1234ABCD, "alice", "Test");
+        writeSettings(QStringLiteral("yes"));
+        QVERIFY(writeFile(iniPath(), readFile(iniPath()) + "[Log]\r\nEnabled=yes\r\nTalk=yes\r\n"));
+        const QString logs = ChatLog::defaultFolder() + QLatin1Char('/') + ChatLog::safePart(serverText) +
+                             QStringLiteral("/Test/");
+        QVERIFY(QDir().mkpath(logs));
+        QVERIFY(writeFile(logs + QStringLiteral("2024-01-01.log"), "[10:00:00] <bob> an earlier line\n"));
+
+        ProbeWindow window(dir->path(), ProbeWindow::Start::AfterFirstFrame);
+        window.show();
+        QTRY_VERIFY2(server.isDone() || !server.failure().isEmpty(), qPrintable(server.failure()));
+        QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window.chat()->toPlainText().contains(QStringLiteral("Battle.net login accepted.")), 10000);
+        const QString chat = window.chat()->toPlainText();
+        const qsizetype earlier = chat.indexOf(QStringLiteral("<bob> an earlier line"));
+        const qsizetype connected = chat.indexOf(QStringLiteral("Connected to Battle.net!"));
+        const qsizetype accepted = chat.indexOf(QStringLiteral("Battle.net login accepted."));
+        QVERIFY2(earlier >= 0 && earlier < connected && connected < accepted, qPrintable(chat));
+        QCOMPARE(chat.count(QStringLiteral("<bob> an earlier line")), 1);
     }
 
     // The program on its own, from the settings file to the home channel, then a line typed and sent.
@@ -626,6 +736,7 @@ private slots:
         main.action("listChannelsAction")->trigger();
         main.showAccountManager();
         main.showRealmWindow();
+        main.profileDisplay().showWindow();
         auto* shown = main.findChild<QWidget*>(window);
         QVERIFY(shown);
         auto* control = shown->findChild<QWidget*>(box);
@@ -769,6 +880,7 @@ private slots:
     void theWebsiteItemShowsOnlyWithAnAddress() {
         writeSettings(QStringLiteral("no"));
         ProbeWindow window(dir->path());
+        window.finishStartUp();
         QCOMPARE(window.action("websiteAction")->isVisible(), !AboutDialog::websiteAddress().isEmpty());
         QVERIFY(AboutDialog::websiteAddress().isEmpty());
         QVERIFY(!AboutDialog::openWebsite());

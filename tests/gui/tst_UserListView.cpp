@@ -43,6 +43,25 @@ private slots:
         QCOMPARE(view.header()->sectionSize(1), UserListView::LagColumnWidth);
     }
 
+    // The column titles' bar looks as a tree view's own: as high, its titles where that one puts them
+    // (its titles are measured in the regular face, which it is drawn in, rather than in bold).
+    void theTitlesBarIsATreeViews() {
+        UserListModel model;
+        UserListView view;
+        view.setModel(&model);
+        QTreeView plain;
+        plain.setFont(view.font());
+        plain.setModel(&model);
+        for (QTreeView* each : {static_cast<QTreeView*>(&view), &plain}) {
+            each->resize(180, 300);
+            each->show();
+            QVERIFY(QTest::qWaitForWindowExposed(each));
+        }
+        QCOMPARE(view.header()->height(), plain.header()->height());
+        QCOMPARE(view.header()->defaultAlignment(), plain.header()->defaultAlignment());
+        QCOMPARE(view.header()->sectionsMovable(), plain.header()->sectionsMovable());
+    }
+
     // Names in a script that needs shaping are drawn exactly as the style draws them; only text that
     // looks the same unshaped is drawn glyph by glyph.
     void namesThatNeedShapingAreShaped_data() {

@@ -2,10 +2,39 @@
 
 #include <QtTest>
 
+#include <link.h>
+
+#include <cstring>
+
+namespace {
+
+// How many of Qt's image plugins the process has loaded.
+int loadedImagePlugins() {
+    int count = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/imageformats/"))
+                ++*static_cast<int*>(data);
+            return 0;
+        },
+        &count);
+    return count;
+}
+
+} // namespace
+
 class TestProgramIcon : public QObject {
     Q_OBJECT
 
 private slots:
+    // The pictures are read as the PNG pictures they are: finding out their format would load every
+    // image plugin Qt has, before the first window is on the screen.
+    void readsWithoutTheImagePlugins() {
+        QCOMPARE(loadedImagePlugins(), 0);
+        QVERIFY(!ProgramIcon::icon().isNull());
+        QCOMPARE(loadedImagePlugins(), 0);
+    }
+
     // The pictures the build drew are in the program, one for each size, and each is the round badge.
     void comesInEverySize_data() {
         QTest::addColumn<int>("size");
