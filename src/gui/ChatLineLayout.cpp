@@ -41,6 +41,7 @@ ChatLineLayout* ChatLineLayout::install(QPlainTextEdit* view) {
 
 void ChatLineLayout::adopt(QPlainTextEdit* view) {
     document()->setParent(view);
+    m_view = view;
 }
 
 ChatLineLayout::ChatLineLayout(QTextDocument* document)
@@ -83,6 +84,16 @@ void ChatLineLayout::applyColours(const QTextBlock& line) {
     if (rows->formats().size() == colours->pieces.size())
         return;
     rows->setFormats(ChatLineLayout::colours(line));
+}
+
+QRectF ChatLineLayout::blockBoundingRect(const QTextBlock& line) const {
+    if (m_view && line.isValid() && line.isVisible() && line.layout()->lineCount() == 0) {
+        applyColours(line);
+        // The view lays its text out as wide as its viewport.
+        if (stampLength(line) > 0)
+            const_cast<ChatLineLayout*>(this)->indentWrappedRows(line, m_view->viewport()->width());
+    }
+    return QPlainTextDocumentLayout::blockBoundingRect(line);
 }
 
 void ChatLineLayout::indentWrappedRows(const QTextBlock& line, qreal width) {

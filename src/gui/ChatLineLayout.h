@@ -37,6 +37,13 @@ public:
     static void applyColours(const QTextBlock& line);
 
     // Lays the line out with its wrapped rows under the text after its stamp, unless it already is. The
-    // width is the one the view lays its text out in (Qt's layout keeps it to itself).
+    // width is the one the view lays its text out in.
     void indentWrappedRows(const QTextBlock& line, qreal width);
+
+    // A line laid out for the first time here is laid out with its colours and its rows indented at
+    // once: Qt's own layout would be undone by both before the line is drawn.
+    QRectF blockBoundingRect(const QTextBlock& line) const override;
+
+private:
+    QPlainTextEdit* m_view = nullptr;
 };

@@ -879,6 +879,14 @@ private slots:
                                     .arg(row)
                                     .arg(rows->lineAt(row).x())
                                     .arg(indent)));
+        // Every row fits the view as it is now wide.
+        for (int row = 0; row < rows->lineCount(); ++row)
+            QVERIFY2(rows->lineAt(row).x() + rows->lineAt(row).width() <=
+                         view.viewport()->width() - margin + 1,
+                     qPrintable(QStringLiteral("row %1 ends at %2 in a view %3 wide")
+                                    .arg(row)
+                                    .arg(rows->lineAt(row).x() + rows->lineAt(row).width())
+                                    .arg(view.viewport()->width())));
         // The scroll range counts the rows as laid out: a following view shows the newest line whole.
         if (change != QLatin1String("drop"))
             QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
