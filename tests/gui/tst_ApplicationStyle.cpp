@@ -1,4 +1,5 @@
 #include "gui/ApplicationStyle.h"
+#include "support/ImagePlugins.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -7,25 +8,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <link.h>
-
-#include <cstring>
 #include <memory>
 
 namespace {
-
-// How many of Qt's image plugins the process has loaded.
-int loadedImagePlugins() {
-    int count = 0;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "/imageformats/"))
-                ++*static_cast<int*>(data);
-            return 0;
-        },
-        &count);
-    return count;
-}
 
 QImage drawn(const QIcon& icon) {
     return icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);

@@ -1,27 +1,7 @@
 #include "platform/ProgramIcon.h"
+#include "support/ImagePlugins.h"
 
 #include <QtTest>
-
-#include <link.h>
-
-#include <cstring>
-
-namespace {
-
-// How many of Qt's image plugins the process has loaded.
-int loadedImagePlugins() {
-    int count = 0;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "/imageformats/"))
-                ++*static_cast<int*>(data);
-            return 0;
-        },
-        &count);
-    return count;
-}
-
-} // namespace
 
 class TestProgramIcon : public QObject {
     Q_OBJECT
