@@ -175,7 +175,7 @@ public:
         , m_done(std::move(done)) {}
 
     void start() {
-        if (!m_owner.m_bus.isConnected()) {
+        if (!m_owner.m_bus.connection().isConnected()) {
             finish(Outcome::NoPlayer);
             return;
         }
@@ -194,8 +194,8 @@ private:
 
     void send(const QDBusMessage& message, Answered answered) {
         ++m_pending;
-        auto* watcher =
-            new QDBusPendingCallWatcher(m_owner.m_bus.asyncCall(message, m_owner.m_timeout), this);
+        auto* watcher = new QDBusPendingCallWatcher(
+            m_owner.m_bus.connection().asyncCall(message, m_owner.m_timeout), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
                 [this, answered = std::move(answered)](QDBusPendingCallWatcher* call) {
                     call->deleteLater();
@@ -430,7 +430,7 @@ private:
     bool m_silent = false;
 };
 
-MediaPlayer::MediaPlayer(const QDBusConnection& bus, int timeout, QObject* parent)
+MediaPlayer::MediaPlayer(const DeferredBus& bus, int timeout, QObject* parent)
     : QObject(parent)
     , m_bus(bus)
     , m_timeout(timeout) {}

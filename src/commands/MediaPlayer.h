@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDBusConnection>
+#include "platform/DeferredBus.h"
+
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
@@ -84,8 +85,8 @@ public:
     };
     using Done = std::function<void(const Report& report)>;
 
-    explicit MediaPlayer(const QDBusConnection& bus = QDBusConnection::sessionBus(),
-                         int timeout = DefaultTimeout, QObject* parent = nullptr);
+    explicit MediaPlayer(const DeferredBus& bus = DeferredBus(), int timeout = DefaultTimeout,
+                         QObject* parent = nullptr);
     ~MediaPlayer() override;
 
     // Finds the player and carries the action out on it. Returns at once; `done` is called once, from
@@ -113,7 +114,7 @@ private:
     void markSilent(const QString& service);
     bool isSilent(const QString& service) const;
 
-    QDBusConnection m_bus;
+    DeferredBus m_bus;
     int m_timeout;
     QHash<QString, QDeadlineTimer> m_silentUntil;
     // The operations asked for, the first one running.

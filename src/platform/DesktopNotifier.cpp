@@ -25,7 +25,7 @@ QString DesktopNotifier::desktopId() {
     return QStringLiteral("org.kestrel.Kestrel");
 }
 
-DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, QObject* parent)
+DesktopNotifier::DesktopNotifier(const DeferredBus& bus, QObject* parent)
     : QObject(parent)
     , m_bus(bus) {}
 
@@ -65,7 +65,7 @@ void DesktopNotifier::askCapabilities() {
     m_markup = Markup::Asking;
     const QDBusMessage call =
         QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetCapabilities"));
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeout), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.connection().asyncCall(call, CallTimeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
         answer->deleteLater();
         const QDBusPendingReply<QStringList> reply = *answer;
@@ -91,7 +91,7 @@ void DesktopNotifier::send(const QString& sender, const QString& text) {
     hints.insert(QStringLiteral("category"), QStringLiteral("im.received"));
     call << QStringLiteral("Kestrel") << quint32(0) << desktopId() << sender
          << (m_markup == Markup::Read ? escapedMarkup(text) : text) << QStringList() << hints << qint32(-1);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeout), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.connection().asyncCall(call, CallTimeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
         answer->deleteLater();
         const QDBusPendingReply<quint32> reply = *answer;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/DeferredBus.h"
 #include "platform/Notifier.h"
 
-#include <QDBusConnection>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -21,8 +21,7 @@ public:
     // The name the program is known by on the desktop: the desktop entry's and the icon's.
     static QString desktopId();
 
-    explicit DesktopNotifier(const QDBusConnection& bus = QDBusConnection::sessionBus(),
-                             QObject* parent = nullptr);
+    explicit DesktopNotifier(const DeferredBus& bus = DeferredBus(), QObject* parent = nullptr);
 
     void notify(const QString& sender, const QString& text) override;
 
@@ -40,7 +39,7 @@ private:
     void askCapabilities();
     void send(const QString& sender, const QString& text);
 
-    QDBusConnection m_bus;
+    DeferredBus m_bus;
     Markup m_markup = Markup::Unknown;
     // Notifications waiting for the capabilities' answer.
     QList<QPair<QString, QString>> m_waiting;
