@@ -1,6 +1,7 @@
 #include "chat/UserListIcons.h"
 #include "chat/UserListModel.h"
 #include "gui/UserListView.h"
+#include "gui/WindowStyle.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -94,6 +95,66 @@ private slots:
         };
         const QStyledItemDelegate plain;
         QCOMPARE(drawn(*view.itemDelegate()), drawn(plain));
+    }
+
+    // The list draws its entries exactly as the style draws a view's items (it only keeps each text laid
+    // out): names in their colours, a bold lag, an operator in grey, "plug", names elided in a narrow
+    // list, a selected row, and names that need shaping.
+    void entriesAreDrawnAsTheStyleDrawsThem_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("wide") << 220 << -1;
+        QTest::newRow("narrow, names elided") << 96 << -1;
+        QTest::newRow("a row selected") << 220 << 1;
+        QTest::newRow("narrow, a row selected") << 96 << 3;
+    }
+    void entriesAreDrawnAsTheStyleDrawsThem() {
+        QFETCH(int, width);
+        QFETCH(int, selected);
+        UserListModel model;
+        model.addShownUser("Alice", UserListIcons::Chat, "l", 0, 10, UserListModel::Place::End, {}, 0xFFFFFF);
+        model.addShownUser("Moderator", UserListIcons::Blizzard, "ll", 2, 250, UserListModel::Place::Top, {},
+                           0x808080);
+        model.addShownUser("NoUdp", UserListIcons::Diablo, "l", 0x10, 30, UserListModel::Place::End, {},
+                           0xFFFFFF);
+        model.addShownUser("AnAccountNameTooLongToFit", UserListIcons::StarcraftJapan, "lllll", 0, 990,
+                           UserListModel::Place::End, {}, 0xFFFFFF);
+        model.addShownUser(QStringLiteral("\u0633\u0644\u0627\u0645"), UserListIcons::Chat, "l", 0, 10,
+                           UserListModel::Place::End, {}, 0xFFFFFF);
+        model.addShownUser(QStringLiteral("Jose\u0301"), UserListIcons::Chat, "l", 0, 10,
+                           UserListModel::Place::End, {}, 0xFFFFFF);
+
+        // The style's own drawing, with the names that need no shaping unshaped, as the list asks.
+        class StylesDrawing : public QStyledItemDelegate {
+        public:
+            using QStyledItemDelegate::QStyledItemDelegate;
+
+        protected:
+            void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+                QStyledItemDelegate::initStyleOption(option, index);
+                if (WindowStyle::drawsWithoutShaping(option->text))
+                    option->font.setStyleStrategy(QFont::PreferNoShaping);
+            }
+        };
+        const auto drawn = [&](bool theStyles) {
+            UserListView view;
+            if (theStyles)
+                view.setItemDelegate(new StylesDrawing(&view));
+            view.setModel(&model);
+            view.resize(width, 160);
+            view.show();
+            if (!QTest::qWaitForWindowExposed(&view))
+                return QImage();
+            view.doItemsLayout();
+            view.selectionModel()->clear();
+            if (selected >= 0)
+                view.selectionModel()->select(model.index(selected, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            return view.viewport()->grab().toImage();
+        };
+        const QImage ours = drawn(false);
+        QVERIFY(!ours.isNull());
+        QCOMPARE(ours, drawn(true));
     }
 
     // The model hands its pictures over as images; the view must paint them.
