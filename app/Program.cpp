@@ -2,12 +2,19 @@
 
 #include "gui/MainWindow.h"
 
+#include <QThreadPool>
+
 Program::Program(MainWindow& window, const QString& folder, const QString& chatLogFolder)
     : m_chatLines(&window.chatSink())
     , m_hostLookup(m_chatLines)
     , m_client({m_chatLines, m_ticks, window.messageBox(), m_chatSocket, m_realmSocket,
                 window.profileDisplay(), m_notifier, m_mediaPlayer, m_hostLookup, chatLogFolder},
                folder) {
+    // Qt's raster painting splits a fill of more than about a hundred rows into pieces for the global
+    // thread pool, wakes a thread for each and waits for them all. The window's fills are flat colours,
+    // which skip that, or narrow (scroll bars, lines), where waking a dozen threads costs more than the
+    // filling: one thread does them. Nothing else in the program uses the pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     window.attach(m_client);
     window.afterFirstFrame([this] { m_bus.emplace(m_client, m_chatLines); });
 }
