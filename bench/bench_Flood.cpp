@@ -8,6 +8,8 @@
 // resident memory at the end and at its peak; then Kestrel's time against the floor's, and how the
 // time per talk line grows from 100,000 to 1,000,000 lines.
 // KESTREL_BENCH_SCROLLBACK sets Kestrel's Scrollback setting (the default when it is not set).
+// KESTREL_BENCH_ROUNDS runs every flood that many times in turns (1 when not set) and prints each
+// figure's median, with the range of the time per event: single runs vary by a tenth or more.
 // KESTREL_BENCH_FLOOD names other builds of this benchmark, separated by colons, whose Kestrel takes
 // its turns with the others, so that builds with and without a change are compared in one run.
 // The server keeps to one processor and the programs to the others, so that they never wait for
@@ -384,16 +386,48 @@ Figures flood(const QString& program, const QString& which, int events, const QB
     return figures;
 }
 
-void print(const QString& label, const Figures& figures, const Figures& floor) {
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
+}
+
+// The median of each figure over the rounds; all -1 when a round's flood was not handled.
+Figures medianOf(const QList<Figures>& rounds) {
+    QList<double> logon, event, turn, resident, peak;
+    for (const Figures& each : rounds) {
+        if (each.eventUs < 0)
+            return Figures();
+        logon.append(each.logonMs);
+        event.append(each.eventUs);
+        turn.append(each.longestTurnMs);
+        resident.append(each.residentMiB);
+        peak.append(each.peakMiB);
+    }
+    if (rounds.isEmpty())
+        return Figures();
+    return {median(logon), median(event), median(turn), median(resident), median(peak)};
+}
+
+void print(const QString& label, const QList<Figures>& rounds, const Figures& floor) {
+    const Figures figures = medianOf(rounds);
     if (figures.eventUs < 0) {
         std::printf("  %-34s the flood was not handled in time\n", qPrintable(label));
         return;
     }
     std::printf("  %-34s logon %6.1f ms, %7.2f us/event (%.2f of the floor), longest turn %7.1f ms, "
-                "%6.0f MiB at the end, %6.0f MiB peak\n",
+                "%6.0f MiB at the end, %6.0f MiB peak",
                 qPrintable(label), figures.logonMs, figures.eventUs,
                 floor.eventUs > 0 ? figures.eventUs / floor.eventUs : -1.0, figures.longestTurnMs,
                 figures.residentMiB, figures.peakMiB);
+    if (rounds.size() > 1) {
+        const auto [fastest, slowest] =
+            std::minmax_element(rounds.begin(), rounds.end(),
+                                [](const Figures& a, const Figures& b) { return a.eventUs < b.eventUs; });
+        std::printf(" (%.2f to %.2f us/event in %lld rounds)", fastest->eventUs, slowest->eventUs,
+                    static_cast<long long>(rounds.size()));
+    }
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -452,19 +486,24 @@ int main(int argc, char** argv) {
     if (only.size() == 2)
         floods = {{"the flood asked for", only.at(0) == QLatin1String("users"), only.at(1).toInt()}};
 
+    const int rounds = qMax(1, qEnvironmentVariableIntValue("KESTREL_BENCH_ROUNDS"));
     std::map<QString, std::map<int, Figures>> talkFigures;
     bool farOff = false;
     for (const Flood& each : floods) {
         const QByteArray bytes = each.users ? users(each.count) : talk(each.count);
         std::printf("%s:\n", each.name);
-        Figures floor;
+        std::fflush(stdout);
+        QList<QList<Figures>> byProgram(programs.size());
+        for (int round = 0; round < rounds; ++round) {
+            for (qsizetype i = 0; i < programs.size(); ++i)
+                byProgram[i].append(flood(programs.at(i).second,
+                                          i == 0 ? QStringLiteral("floor") : QStringLiteral("kestrel"),
+                                          each.count, bytes));
+        }
+        const Figures floor = medianOf(byProgram.at(0));
         for (qsizetype i = 0; i < programs.size(); ++i) {
-            const Figures figures =
-                flood(programs.at(i).second, i == 0 ? QStringLiteral("floor") : QStringLiteral("kestrel"),
-                      each.count, bytes);
-            if (i == 0)
-                floor = figures;
-            print(programs.at(i).first, figures, floor);
+            const Figures figures = medianOf(byProgram.at(i));
+            print(programs.at(i).first, byProgram.at(i), floor);
             if (!each.users)
                 talkFigures[programs.at(i).first][each.count] = figures;
             // This build's Kestrel, far off what it should do: a flood not handled, a turn of a fifth of a

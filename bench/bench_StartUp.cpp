@@ -1,7 +1,8 @@
 // Start-up to the shown window: the real main window against a bare Qt main window, each in a process
 // of its own started from here, from the start of the process to the window shown, taken in turns. On
-// an idle machine the best of several runs counts; then again with the process held to one processor
-// that a busy loop shares, where the median and the worst count. Kestrel is timed as it starts (the font
+// an idle machine the best and the median of several runs count (the best moves by a tenth from run
+// to run, the median less); then again with the process held to one processor that a busy loop
+// shares, where the median and the worst count. Kestrel is timed as it starts (the font
 // configuration loading on its thread) and with the configuration loaded on the main thread instead.
 // KESTREL_BENCH_STARTUP names other builds of this benchmark, separated by colons, whose Kestrel takes
 // its turns with the others, so that builds with and without a change are compared in one run.
@@ -152,11 +153,13 @@ double worst(const QList<double>& values) {
     return *std::max_element(values.begin(), values.end());
 }
 
-// Runs every start `runs` times in turns; each start's times, or an empty list when one failed.
+// Runs every start `runs` times in turns, each round beginning one further on, so that no start
+// always follows the same other; each start's times, or an empty list when one failed.
 QList<QList<double>> timeStarts(const QList<Start>& starts, int runs, int processor) {
     QList<QList<double>> times(starts.size());
     for (int run = 0; run < runs; ++run) {
-        for (qsizetype i = 0; i < starts.size(); ++i) {
+        for (qsizetype turn = 0; turn < starts.size(); ++turn) {
+            const qsizetype i = (run + turn) % starts.size();
             const double ms = startMs(starts.at(i), processor);
             if (ms < 0) {
                 std::fprintf(stderr, "the %s window was never shown\n", qPrintable(starts.at(i).label));
@@ -202,17 +205,19 @@ int main(int argc, char** argv) {
         starts.append({label, other, QStringLiteral("kestrel")});
     }
 
-    // Idle: the best of each counts.
+    // Idle: the best of each, and the median, which moves less from run to run.
     const QList<QList<double>> idle = timeStarts(starts, 40, -1);
     if (idle.isEmpty())
         return 1;
     const double bareIdle = *std::min_element(idle.at(0).begin(), idle.at(0).end());
-    std::printf("start-up to the shown window, idle (best of %lld):\n",
+    const double bareIdleMedian = median(idle.at(0));
+    std::printf("start-up to the shown window, idle (best and median of %lld):\n",
                 static_cast<long long>(idle.at(0).size()));
     for (qsizetype i = 0; i < starts.size(); ++i) {
         const double best = *std::min_element(idle.at(i).begin(), idle.at(i).end());
-        std::printf("  %-40s %7.1f ms (%.2fx the bare window)\n", qPrintable(starts.at(i).label), best,
-                    best / bareIdle);
+        std::printf("  %-40s %7.1f ms (%.2fx the bare window), median %7.1f ms (%.2fx)\n",
+                    qPrintable(starts.at(i).label), best, best / bareIdle, median(idle.at(i)),
+                    median(idle.at(i)) / bareIdleMedian);
     }
 
     // One processor, shared with a busy loop: the median and the worst count.
